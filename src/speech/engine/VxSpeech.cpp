@@ -1,0 +1,3 @@
+#include "VxSpeech.h"
+
+TVxSpeech *msMain = nullptr;

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "EngineInfo.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class TVxSpeechSapi4;
+class TVxSpeechSapi5;
+
+// The one speech component: every "SAPI 4" mode first, then every "SAPI 5" voice, behind one
+// engine list and one set of operations. Used from the thread that created it only; the engine
+// layers deliver every notification to that thread.
+class TVxSpeech final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TVxSpeech)
+
+public:
+    explicit TVxSpeech(QObject *AOwner = nullptr);
+    // Stops any speech and joins the engines' workers before anything is freed.
+    ~TVxSpeech() override;
+
+    [[nodiscard]] bool SelectEngine(int EngineIndex);
+    [[nodiscard]] TSAPIVersion GetSAPIVersion(int EngineIndex) const;
+
+    const TEngineInfoList &Engines() const { return m_engines; }
+    int EngineCount() const { return int(m_engines.size()); }
+    int VocIdx() const { return m_vocIdx; }
+    TSAPIVersion CurEngineVer() const { return GetSAPIVersion(m_vocIdx); }
+
+    int MaxPitch() const { return m_maxPitch; }
+    int MinPitch() const { return m_minPitch; }
+    int DefPitch() const { return m_defPitch; }
+    int MaxRealTime() const { return m_maxRealTime; }
+    int MinRealTime() const { return m_minRealTime; }
+    int MaxSpeed() const { return m_maxSpeed; }
+    int MinSpeed() const { return m_minSpeed; }
+    int DefSpeed() const { return m_defSpeed; }
+    int MaxVolume() const { return m_maxVolume; }
+    int MinVolume() const { return m_minVolume; }
+
+    bool Paused() const { return m_paused; }
+    bool Stopped() const { return m_stopped; }
+    quint32 Position() const { return m_pos; }
+
+    // The lines Speak() speaks, each followed by CR LF. Callers fill it directly.
+    QStringList &Text() { return m_text; }
+    // Copies Lines; an empty text becomes " "; the whole text is lower-cased.
+    void SetText(const QStringList &Lines);
+
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &FileName) { m_fileName = FileName; }
+    // Reaches a "SAPI 4" engine only through the next SelectEngine.
+    TSpeechOutput Output() const { return m_output; }
+    void SetOutput(TSpeechOutput Output) { m_output = Output; }
+    // The SpeechAudioFormatType of written WAVE files (default 22: 22 kHz 16-bit mono).
+    int OutputFormat() const { return m_outputFormat; }
+    void SetOutputFormat(int OutputFormat) { m_outputFormat = OutputFormat; }
+    bool SAPI4TagsEnabled() const { return m_sapi4TagsEnabled; }
+    void SetSAPI4TagsEnabled(bool Enabled) { m_sapi4TagsEnabled = Enabled; }
+    bool SAPI5TagsEnabled() const { return m_sapi5TagsEnabled; }
+    void SetSAPI5TagsEnabled(bool Enabled) { m_sapi5TagsEnabled = Enabled; }
+
+    quint32 Speed() const;
+    void SetSpeed(quint32 Value);
+    quint16 Pitch() const;
+    void SetPitch(quint16 Value);
+    quint32 Volume() const;
+    void SetVolume(quint32 Value);
+    quint32 RealTime() const;
+    void SetRealTime(quint32 Value);
+
+    void Speak();
+    void Speak(const QString &strText);
+    void Stop();
+    void Pause();
+    void Resume();
+    void Forward(int SentenceCount);
+    void Backward(int SentenceCount);
+    // Opens a dialog of the engine chosen by the latest "SAPI 4" selection; false when there
+    // is none or the engine refuses.
+    bool ShowDialog(TSpeechDialog DialogType, quintptr ParentWnd, const QString &Title);
+
+Q_SIGNALS:
+    // Sender is this component.
+    void OnStart(QObject *Sender);
+    void OnStop(QObject *Sender);
+    void OnAttribChanged(QObject *Sender, quint32 Attribute);
+    // Request failures, engine errors, a failed re-selection. Message is a copy.
+    void OnError(QObject *Sender, qint32 Code, const QString &Message);
+    void OnWarning(QObject *Sender, qint32 Code, const QString &Message);
+
+private:
+    friend class TVxSpeechSapi4;
+    friend class TVxSpeechSapi5;
+
+    void EnumEngines();
+    void LogEngines() const;
+    void SetSAPI5Limits();
+    void RaiseStart();
+    void RaiseStop();
+    void RaiseError(qint32 Code, const QString &Message);
+    void FailRequest();
+
+    std::unique_ptr<TVxSpeechSapi4> m_sapi4;
+    std::unique_ptr<TVxSpeechSapi5> m_sapi5;
+    TEngineInfoList m_engines;
+    int m_engineCount4 = 0;
+    int m_engineCount5 = 0;
+    int m_vocIdx = -1;
+
+    QStringList m_text;
+    QString m_fileName;
+    TSpeechOutput m_output = soGeneral;
+    int m_outputFormat = 22;
+    bool m_sapi4TagsEnabled = true;
+    bool m_sapi5TagsEnabled = true;
+
+    bool m_paused = false;
+    bool m_stopped = true;
+    quint32 m_pos = 0;
+
+    int m_maxPitch = 0;
+    int m_minPitch = 0;
+    int m_defPitch = 0;
+    int m_maxRealTime = 0;
+    int m_minRealTime = 0;
+    int m_maxSpeed = 0;
+    int m_minSpeed = 0;
+    int m_defSpeed = 0;
+    int m_maxVolume = 0;
+    int m_minVolume = 0;
+};
+
+// The process-wide speech object, created and freed explicitly by the program's start-up.
+extern TVxSpeech *msMain;
