@@ -1,0 +1,66 @@
+#include "AudioClock.h"
+
+#include <chrono>
+
+namespace orv::audio {
+
+quint64 AudioClock::wakeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wakeCount;
+}
+
+void AudioClock::wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_wakeCount;
+    }
+    m_cv.notify_all();
+}
+
+qint64 SteadyAudioClock::nowUs() const
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SteadyAudioClock::sleepUntil(qint64 deadlineUs, quint64 seenWakeCount)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point deadline { microseconds(deadlineUs) };
+    std::unique_lock lock(m_mutex);
+    m_cv.wait_until(lock, deadline, [&] { return m_wakeCount != seenWakeCount; });
+}
+
+qint64 ManualAudioClock::nowUs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+
+void ManualAudioClock::sleepUntil(qint64 deadlineUs, quint64 seenWakeCount)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_sleepers;
+    m_cv.notify_all();
+    m_cv.wait(lock, [&] { return m_now >= deadlineUs || m_wakeCount != seenWakeCount; });
+    --m_sleepers;
+}
+
+void ManualAudioClock::advance(qint64 us)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_now += us;
+    }
+    m_cv.notify_all();
+}
+
+void ManualAudioClock::waitForSleeper()
+{
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [&] { return m_sleepers > 0; });
+}
+
+} // namespace orv::audio
