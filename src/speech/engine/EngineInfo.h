@@ -28,5 +28,9 @@ using TEngineInfoList = QList<TEngineInfo>;
 // Text for a "SAPI 4" mode's wGender; empty for anything but 0, 1 and 2.
 [[nodiscard]] QString GenderName(int wGender);
 
+// The list name of a "SAPI 4" mode: the speaker for the vendors that name their modes after
+// a product, otherwise the mode name.
+[[nodiscard]] QString MakeSAPI4EngineName(const QString &szModeName, const QString &szSpeaker);
+
 // ID, or ID followed by the count + 1 of list entries whose ID already contains it.
 [[nodiscard]] QString MakeUniqueEngineID(const TEngineInfoList &List, const QString &ID);
