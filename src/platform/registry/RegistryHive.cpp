@@ -1,0 +1,288 @@
+#include "RegistryHive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kHeader = "Orvanta registry hive 1";
+constexpr int kLockWaitMs = 10000;
+
+QString quote(const QString &text)
+{
+    QString out = u"\""_s;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\', out += c;
+        else if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+// Reads a quoted string at `pos`; on success `pos` is just past the closing quote.
+bool unquote(const QString &line, qsizetype &pos, QString *text)
+{
+    if (pos >= line.size() || line.at(pos) != u'"')
+        return false;
+    text->clear();
+    for (++pos; pos < line.size(); ++pos) {
+        const QChar c = line.at(pos);
+        if (c == u'"') {
+            ++pos;
+            return true;
+        }
+        if (c != u'\\') {
+            *text += c;
+            continue;
+        }
+        if (++pos >= line.size())
+            return false;
+        const QChar e = line.at(pos);
+        if (e == u'n')
+            *text += u'\n';
+        else if (e == u'r')
+            *text += u'\r';
+        else if (e == u'\\' || e == u'"')
+            *text += e;
+        else
+            return false;
+    }
+    return false;
+}
+
+bool parseValue(const QString &line, TRegValue *value)
+{
+    qsizetype pos = 0;
+    if (line.startsWith(u'@')) {
+        value->name.clear();
+        pos = 1;
+    } else if (!unquote(line, pos, &value->name)) {
+        return false;
+    }
+    if (pos >= line.size() || line.at(pos) != u'=')
+        return false;
+    ++pos;
+    const QString rest = line.mid(pos);
+    if (rest.startsWith(u"dword:"_s)) {
+        bool ok = false;
+        const QString hex = rest.mid(6);
+        const uint number = hex.toUInt(&ok, 16);
+        value->type = rdInteger;
+        value->number = static_cast<qint32>(number);
+        return ok && hex.size() == 8;
+    }
+    qsizetype textPos = pos;
+    value->type = rdString;
+    if (rest.startsWith(u"expand:"_s)) {
+        value->type = rdExpandString;
+        textPos += 7;
+    }
+    return unquote(line, textPos, &value->text) && textPos == line.size();
+}
+
+} // namespace
+
+QString RegistryHive::fold(const QString &path)
+{
+    return path.toCaseFolded();
+}
+
+bool RegistryHive::normalise(const QString &path, QString *normalised)
+{
+    const QStringList names = path.split(u'\\', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        for (const QChar c : name) {
+            if (c.category() == QChar::Other_Control)
+                return false;
+        }
+    }
+    *normalised = names.join(u'\\');
+    return true;
+}
+
+void RegistryHive::clear()
+{
+    m_keys.clear();
+    m_keys.insert(QString(), TRegKey());
+}
+
+bool RegistryHive::load(const QString &file, QString *error)
+{
+    clear();
+    QFile in(file);
+    if (!in.exists())
+        return true;
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read %1: %2"_s.arg(file, in.errorString());
+        return false;
+    }
+    const QByteArray data = in.readAll();
+    const QList<QByteArray> lines = data.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kHeader) {
+        *error = u"%1 is not a registry hive"_s.arg(file);
+        return false;
+    }
+    TRegKey *current = find(QString());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines.at(i));
+        if (line.isEmpty())
+            continue;
+        bool ok = true;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            QString path;
+            ok = normalise(line.mid(1, line.size() - 2), &path);
+            if (ok)
+                current = create(path);
+        } else {
+            TRegValue value;
+            ok = parseValue(line, &value);
+            if (ok)
+                setValue(*current, value);
+        }
+        if (!ok) {
+            *error = u"%1 is damaged at line %2"_s.arg(file).arg(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RegistryHive::save(const QString &file, QString *error) const
+{
+    QByteArray data = kHeader + '\n';
+    for (const TRegKey &key : m_keys) {
+        QString text = u"\n["_s + key.path + u"]\n"_s;
+        for (const TRegValue &value : key.values) {
+            text += value.name.isEmpty() ? u"@"_s : quote(value.name);
+            if (value.type == rdInteger)
+                text += u"=dword:"_s
+                    + u"%1"_s.arg(static_cast<quint32>(value.number), 8, 16, QChar(u'0'));
+            else
+                text += (value.type == rdExpandString ? u"=expand:"_s : u"="_s) + quote(value.text);
+            text += u'\n';
+        }
+        data += text.toUtf8();
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        *error = u"cannot write %1: %2"_s.arg(file, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+const TRegKey *RegistryHive::find(const QString &path) const
+{
+    const auto it = m_keys.constFind(fold(path));
+    return it == m_keys.constEnd() ? nullptr : &it.value();
+}
+
+TRegKey *RegistryHive::find(const QString &path)
+{
+    const auto it = m_keys.find(fold(path));
+    return it == m_keys.end() ? nullptr : &it.value();
+}
+
+TRegKey *RegistryHive::create(const QString &path)
+{
+    if (TRegKey *key = find(path))
+        return key;
+    const qsizetype cut = path.lastIndexOf(u'\\');
+    QString fullPath = path;
+    if (cut >= 0) {
+        // Keep the spelling of parents that already exist.
+        const TRegKey *parent = create(path.left(cut));
+        fullPath = parent->path + path.mid(cut);
+    }
+    TRegKey key;
+    key.path = fullPath;
+    return &m_keys.insert(fold(path), key).value();
+}
+
+QStringList RegistryHive::subKeyNames(const QString &path) const
+{
+    QStringList names;
+    const QString prefix = path.isEmpty() ? QString() : fold(path) + u'\\';
+    for (auto it = m_keys.lowerBound(prefix); it != m_keys.constEnd(); ++it) {
+        if (!it.key().startsWith(prefix))
+            break;
+        const QString rest = it.key().mid(prefix.size());
+        if (!rest.isEmpty() && !rest.contains(u'\\'))
+            names.append(it.value().path.mid(it.value().path.lastIndexOf(u'\\') + 1));
+    }
+    return names;
+}
+
+void RegistryHive::removeTree(const QString &path)
+{
+    const QString folded = fold(path);
+    if (folded.isEmpty()) {
+        clear();
+        return;
+    }
+    m_keys.remove(folded);
+    const QString prefix = folded + u'\\';
+    auto it = m_keys.lowerBound(prefix);
+    while (it != m_keys.end() && it.key().startsWith(prefix))
+        it = m_keys.erase(it);
+}
+
+const TRegValue *RegistryHive::findValue(const TRegKey &key, const QString &name)
+{
+    const QString folded = fold(name);
+    for (const TRegValue &value : key.values) {
+        if (fold(value.name) == folded)
+            return &value;
+    }
+    return nullptr;
+}
+
+bool RegistryHive::removeValue(TRegKey &key, const QString &name)
+{
+    const QString folded = fold(name);
+    return key.values.removeIf([&](const TRegValue &value) { return fold(value.name) == folded; })
+        > 0;
+}
+
+void RegistryHive::setValue(TRegKey &key, const TRegValue &value)
+{
+    const QString folded = fold(value.name);
+    for (TRegValue &existing : key.values) {
+        if (fold(existing.name) == folded) {
+            existing = value;
+            return;
+        }
+    }
+    key.values.append(value);
+}
+
+bool RegistryHive::modify(const QString &file, const std::function<bool(RegistryHive &)> &change,
+                          QString *error)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = u"cannot create %1"_s.arg(folder);
+        return false;
+    }
+    QLockFile lock(file + u".lock"_s);
+    if (!lock.tryLock(kLockWaitMs)) {
+        *error = u"%1 is locked by another process"_s.arg(file);
+        return false;
+    }
+    RegistryHive hive;
+    if (!hive.load(file, error))
+        return false;
+    if (!change(hive))
+        return true;
+    return hive.save(file, error);
+}

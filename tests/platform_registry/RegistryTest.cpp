@@ -1,0 +1,170 @@
+#include "Registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("ORV_REGISTRY_ROOT"); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(RegistryTest, WritesReadsAndDeletesValues)
+{
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Orvanta\\Test\\"_s, true));
+    reg.WriteString(u"Name"_s, u"line one\nline \"two\"\\"_s);
+    reg.WriteInteger(u"Count"_s, -5);
+    reg.WriteString(QString(), u"default"_s);
+    reg.CloseKey();
+
+    // A fresh object reads what the file holds, in any case of key and value names.
+    TRegistry other(HKEY_CURRENT_USER);
+    ASSERT_TRUE(other.OpenKeyReadOnly(u"software\\ORVANTA\\test"_s));
+    EXPECT_EQ(other.CurrentPath(), u"Software\\Orvanta\\Test"_s);
+    EXPECT_EQ(other.ReadString(u"NAME"_s), u"line one\nline \"two\"\\"_s);
+    EXPECT_EQ(other.ReadInteger(u"count"_s), -5);
+    EXPECT_EQ(other.ReadString(QString()), u"default"_s);
+    EXPECT_EQ(other.GetDataType(u"Count"_s), rdInteger);
+    EXPECT_EQ(other.GetValueNames(), (QStringList { u"Name"_s, u"Count"_s, QString() }));
+    EXPECT_THROW((void)other.ReadString(u"Count"_s), ERegistryException);
+    EXPECT_EQ(other.ReadString(u"Missing"_s), QString());
+    EXPECT_THROW(other.WriteString(u"Name"_s, u"x"_s), ERegistryException);
+
+    // Overwriting keeps the value's place; deleting reports whether anything went.
+    reg.OpenKey(u"\\Software\\Orvanta\\Test"_s, false);
+    reg.WriteString(u"name"_s, u"new"_s);
+    EXPECT_EQ(reg.GetValueNames().first(), u"name"_s);
+    EXPECT_TRUE(reg.DeleteValue(u"NAME"_s));
+    EXPECT_FALSE(reg.DeleteValue(u"Name"_s));
+    EXPECT_FALSE(reg.ValueExists(u"Name"_s));
+    EXPECT_TRUE(reg.ValueExists(u"Count"_s));
+}
+
+TEST_F(RegistryTest, OpensRelativeAndMissingKeys)
+{
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.OpenKey(u"Software\\Missing"_s, false));
+    EXPECT_FALSE(reg.isOpen());
+    EXPECT_FALSE(reg.OpenKeyReadOnly(u"Software\\Missing"_s));
+    ASSERT_TRUE(reg.OpenKey(u"Software"_s, true));
+    ASSERT_TRUE(reg.OpenKey(u"Sub"_s, true));
+    EXPECT_EQ(reg.CurrentPath(), u"Software\\Sub"_s);
+    EXPECT_TRUE(reg.KeyExists(u"\\SOFTWARE\\sub"_s));
+    // Hives are separate files.
+    TRegistry user(HKEY_CURRENT_USER);
+    EXPECT_FALSE(user.KeyExists(u"\\Software\\Sub"_s));
+    // A control character never makes a key.
+    EXPECT_FALSE(reg.OpenKey(u"\\Bad\nName"_s, true));
+}
+
+TEST_F(RegistryTest, PlainDeleteFailsWithSubKeysTreeDeleteRemovesAll)
+{
+    TRegistry reg(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(reg.OpenKey(u"\\CLSID\\{X}\\InprocServer32"_s, true));
+    reg.WriteString(QString(), u"/lib/x.so"_s);
+    // One key whatever the spelling.
+    ASSERT_TRUE(reg.OpenKey(u"\\CLSID\\{X}\\InProcServer32"_s, true));
+    reg.WriteString(u"ThreadingModel"_s, u"Apartment"_s);
+    EXPECT_EQ(reg.GetValueNames().size(), 2);
+    ASSERT_TRUE(reg.CreateKey(u"\\CLSID\\{X}\\Implemented Categories\\{C}"_s));
+    reg.CloseKey();
+
+    ASSERT_TRUE(reg.OpenKey(u"\\CLSID"_s, false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList { u"{X}"_s });
+    ASSERT_TRUE(reg.OpenKey(u"{x}"_s, false));
+    EXPECT_EQ(reg.GetKeyNames(),
+              (QStringList { u"Implemented Categories"_s, u"InprocServer32"_s }));
+    reg.CloseKey();
+
+    EXPECT_FALSE(reg.DeleteKey(u"\\CLSID\\{X}"_s));
+    EXPECT_TRUE(reg.KeyExists(u"\\CLSID\\{X}\\InprocServer32"_s));
+    EXPECT_TRUE(reg.DeleteKey(u"\\clsid\\{x}\\inprocserver32"_s));
+    EXPECT_FALSE(reg.DeleteKey(u"\\CLSID\\{X}\\InprocServer32"_s));
+    EXPECT_TRUE(reg.DeleteKeyTree(u"\\CLSID\\{X}"_s));
+    EXPECT_FALSE(reg.KeyExists(u"\\CLSID\\{X}\\Implemented Categories"_s));
+    EXPECT_TRUE(reg.KeyExists(u"\\CLSID"_s));
+    EXPECT_FALSE(reg.DeleteKeyTree(u"\\CLSID\\{X}"_s));
+}
+
+TEST_F(RegistryTest, ReadOnlyHiveOpensOnlyForReading)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Toolbar"_s, true));
+    reg.CloseKey();
+    QFile::setPermissions(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), QFile::ReadOwner);
+    EXPECT_FALSE(reg.OpenKey(u"\\Software\\Toolbar"_s, true));
+    EXPECT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Toolbar"_s));
+}
+
+TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
+{
+    const QString file = TRegistry::hiveFile(HKEY_CURRENT_USER);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("something else entirely\n");
+    out.close();
+    TRegistry reg(HKEY_CURRENT_USER);
+    EXPECT_FALSE(reg.OpenKey(u"\\Software"_s, true));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray("something else entirely\n"));
+}
+
+// A writer killed while it writes leaves the hive as it was before or after that write,
+// never half of it, and its lock file does not block the next writer.
+TEST_F(RegistryTest, CrashMidWriteLeavesOldFileIntact)
+{
+    const QString big = QString(4 * 1024 * 1024, u'a');
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Crash"_s, true));
+    reg.WriteString(u"Data"_s, big);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        TRegistry writer(HKEY_CURRENT_USER);
+        if (!writer.OpenKey(u"\\Software\\Crash"_s, false))
+            _exit(1);
+        for (char c = 'b';; c = c == 'z' ? 'b' : static_cast<char>(c + 1))
+            writer.WriteString(u"Data"_s, QString(4 * 1024 * 1024, QLatin1Char(c)));
+    }
+    // Once the child has written at least once it spends nearly all its time inside a write.
+    TRegistry watcher(HKEY_CURRENT_USER);
+    ASSERT_TRUE(watcher.OpenKeyReadOnly(u"\\Software\\Crash"_s));
+    while (watcher.ReadString(u"Data"_s).front() == u'a')
+        QThread::usleep(200);
+    QThread::usleep(3000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    TRegistry after(HKEY_CURRENT_USER);
+    ASSERT_TRUE(after.OpenKey(u"\\Software\\Crash"_s, false));
+    const QString data = after.ReadString(u"Data"_s);
+    ASSERT_EQ(data.size(), big.size());
+    EXPECT_EQ(data.count(data.front()), data.size());
+    after.WriteString(u"Data"_s, u"small"_s);
+    EXPECT_EQ(after.ReadString(u"Data"_s), u"small"_s);
+}
+
+} // namespace
