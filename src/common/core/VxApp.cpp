@@ -1,0 +1,142 @@
+#include "VxApp.h"
+
+#include "VxLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+QString AppDir;
+QString ImagesDir;
+QString OutputDir;
+QString BackupDir;
+QString DataDir;
+TVxConfig *AppConfig = nullptr;
+
+namespace {
+
+std::unique_ptr<TVxConfig> g_config;
+
+// The command line as the process was started: arguments with blanks or quotes are quoted.
+QString CommandLine()
+{
+    QFile file(u"/proc/self/cmdline"_s);
+    QStringList args;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        for (const QByteArray &arg : bytes.split('\0'))
+            args.append(QString::fromLocal8Bit(arg));
+    } else {
+        args = QCoreApplication::arguments();
+    }
+    QStringList parts;
+    for (QString arg : std::as_const(args)) {
+        if (arg.isEmpty() || arg.contains(u' ') || arg.contains(u'\t') || arg.contains(u'"'))
+            arg = u'"' + arg.replace(u"\""_s, u"\\\""_s) + u'"';
+        parts.append(arg);
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
+QString AppTitle()
+{
+    return u"Orvanta"_s;
+}
+
+QString AppVersion()
+{
+    return QStringLiteral(ORV_VERSION);
+}
+
+QString GetAppDir()
+{
+    Dl_info info {};
+    link_map *map = nullptr;
+    QString path;
+    if (::dladdr1(reinterpret_cast<void *>(&GetAppDir), &info, reinterpret_cast<void **>(&map),
+                  RTLD_DL_LINKMAP)
+        && map && map->l_name && map->l_name[0])
+        path = QFile::decodeName(map->l_name);
+    else
+        path = QFile::symLinkTarget(u"/proc/self/exe"_s);
+    if (path.isEmpty())
+        path = QCoreApplication::applicationFilePath();
+    QString dir = QFileInfo(path).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+bool InitCommonLibrary(const QString &ProgramDir, QString *Error)
+{
+    QCoreApplication::setApplicationName(AppTitle());
+    QCoreApplication::setApplicationVersion(AppVersion());
+
+    AppDir = ProgramDir;
+    if (!AppDir.endsWith(u'/'))
+        AppDir += u'/';
+    ImagesDir = AppDir + u"Images/"_s;
+    OutputDir = AppDir + u"Output/"_s;
+    BackupDir = AppDir + u"Backup/"_s;
+    DataDir = AppDir + u"Data/"_s;
+
+    const QString iniName = AppDir + u"config.ini"_s;
+    auto config = std::make_unique<TVxConfig>(iniName);
+    QString loadError = config->LoadError();
+    // Which values persist is decided by the keys in the store: a fresh program folder starts
+    // from the shipped defaults so its settings are kept from the first run on.
+    if (loadError.isEmpty() && !QFileInfo::exists(iniName)
+        && QFileInfo::exists(AppDir + u"config.def"_s)) {
+        config->Rename(AppDir + u"config.def"_s, true);
+        loadError = config->LoadError();
+        config->Rename(iniName, false);
+    }
+    if (!loadError.isEmpty()) {
+        if (Error)
+            *Error
+                = QCoreApplication::translate("VxApp", "The settings of %1 cannot be loaded.\n%2")
+                      .arg(AppTitle(), loadError);
+        AppDir.clear();
+        ImagesDir.clear();
+        OutputDir.clear();
+        BackupDir.clear();
+        DataDir.clear();
+        return false;
+    }
+    g_config = std::move(config);
+    AppConfig = g_config.get();
+
+    if (OpenLog(AppDir + u"log.txt"_s)) {
+        WriteLog(u"Log for "_s + AppTitle() + u' ' + AppVersion());
+        WriteLog(u"Command line: "_s + CommandLine());
+        LogSystemInfo();
+    }
+    return true;
+}
+
+void FinalizeCommonLibrary()
+{
+    if (g_config) {
+        // A store that could not be written stays alive, as its owner may still hold it.
+        if (g_config->UpdateFile()) {
+            AppConfig = nullptr;
+            g_config.reset();
+        }
+    }
+    CloseLog();
+    AppDir.clear();
+    ImagesDir.clear();
+    OutputDir.clear();
+    BackupDir.clear();
+    DataDir.clear();
+}

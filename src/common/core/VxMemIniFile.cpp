@@ -1,0 +1,379 @@
+#include "VxMemIniFile.h"
+
+#include "VxLog.h"
+#include "VxText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool SameName(const QString &A, const QString &B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+// Replaces every line break (CRLF, lone CR, lone LF) by Replacement.
+QString ReplaceLineBreaks(const QString &S, const QString &Replacement)
+{
+    if (!S.contains(u'\r') && !S.contains(u'\n'))
+        return S;
+    QString out;
+    out.reserve(S.size() + 8);
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S[i];
+        if (c == u'\r') {
+            if (i + 1 < S.size() && S[i + 1] == u'\n')
+                ++i;
+            out += Replacement;
+        } else if (c == u'\n') {
+            out += Replacement;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A backslash followed by n or N becomes CRLF.
+QString UnescapeListValue(const QString &S)
+{
+    if (!S.contains(u'\\'))
+        return S;
+    QString out;
+    out.reserve(S.size());
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        if (S[i] == u'\\' && i + 1 < S.size() && (S[i + 1] == u'n' || S[i + 1] == u'N')) {
+            out += u"\r\n"_s;
+            ++i;
+        } else {
+            out += S[i];
+        }
+    }
+    return out;
+}
+
+QString ValueOfLine(const QString &Line)
+{
+    const qsizetype eq = Line.indexOf(u'=');
+    return eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+QString Decode(const QByteArray &Bytes, TVxMemIniFile::TEncoding &Encoding)
+{
+    if (Bytes.startsWith("\xEF\xBB\xBF")) {
+        Encoding = TVxMemIniFile::TEncoding::Utf8Bom;
+        return QString::fromUtf8(Bytes.mid(3));
+    }
+    if (Bytes.startsWith("\xFF\xFE")) {
+        Encoding = TVxMemIniFile::TEncoding::Utf16LE;
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder(Bytes.mid(2));
+    }
+    if (Bytes.startsWith("\xFE\xFF")) {
+        Encoding = TVxMemIniFile::TEncoding::Utf16BE;
+        QStringDecoder decoder(QStringConverter::Utf16BE);
+        return decoder(Bytes.mid(2));
+    }
+    Encoding = TVxMemIniFile::TEncoding::Utf8;
+    // A file from a single-byte code page is not UTF-8; reading its bytes one to one keeps
+    // every character the user wrote instead of turning them into replacement marks.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(Bytes);
+    if (decoder.hasError())
+        text = QString::fromLatin1(Bytes);
+    return text;
+}
+
+QByteArray Encode(const QString &Text, TVxMemIniFile::TEncoding Encoding)
+{
+    switch (Encoding) {
+    case TVxMemIniFile::TEncoding::Utf8:
+        return Text.toUtf8();
+    case TVxMemIniFile::TEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + Text.toUtf8();
+    case TVxMemIniFile::TEncoding::Utf16LE: {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(encoder(Text));
+    }
+    case TVxMemIniFile::TEncoding::Utf16BE: {
+        QStringEncoder encoder(QStringConverter::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(encoder(Text));
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+TVxMemIniFile::TVxMemIniFile(const QString &FileName)
+    : m_fileName(FileName)
+{
+    LoadValues(true);
+}
+
+void TVxMemIniFile::LoadValues(bool AdoptEncoding)
+{
+    m_sections.clear();
+    m_loadError.clear();
+    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
+        return;
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = QCoreApplication::translate("TVxMemIniFile", "Cannot read %1: %2")
+                          .arg(m_fileName, file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_loadError = QCoreApplication::translate("TVxMemIniFile", "Cannot read %1: %2")
+                          .arg(m_fileName, file.errorString());
+        return;
+    }
+    TEncoding found = TEncoding::Utf8;
+    const QString text = Decode(bytes, found);
+    if (AdoptEncoding)
+        m_encoding = found;
+    SetText(text);
+}
+
+void TVxMemIniFile::SetText(const QString &Text)
+{
+    TSection *current = nullptr;
+    qsizetype pos = 0;
+    const qsizetype n = Text.size();
+    while (pos <= n) {
+        qsizetype end = pos;
+        while (end < n && Text[end] != u'\r' && Text[end] != u'\n')
+            ++end;
+        const QString line = TrimBlanks(Text.mid(pos, end - pos));
+        pos = end + 1;
+        if (end < n && Text[end] == u'\r' && end + 1 < n && Text[end + 1] == u'\n')
+            ++pos;
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            m_sections.append(TSection { TrimBlanks(line.mid(1, line.size() - 2)), {} });
+            current = &m_sections.last();
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            current->Lines.append(line);
+        else
+            current->Lines.append(TrimBlanks(line.left(eq)) + u'=' + TrimBlanks(line.mid(eq + 1)));
+    }
+}
+
+QString TVxMemIniFile::ToText() const
+{
+    QString text;
+    for (const TSection &sec : m_sections) {
+        text += u'[' + sec.Name + u"]\r\n"_s;
+        for (const QString &line : sec.Lines)
+            text += line + u"\r\n"_s;
+        text += u"\r\n"_s;
+    }
+    return text;
+}
+
+const TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section) const
+{
+    for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
+        if (SameName(m_sections[i].Name, Section))
+            return &m_sections[i];
+    }
+    return nullptr;
+}
+
+TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section)
+{
+    return const_cast<TSection *>(std::as_const(*this).FindSection(Section));
+}
+
+TVxMemIniFile::TSection &TVxMemIniFile::AddSection(const QString &Section)
+{
+    if (TSection *sec = FindSection(Section))
+        return *sec;
+    m_sections.append(TSection { ReplaceLineBreaks(Section, u" "_s), {} });
+    return m_sections.last();
+}
+
+qsizetype TVxMemIniFile::FindKey(const TSection &Sec, const QString &Ident)
+{
+    for (qsizetype i = Sec.Lines.size() - 1; i >= 0; --i) {
+        const QString &line = Sec.Lines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(Ident, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString TVxMemIniFile::ReadString(const QString &Section, const QString &Ident,
+                                  const QString &Default) const
+{
+    const TSection *sec = FindSection(Section);
+    if (!sec)
+        return Default;
+    const qsizetype k = FindKey(*sec, Ident);
+    return k < 0 ? Default : ValueOfLine(sec->Lines[k]);
+}
+
+void TVxMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    // A value is one line of the file: a line break would let a value open a section or a key
+    // of its own.
+    const QString line = ReplaceLineBreaks(Ident, u" "_s) + u'=' + ReplaceLineBreaks(Value, u" "_s);
+    TSection &sec = AddSection(Section);
+    const qsizetype k = FindKey(sec, Ident);
+    if (k >= 0)
+        sec.Lines[k] = line;
+    else
+        sec.Lines.append(line);
+}
+
+void TVxMemIniFile::ReadSection(const QString &Section, QStringList *Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->clear();
+    if (const TSection *sec = FindSection(Section)) {
+        for (const QString &line : sec->Lines) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq >= 0)
+                Strings->append(line.left(eq));
+        }
+    }
+}
+
+void TVxMemIniFile::ReadSectionValues(const QString &Section, QStringList *Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->clear();
+    if (const TSection *sec = FindSection(Section))
+        *Strings = sec->Lines;
+}
+
+void TVxMemIniFile::ReadSections(QStringList *Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->clear();
+    for (const TSection &sec : m_sections)
+        Strings->append(sec.Name);
+}
+
+bool TVxMemIniFile::SectionExists(const QString &Section) const
+{
+    const TSection *sec = FindSection(Section);
+    return sec && !sec->Lines.isEmpty();
+}
+
+bool TVxMemIniFile::ValueExists(const QString &Section, const QString &Ident) const
+{
+    const TSection *sec = FindSection(Section);
+    return sec && FindKey(*sec, Ident) >= 0;
+}
+
+void TVxMemIniFile::EraseSection(const QString &Section)
+{
+    m_sections.removeIf([&Section](const TSection &sec) { return SameName(sec.Name, Section); });
+}
+
+void TVxMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
+{
+    if (TSection *sec = FindSection(Section)) {
+        const qsizetype k = FindKey(*sec, Ident);
+        if (k >= 0)
+            sec->Lines.removeAt(k);
+    }
+}
+
+void TVxMemIniFile::Clear()
+{
+    m_sections.clear();
+}
+
+void TVxMemIniFile::ReadStrings(const QString &Section, QStringList *Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->clear();
+    if (const TSection *sec = FindSection(Section)) {
+        for (const QString &line : sec->Lines)
+            Strings->append(UnescapeListValue(ValueOfLine(line)));
+    }
+}
+
+QString TVxMemIniFile::ReadStrings(const QString &Section) const
+{
+    QStringList list;
+    ReadStrings(Section, &list);
+    QString text;
+    for (const QString &entry : list)
+        text += entry + u"\r\n"_s;
+    return text;
+}
+
+void TVxMemIniFile::WriteStrings(const QString &Section, const QStringList &Strings)
+{
+    EraseSection(Section);
+    if (Strings.isEmpty())
+        return;
+    m_sections.append(TSection { ReplaceLineBreaks(Section, u" "_s), {} });
+    QStringList &lines = m_sections.last().Lines;
+    lines.reserve(Strings.size());
+    for (qsizetype i = 0; i < Strings.size(); ++i)
+        lines.append(QString::number(i) + u'=' + ReplaceLineBreaks(Strings[i], u"\\n"_s));
+}
+
+void TVxMemIniFile::WriteSectionValues(const QString &Section, const QStringList &Strings)
+{
+    EraseSection(Section);
+    for (const QString &line : Strings) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0)
+            WriteString(Section, line.left(eq), line.mid(eq + 1));
+    }
+}
+
+bool TVxMemIniFile::ValueIsEmpty(const QString &Section, const QString &Name) const
+{
+    const TSection *sec = FindSection(Section);
+    if (!sec)
+        return true;
+    const qsizetype k = FindKey(*sec, Name);
+    return k < 0 || TrimBlanks(ValueOfLine(sec->Lines[k])).isEmpty();
+}
+
+bool TVxMemIniFile::UpdateFile()
+{
+    m_writeError.clear();
+    if (m_fileName.isEmpty())
+        return true;
+    QSaveFile file(m_fileName);
+    const QByteArray bytes = Encode(ToText(), m_encoding);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_writeError = QCoreApplication::translate("TVxMemIniFile", "Cannot write %1: %2")
+                           .arg(m_fileName, file.errorString());
+        WriteLog(m_writeError);
+        return false;
+    }
+    return true;
+}
+
+void TVxMemIniFile::Rename(const QString &FileName, bool Reload)
+{
+    m_fileName = FileName;
+    if (Reload)
+        LoadValues(false);
+}
