@@ -1,0 +1,221 @@
+#include "DocxToText.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A package part larger than this is a zip bomb, not a document.
+constexpr qint64 maxPartBytes = 128LL * 1024 * 1024;
+
+const QString wordNamespace = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"_s;
+const QString strictWordNamespace = u"http://purl.oclc.org/ooxml/wordprocessingml/main"_s;
+const QString compatibilityNamespace
+    = u"http://schemas.openxmlformats.org/markup-compatibility/2006"_s;
+
+struct TZipCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
+
+struct TZipFileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+// Reads one part of the package; an empty error means `data` holds it.
+QString readPart(zip_t *archive, const QString &name, QByteArray &data)
+{
+    const QByteArray utf8Name = name.toUtf8();
+    std::unique_ptr<zip_file_t, TZipFileCloser> file(
+        zip_fopen(archive, utf8Name.constData(), ZIP_FL_NOCASE));
+    if (!file)
+        return u"the package has no part %1"_s.arg(name);
+    data.clear();
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0)
+            return u"the part %1 is damaged"_s.arg(name);
+        if (n == 0)
+            return {};
+        data.append(buffer, qsizetype(n));
+        if (data.size() > maxPartBytes)
+            return u"the part %1 is too large"_s.arg(name);
+    }
+}
+
+// The main document part named by the package relationships, word/document.xml when
+// they do not say.
+QString mainDocumentPart(zip_t *archive)
+{
+    QByteArray rels;
+    if (readPart(archive, u"_rels/.rels"_s, rels).isEmpty()) {
+        QXmlStreamReader xml(rels);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
+                && xml.attributes().value(u"Type"_s).endsWith(u"/officeDocument")) {
+                QString target = xml.attributes().value(u"Target"_s).toString();
+                while (target.startsWith(u'/'))
+                    target.remove(0, 1);
+                if (!target.isEmpty())
+                    return target;
+            }
+        }
+    }
+    return u"word/document.xml"_s;
+}
+
+class TWordMlReader
+{
+public:
+    explicit TWordMlReader(const QByteArray &xml)
+        : m_xml(xml)
+    { }
+
+    QString read(QString &error)
+    {
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                error = u"the document declares a DTD"_s;
+                return {};
+            case QXmlStreamReader::StartElement:
+                startElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement();
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_xml.hasError()) {
+            error = u"the document's XML is damaged (%1, line %2)"_s.arg(
+                m_xml.errorString(), QString::number(m_xml.lineNumber()));
+            return {};
+        }
+        return JoinCrLfLines(m_lines);
+    }
+
+private:
+    struct TRow
+    {
+        QStringList cells;
+        QString cell;
+    };
+
+    bool isWord() const
+    {
+        const QStringView ns = m_xml.namespaceUri();
+        return ns == wordNamespace || ns == strictWordNamespace;
+    }
+
+    void append(const QString &text)
+    {
+        if (!m_rows.empty())
+            m_rows.back().cell += text;
+        else
+            m_paragraph += text;
+    }
+
+    // A break inside a table cell stays within the row's one line.
+    void lineBreak() { append(m_rows.empty() ? u"\n"_s : u" "_s); }
+
+    void startElement()
+    {
+        if (m_xml.namespaceUri() == compatibilityNamespace && m_xml.name() == u"Fallback") {
+            m_xml.skipCurrentElement(); // the same content again, for older readers
+            return;
+        }
+        if (!isWord())
+            return;
+        const QStringView name = m_xml.name();
+        if (name == u"pPr" || name == u"rPr" || name == u"sectPr" || name == u"tblPr"
+            || name == u"trPr" || name == u"tcPr" || name == u"tblGrid" || name == u"del"
+            || name == u"moveFrom" || name == u"delText" || name == u"instrText") {
+            m_xml.skipCurrentElement();
+        } else if (name == u"p") {
+            if (!m_rows.empty()) {
+                if (!m_rows.back().cell.isEmpty())
+                    m_rows.back().cell += u' ';
+            } else if (m_paragraphDepth > 0) {
+                m_paragraph += u' '; // a text box inside a paragraph
+            }
+            ++m_paragraphDepth;
+        } else if (name == u"t") {
+            append(m_xml.readElementText(QXmlStreamReader::IncludeChildElements));
+        } else if (name == u"tab") {
+            append(u"\t"_s);
+        } else if (name == u"br" || name == u"cr") {
+            lineBreak();
+        } else if (name == u"noBreakHyphen") {
+            append(u"-"_s);
+        } else if (name == u"tr") {
+            m_rows.emplace_back();
+        } else if (name == u"tc" && !m_rows.empty()) {
+            m_rows.back().cell.clear();
+        }
+    }
+
+    void endElement()
+    {
+        if (!isWord())
+            return;
+        const QStringView name = m_xml.name();
+        if (name == u"p") {
+            if (--m_paragraphDepth == 0 && m_rows.empty()) {
+                m_lines += m_paragraph.split(u'\n');
+                m_paragraph.clear();
+            }
+            m_paragraphDepth = qMax(m_paragraphDepth, 0);
+        } else if (name == u"tc" && !m_rows.empty()) {
+            m_rows.back().cells += m_rows.back().cell;
+            m_rows.back().cell.clear();
+        } else if (name == u"tr" && !m_rows.empty()) {
+            const QString line = m_rows.back().cells.join(u'\t');
+            m_rows.pop_back();
+            if (m_rows.empty())
+                m_lines += line;
+            else
+                m_rows.back().cell += (m_rows.back().cell.isEmpty() ? QString() : u" "_s) + line;
+        }
+    }
+
+    QXmlStreamReader m_xml;
+    QStringList m_lines;
+    QString m_paragraph;
+    int m_paragraphDepth = 0;
+    std::vector<TRow> m_rows;
+};
+
+} // namespace
+
+TConvertedText DocxToText(const QString &DocxFile)
+{
+    TConvertedText result;
+    int zipError = 0;
+    TZipPtr archive(zip_open(QFile::encodeName(DocxFile).constData(), ZIP_RDONLY, &zipError));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, zipError);
+        result.error = u"%1 is not a readable Word document: %2"_s.arg(
+            DocxFile, QString::fromLocal8Bit(zip_error_strerror(&error)));
+        zip_error_fini(&error);
+        return result;
+    }
+    QByteArray xml;
+    QString error = readPart(archive.get(), mainDocumentPart(archive.get()), xml);
+    if (error.isEmpty())
+        result.text = TWordMlReader(xml).read(error);
+    if (!error.isEmpty())
+        result.error = u"%1 is not a readable Word document: %2"_s.arg(DocxFile, error);
+    return result;
+}

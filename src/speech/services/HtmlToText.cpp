@@ -1,0 +1,252 @@
+#include "HtmlToText.h"
+
+#include "TextDecoding.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Code points 160..255 in order, as HTML names them.
+constexpr std::array<const char16_t *, 96> latin1Entities = {
+    u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",
+    u"uml",    u"copy",   u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",
+    u"deg",    u"plusmn", u"sup2",   u"sup3",   u"acute",  u"micro",  u"para",   u"middot",
+    u"cedil",  u"sup1",   u"ordm",   u"raquo",  u"frac14", u"frac12", u"frac34", u"iquest",
+    u"Agrave", u"Aacute", u"Acirc",  u"Atilde", u"Auml",   u"Aring",  u"AElig",  u"Ccedil",
+    u"Egrave", u"Eacute", u"Ecirc",  u"Euml",   u"Igrave", u"Iacute", u"Icirc",  u"Iuml",
+    u"ETH",    u"Ntilde", u"Ograve", u"Oacute", u"Ocirc",  u"Otilde", u"Ouml",   u"times",
+    u"Oslash", u"Ugrave", u"Uacute", u"Ucirc",  u"Uuml",   u"Yacute", u"THORN",  u"szlig",
+    u"agrave", u"aacute", u"acirc",  u"atilde", u"auml",   u"aring",  u"aelig",  u"ccedil",
+    u"egrave", u"eacute", u"ecirc",  u"euml",   u"igrave", u"iacute", u"icirc",  u"iuml",
+    u"eth",    u"ntilde", u"ograve", u"oacute", u"ocirc",  u"otilde", u"ouml",   u"divide",
+    u"oslash", u"ugrave", u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
+};
+
+const QHash<QString, char32_t> &entityTable()
+{
+    static const QHash<QString, char32_t> table = [] {
+        QHash<QString, char32_t> t;
+        for (std::size_t i = 0; i < latin1Entities.size(); ++i)
+            t.insert(QString::fromUtf16(latin1Entities[i]), char32_t(160 + i));
+        const std::pair<const char16_t *, char32_t> others[] = {
+            { u"amp", U'&' },         { u"lt", U'<' },         { u"gt", U'>' },
+            { u"quot", U'"' },        { u"apos", U'\'' },      { u"ndash", U'\u2013' },
+            { u"mdash", U'\u2014' },  { u"lsquo", U'\u2018' }, { u"rsquo", U'\u2019' },
+            { u"ldquo", U'\u201C' },  { u"rdquo", U'\u201D' }, { u"bull", U'\u2022' },
+            { u"hellip", U'\u2026' }, { u"euro", U'\u20AC' },  { u"trade", U'\u2122' },
+        };
+        for (const auto &[name, code] : others)
+            t.insert(QString::fromUtf16(name), code);
+        return t;
+    }();
+    return table;
+}
+
+bool isValidCodePoint(qint64 code)
+{
+    return code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+}
+
+// Separators that keep the words of neighbouring blocks apart where the page itself
+// puts no white space between them ("a</td><td>b", "one<br>two").
+enum class TSeparator { None, Space, Line };
+
+TSeparator separatorOfTag(QStringView tag)
+{
+    static const QStringList lineTags = {
+        u"br"_s,         u"p"_s,       u"div"_s,     u"li"_s,      u"tr"_s,      u"h1"_s,
+        u"h2"_s,         u"h3"_s,      u"h4"_s,      u"h5"_s,      u"h6"_s,      u"title"_s,
+        u"ul"_s,         u"ol"_s,      u"dl"_s,      u"dt"_s,      u"dd"_s,      u"table"_s,
+        u"blockquote"_s, u"pre"_s,     u"hr"_s,      u"section"_s, u"article"_s, u"header"_s,
+        u"footer"_s,     u"caption"_s, u"address"_s, u"option"_s,  u"form"_s,
+    };
+    if (tag.startsWith(u'/'))
+        tag = tag.mid(1);
+    qsizetype n = 0;
+    while (n < tag.size() && tag[n].isLetterOrNumber())
+        ++n;
+    const QString name = tag.left(n).toString().toLower();
+    if (name == u"td"_s || name == u"th"_s)
+        return TSeparator::Space;
+    return lineTags.contains(name) ? TSeparator::Line : TSeparator::None;
+}
+
+// Name of the raw-text element (script or style) that `tag` opens, or empty.
+QString rawTextElement(QStringView tag)
+{
+    for (const QString &name : { u"script"_s, u"style"_s }) {
+        if (tag.startsWith(name, Qt::CaseInsensitive)
+            && (tag.size() == name.size() || tag[name.size()].isSpace() || tag[name.size()] == u'/')
+            && !tag.endsWith(u'/'))
+            return name;
+    }
+    return {};
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Text between a ">" and the next "<", from the first ">" at or after "<body" (or the
+// start of the text) on. Every index is checked against the end.
+QString extractText(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype len = nul >= 0 ? nul : text.size();
+    const QStringView src = QStringView(text).left(len);
+
+    QString out;
+    TSeparator pending = TSeparator::None;
+    qsizetype i = qMax<qsizetype>(src.indexOf(u"<body", 0, Qt::CaseInsensitive), 0);
+
+    const auto handleTag = [&](qsizetype open, qsizetype close) {
+        const QStringView tag = src.mid(open + 1, close - open - 1);
+        pending = qMax(pending, separatorOfTag(tag));
+        const QString raw = rawTextElement(tag);
+        if (raw.isEmpty())
+            return close + 1;
+        const qsizetype end = src.indexOf(QString(u"</"_s + raw), close + 1, Qt::CaseInsensitive);
+        return end < 0 ? len : end;
+    };
+
+    // Everything before the first ">" is markup or lies before the body.
+    const qsizetype first = src.indexOf(u'>', i);
+    if (first < 0)
+        return out;
+    const qsizetype firstOpen = src.lastIndexOf(u'<', first);
+    i = firstOpen >= i ? handleTag(firstOpen, first) : first + 1;
+
+    while (i < len) {
+        const QChar c = src[i];
+        if (c != u'<') {
+            if (pending != TSeparator::None && !out.isEmpty() && !isBlank(out.back())
+                && !isBlank(c))
+                out += pending == TSeparator::Line ? u"\r\n"_s : u" "_s;
+            pending = TSeparator::None;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (src.mid(i, 4) == u"<!--") {
+            const qsizetype end = src.indexOf(u"-->", i + 4);
+            i = end < 0 ? len : end + 3;
+            continue;
+        }
+        const qsizetype close = src.indexOf(u'>', i + 1);
+        if (close < 0)
+            break;
+        i = handleTag(i, close);
+    }
+    return out;
+}
+
+bool isControlOrSpace(QChar c)
+{
+    return c.unicode() <= u' ';
+}
+
+QString trimmedControls(const QString &s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && isControlOrSpace(s[from]))
+        ++from;
+    while (to > from && isControlOrSpace(s[to - 1]))
+        --to;
+    return s.mid(from, to - from);
+}
+
+// One space for every run of spaces and tabs, none at either end of a line, and at most
+// one blank line in a row.
+QString tidyWhiteSpace(const QString &text)
+{
+    QStringList lines;
+    bool lastBlank = true;
+    for (QStringView line : QStringView(text).split(u"\r\n")) {
+        QString tidy;
+        tidy.reserve(line.size());
+        bool space = false;
+        for (QChar c : line) {
+            if (c == u' ' || c == u'\t' || c == QChar(0xA0) || c == u'\r' || c == u'\n') {
+                space = true;
+                continue;
+            }
+            if (space && !tidy.isEmpty())
+                tidy += u' ';
+            space = false;
+            tidy += c;
+        }
+        if (tidy.isEmpty() && lastBlank)
+            continue;
+        lastBlank = tidy.isEmpty();
+        lines += tidy;
+    }
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines.join(u"\r\n"_s);
+}
+
+} // namespace
+
+QString DecodeHtmlEntities(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    const auto &table = entityTable();
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const qsizetype semi = Text.at(i) == u'&' ? Text.indexOf(u';', i + 1) : -1;
+        if (semi < 0 || semi - i > 12) {
+            out += Text.at(i++);
+            continue;
+        }
+        const QStringView name = QStringView(Text).mid(i + 1, semi - i - 1);
+        qint64 code = -1;
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const qint64 n = name.mid(hex ? 2 : 1).toLongLong(&ok, hex ? 16 : 10);
+            if (ok && name.mid(hex ? 2 : 1).front().isLetterOrNumber())
+                code = isValidCodePoint(n) ? n : 0xFFFD;
+        } else if (const auto it = table.constFind(name.toString()); it != table.cend()) {
+            code = it.value();
+        }
+        if (code < 0) {
+            out += Text.at(i++);
+            continue;
+        }
+        if (code != 0xAD) // a soft hyphen is only a hint where a word may break
+            out += QChar::fromUcs4(char32_t(code));
+        i = semi + 1;
+    }
+    return out;
+}
+
+QString HtmlToPlainText(const QString &Html)
+{
+    QString text = extractText(NormalizeLineBreaks(Html));
+    text = trimmedControls(text);
+    text.replace(u"&nbsp;"_s, u" "_s, Qt::CaseInsensitive);
+    return tidyWhiteSpace(DecodeHtmlEntities(text));
+}
+
+TConvertedText HtmlToText(const QString &HtmlFile)
+{
+    TConvertedText result;
+    QByteArray data;
+    result.error = ReadDocumentBytes(HtmlFile, data);
+    if (result.ok())
+        result.text = HtmlToPlainText(DecodeTextBytes(data));
+    return result;
+}
+
+TConvertResult HtmlToTextFile(const QString &HtmlFile, const QString &TxtFile)
+{
+    return SaveConvertedText(HtmlToText(HtmlFile), TxtFile);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DocConvert.h"
+
+// The text a listener should hear from an HTML page: the text between tags from "<body"
+// on, scripts, styles and comments left out, character entities decoded, runs of spaces
+// made one space and runs of blank lines one blank line. Lines are joined by CR LF.
+[[nodiscard]] QString HtmlToPlainText(const QString &Html);
+
+[[nodiscard]] TConvertedText HtmlToText(const QString &HtmlFile);
+[[nodiscard]] TConvertResult HtmlToTextFile(const QString &HtmlFile, const QString &TxtFile);
+
+// Decodes "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", the named Latin-1 entities, a few
+// typographic ones and "&#N;"/"&#xN;". Anything else stays as written.
+[[nodiscard]] QString DecodeHtmlEntities(const QString &Text);

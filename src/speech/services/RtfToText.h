@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DocConvert.h"
+
+// Plain text of a rich-text document: each paragraph one line ended by CR LF, table
+// rows one line with their cells separated by tabs. Characters written as \'hh follow the
+// document's code page (\ansicpg, or the font's \fcharset), \uN characters are taken
+// as written with their \ucN replacement skipped. Font, colour and style tables, the
+// document information, pictures and every \* destination add nothing.
+[[nodiscard]] TConvertedText RtfDataToText(const QByteArray &Rtf);
+
+[[nodiscard]] TConvertedText RtfToText(const QString &RtfFile);
+[[nodiscard]] TConvertResult RtfToTextFile(const QString &RtfFile, const QString &TxtFile);

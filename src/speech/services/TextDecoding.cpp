@@ -1,0 +1,87 @@
+#include "TextDecoding.h"
+
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <iconv.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray iconvName(int codePage)
+{
+    switch (codePage) {
+    case 10000:
+        return "MACINTOSH";
+    case 65001:
+        return "UTF-8";
+    default:
+        return "CP" + QByteArray::number(codePage);
+    }
+}
+
+} // namespace
+
+QString DecodeCodePage(const QByteArray &data, int codePage)
+{
+    iconv_t cd = iconv_open("UTF-8", iconvName(codePage).constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open("UTF-8", "CP1252");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(data);
+
+    QByteArray out;
+    QByteArray input = data;
+    char *in = input.data();
+    std::size_t inLeft = std::size_t(input.size());
+    QByteArray buffer(4096, Qt::Uninitialized);
+    while (inLeft > 0) {
+        char *outPtr = buffer.data();
+        std::size_t outLeft = std::size_t(buffer.size());
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.constData(), buffer.size() - qsizetype(outLeft));
+        if (rc == std::size_t(-1) && errno != E2BIG) {
+            // An undefined byte or a lead byte without its trail byte.
+            out.append("\xEF\xBF\xBD");
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return QString::fromUtf8(out);
+}
+
+QString DecodeTextBytes(const QByteArray &data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(data.mid(3));
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16BE);
+        return decoder.decode(data.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(data);
+    return utf8.hasError() ? DecodeCodePage(data, 1252) : text;
+}
+
+QString NormalizeLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += u"\r\n"_s;
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() > 2 && out.endsWith(u"\r\n"_s))
+        out.chop(2);
+    return out;
+}
