@@ -41,7 +41,8 @@ public:
     // From any thread: makes write()/finish() return false promptly and drops the audio not
     // played yet. Unraised marks are dropped.
     void cancel();
-    // Clears a cancel and the position so the next speech starts from frame 0.
+    // Clears a cancel and the position so the next speech starts from frame 0. Called on the
+    // writing thread, like write() and finish().
     void restart();
     [[nodiscard]] bool isCancelled() const { return m_cancelled.load(); }
 
@@ -54,7 +55,7 @@ private:
     AudioDevice &m_device;
     MarkHandler m_handler;
     std::deque<StreamMark> m_pending; // frames absolute within the stream
-    qint64 m_written = 0;
+    std::atomic<qint64> m_written = 0;
     std::atomic<bool> m_cancelled = false;
 };
 

@@ -1,0 +1,279 @@
+#include "WaveFileWriter.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <samplerate.h>
+#include <sndfile.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::audio {
+
+struct WaveFileWriter::Private
+{
+    QSaveFile file;
+    SNDFILE *sndfile = nullptr;
+    SRC_STATE *resampler = nullptr;
+    WaveFormat target;
+    PcmFormat source;
+    QString error;
+    std::vector<float> input;
+    std::vector<float> output;
+    std::vector<short> shorts;
+
+    ~Private() { release(); }
+
+    void release()
+    {
+        if (sndfile)
+            sf_close(sndfile);
+        sndfile = nullptr;
+        if (resampler)
+            src_delete(resampler);
+        resampler = nullptr;
+    }
+
+    [[nodiscard]] bool direct() const
+    {
+        return !resampler && source.bitsPerSample == 16 && source.channels == target.channels;
+    }
+
+    bool writeFloats(const float *data, qint64 frames)
+    {
+        if (frames > 0 && sf_writef_float(sndfile, data, frames) != frames) {
+            error = u"Writing the WAVE file %1 failed: %2"_s.arg(
+                file.fileName(), QString::fromUtf8(sf_strerror(sndfile)));
+            return false;
+        }
+        return true;
+    }
+
+    bool resample(qint64 frames, bool last)
+    {
+        if (!resampler)
+            return writeFloats(input.data(), frames);
+        SRC_DATA data {};
+        data.data_in = input.data();
+        data.input_frames = long(frames);
+        data.src_ratio = double(target.sampleRate) / double(source.sampleRate);
+        data.end_of_input = last ? 1 : 0;
+        output.resize(size_t(double(frames) * data.src_ratio + 64) * size_t(target.channels));
+        for (;;) {
+            data.data_out = output.data();
+            data.output_frames = long(output.size() / size_t(target.channels));
+            if (const int rc = src_process(resampler, &data); rc != 0) {
+                error = u"Converting the audio rate failed: %1"_s.arg(
+                    QString::fromUtf8(src_strerror(rc)));
+                return false;
+            }
+            if (!writeFloats(output.data(), data.output_frames_gen))
+                return false;
+            data.data_in += data.input_frames_used * target.channels;
+            data.input_frames -= data.input_frames_used;
+            if (data.input_frames <= 0 && (!last || data.output_frames_gen == 0))
+                return true;
+        }
+    }
+};
+
+WaveFileWriter::WaveFileWriter()
+    : d(std::make_unique<Private>())
+{ }
+
+WaveFileWriter::~WaveFileWriter() = default;
+
+namespace {
+
+int subtypeOf(const WaveFormat &format)
+{
+    switch (format.encoding) {
+    case WaveEncoding::Pcm:
+        switch (format.bitsPerSample) {
+        case 8:
+            return SF_FORMAT_PCM_U8;
+        case 16:
+            return SF_FORMAT_PCM_16;
+        case 24:
+            return SF_FORMAT_PCM_24;
+        case 32:
+            return SF_FORMAT_PCM_32;
+        default:
+            return 0;
+        }
+    case WaveEncoding::ALaw:
+        return SF_FORMAT_ALAW;
+    case WaveEncoding::MuLaw:
+        return SF_FORMAT_ULAW;
+    case WaveEncoding::ImaAdpcm:
+        return SF_FORMAT_IMA_ADPCM;
+    case WaveEncoding::MsAdpcm:
+        return SF_FORMAT_MS_ADPCM;
+    case WaveEncoding::Gsm610:
+        return SF_FORMAT_GSM610;
+    }
+    return 0;
+}
+
+QString describe(const WaveFormat &format)
+{
+    static const char *const names[]
+        = { "PCM", "A-law", "u-law", "IMA ADPCM", "MS ADPCM", "GSM 6.10" };
+    QString text = u"%1 %2 Hz, %3 channel(s)"_s.arg(QLatin1StringView(names[int(format.encoding)]))
+                       .arg(format.sampleRate)
+                       .arg(format.channels);
+    if (format.encoding == WaveEncoding::Pcm)
+        text += u", %1 bits"_s.arg(format.bitsPerSample);
+    return text;
+}
+
+} // namespace
+
+bool WaveFileWriter::isSupported(const WaveFormat &format, QString *error)
+{
+    SF_INFO info {};
+    info.samplerate = format.sampleRate;
+    info.channels = format.channels;
+    info.format = SF_FORMAT_WAV | subtypeOf(format);
+    const bool ok = subtypeOf(format) != 0 && format.sampleRate >= 1000
+        && format.sampleRate <= 384000 && format.channels >= 1 && format.channels <= 8
+        && sf_format_check(&info) != 0;
+    if (!ok && error)
+        *error = u"No encoder here writes WAVE files as %1."_s.arg(describe(format));
+    return ok;
+}
+
+bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const PcmFormat &source)
+{
+    d->release();
+    d->file.cancelWriting();
+    d->error.clear();
+    if (!source.isValid()) {
+        d->error = u"The speech engine delivered audio in a format that cannot be converted."_s;
+        return false;
+    }
+    if (!isSupported(target, &d->error))
+        return false;
+    d->target = target;
+    d->source = source;
+    // The old file stays until the new one is complete.
+    d->file.setFileName(path);
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        d->error = u"Can not write file %1: %2"_s.arg(path, d->file.errorString());
+        return false;
+    }
+    SF_INFO info {};
+    info.samplerate = target.sampleRate;
+    info.channels = target.channels;
+    info.format = SF_FORMAT_WAV | subtypeOf(target);
+    d->sndfile = sf_open_fd(d->file.handle(), SFM_WRITE, &info, 0);
+    if (!d->sndfile) {
+        d->error
+            = u"Can not write file %1: %2"_s.arg(path, QString::fromUtf8(sf_strerror(nullptr)));
+        d->file.cancelWriting();
+        return false;
+    }
+    sf_command(d->sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (source.sampleRate != target.sampleRate) {
+        int rc = 0;
+        d->resampler = src_new(SRC_SINC_FASTEST, target.channels, &rc);
+        if (!d->resampler) {
+            d->error = u"Converting the audio rate failed: %1"_s.arg(
+                QString::fromUtf8(src_strerror(rc)));
+            d->release();
+            d->file.cancelWriting();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WaveFileWriter::write(const char *pcm, qint64 size)
+{
+    if (!d->sndfile) {
+        if (d->error.isEmpty())
+            d->error = u"The WAVE file is not open."_s;
+        return false;
+    }
+    const int frameBytes = d->source.bytesPerFrame();
+    const qint64 frames = size / frameBytes;
+    if (frames <= 0)
+        return true;
+    if (d->direct()) {
+        // The engine's own 16-bit samples go straight to the encoder.
+        d->shorts.resize(size_t(frames * d->source.channels));
+        std::memcpy(d->shorts.data(), pcm, d->shorts.size() * sizeof(short));
+        if (sf_writef_short(d->sndfile, d->shorts.data(), frames) != frames) {
+            d->error = u"Writing the WAVE file %1 failed: %2"_s.arg(
+                d->file.fileName(), QString::fromUtf8(sf_strerror(d->sndfile)));
+            return false;
+        }
+        return true;
+    }
+    const int inChannels = d->source.channels;
+    const int outChannels = d->target.channels;
+    d->input.resize(size_t(frames * outChannels));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(pcm);
+    const auto sampleAt = [&](qint64 index) {
+        if (d->source.bitsPerSample == 8)
+            return (float(bytes[index]) - 128.0F) / 128.0F;
+        qint16 sample = 0;
+        std::memcpy(&sample, pcm + index * 2, 2);
+        return float(sample) / 32768.0F;
+    };
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        float *out = d->input.data() + frame * outChannels;
+        const qint64 in = frame * inChannels;
+        if (inChannels == outChannels) {
+            for (int channel = 0; channel < outChannels; ++channel)
+                out[channel] = sampleAt(in + channel);
+            continue;
+        }
+        // Mono spreads to every channel; more channels fold down to their mean.
+        float value = 0;
+        for (int channel = 0; channel < inChannels; ++channel)
+            value += sampleAt(in + channel);
+        std::fill(out, out + outChannels, value / float(inChannels));
+    }
+    return d->resample(frames, false);
+}
+
+bool WaveFileWriter::close()
+{
+    if (!d->sndfile) {
+        d->file.cancelWriting();
+        return false;
+    }
+    bool ok = d->error.isEmpty() && (!d->resampler || d->resample(0, true));
+    sf_write_sync(d->sndfile);
+    if (sf_close(d->sndfile) != 0 && ok) {
+        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file.fileName());
+        ok = false;
+    }
+    d->sndfile = nullptr;
+    d->release();
+    if (!ok) {
+        d->file.cancelWriting();
+        return false;
+    }
+    if (!d->file.commit()) {
+        d->error = u"Can not write file %1: %2"_s.arg(d->file.fileName(), d->file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool WaveFileWriter::isOpen() const
+{
+    return d->sndfile != nullptr;
+}
+
+QString WaveFileWriter::errorString() const
+{
+    return d->error;
+}
+
+} // namespace orv::audio
