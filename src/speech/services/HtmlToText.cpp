@@ -103,9 +103,14 @@ QString extractText(const QString &text)
 
     QString out;
     TSeparator pending = TSeparator::None;
+    // A source line that holds only markup gives no line of text, so indented lists and
+    // scripts between paragraphs leave no blank lines behind.
+    bool lineHasText = false;
+    bool lineHasTag = false;
     qsizetype i = qMax<qsizetype>(src.indexOf(u"<body", 0, Qt::CaseInsensitive), 0);
 
     const auto handleTag = [&](qsizetype open, qsizetype close) {
+        lineHasTag = true;
         const QStringView tag = src.mid(open + 1, close - open - 1);
         pending = qMax(pending, separatorOfTag(tag));
         const QString raw = rawTextElement(tag);
@@ -124,11 +129,20 @@ QString extractText(const QString &text)
 
     while (i < len) {
         const QChar c = src[i];
+        if (c == u'\r' || c == u'\n') {
+            i += c == u'\r' && i + 1 < len && src[i + 1] == u'\n' ? 2 : 1;
+            if (lineHasText || !lineHasTag)
+                out += u"\r\n"_s;
+            lineHasText = false;
+            lineHasTag = false;
+            continue;
+        }
         if (c != u'<') {
             if (pending != TSeparator::None && !out.isEmpty() && !isBlank(out.back())
                 && !isBlank(c))
                 out += pending == TSeparator::Line ? u"\r\n"_s : u" "_s;
             pending = TSeparator::None;
+            lineHasText = lineHasText || !isBlank(c);
             out += c;
             ++i;
             continue;
@@ -136,6 +150,7 @@ QString extractText(const QString &text)
         if (src.mid(i, 4) == u"<!--") {
             const qsizetype end = src.indexOf(u"-->", i + 4);
             i = end < 0 ? len : end + 3;
+            lineHasTag = true;
             continue;
         }
         const qsizetype close = src.indexOf(u'>', i + 1);

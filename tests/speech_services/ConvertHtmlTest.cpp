@@ -1,0 +1,99 @@
+#include "ConvertTestSupport.h"
+#include "HtmlToText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(HtmlToText, PageWithEntitiesScriptsStylesAndNestedLists)
+{
+    const TConvertedText result = HtmlToText(ConvertDataFile("page.html"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text,
+              u"Fish & Chips\r\n"
+              u"Price: \u00A35 <cheap> \"really\" \u00E9t\u00E9 caf\u00E9\r\n"
+              u"Two spaces and three\r\n"
+              u"One\r\n"
+              u"One.A\r\n"
+              u"One.B\r\n"
+              u"Two\r\n"
+              u"\r\n"
+              u"After\r\n"
+              u"the break\r\n"
+              u"End &unknown; &amp;"_s);
+}
+
+TEST(HtmlToText, WithoutBodyTheHeadIsReadButNotItsScript)
+{
+    const TConvertedText result = HtmlToText(ConvertDataFile("nobody.html"));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text, u"T\r\nOne Two"_s);
+}
+
+struct THtmlCase
+{
+    const char *name;
+    QString html;
+    QString text;
+};
+
+class HtmlExtraction : public testing::TestWithParam<THtmlCase>
+{
+};
+
+TEST_P(HtmlExtraction, GivesTheTextAListenerShouldHear)
+{
+    EXPECT_EQ(HtmlToPlainText(GetParam().html), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlExtraction,
+    testing::Values(
+        THtmlCase { "nbspIsASpace", u"<body><p>one&NBSP;two</p>"_s, u"one two"_s },
+        THtmlCase { "twoSpacesKeepWordsApart", u"<body><p>one  two</p>"_s, u"one two"_s },
+        THtmlCase { "threeSpacesGiveOne", u"<body><p>one   two</p>"_s, u"one two"_s },
+        THtmlCase { "blankLinesCollapse", u"<body>a\r\n\r\n\r\n\r\nb</body>"_s, u"a\r\n\r\nb"_s },
+        THtmlCase { "singleLineBreakKept", u"<body>a\nb</body>"_s, u"a\r\nb"_s },
+        THtmlCase { "textBeforeBodyIsMarkup", u"lost<body>kept"_s, u"kept"_s },
+        THtmlCase { "unclosedTagAtTheEnd", u"<body>text<b"_s, u"text"_s },
+        THtmlCase { "endsInsideText", u"<body>text"_s, u"text"_s },
+        THtmlCase { "noClosingBracketAtAll", u"<body"_s, QString() },
+        THtmlCase { "emptyText", QString(), QString() },
+        THtmlCase { "unclosedScriptHidesTheRest", u"<body>a<script>b"_s, u"a"_s },
+        THtmlCase { "unclosedComment", u"<body>a<!-- b"_s, u"a"_s },
+        THtmlCase { "cellsStayApart", u"<body><tr><td>a</td><td>b</td></tr>"_s, u"a b"_s },
+        THtmlCase { "inlineTagsJoinLetters", u"<body><b>Bo</b>ld"_s, u"Bold"_s },
+        THtmlCase { "numericEntities", u"<body>&#65;&#x42;&#X43;&#0;&#xD800;"_s,
+                    u"ABC\uFFFD\uFFFD"_s },
+        THtmlCase { "brokenEntitiesStay", u"<body>&amp &#; &#xZZ; AT&T"_s,
+                    u"&amp &#; &#xZZ; AT&T"_s },
+        THtmlCase { "entitiesAreNotMarkup", u"<body>&lt;b&gt;bold&lt;/b&gt;"_s, u"<b>bold</b>"_s },
+        THtmlCase { "textAfterNulIsIgnored", u"<body>a\u0000b"_s, u"a"_s }),
+    [](const testing::TestParamInfo<THtmlCase> &param) { return param.param.name; });
+
+TEST(HtmlToText, BinaryGarbageGivesTextUpToTheFirstNul)
+{
+    const TConvertedText result = HtmlToText(ConvertDataFile("corrupt.html"));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text, u"kept"_s);
+}
+
+TEST(HtmlToText, MissingFileIsReported)
+{
+    const TConvertedText result = HtmlToText(ConvertDataFile("no-such-page.html"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(u"no-such-page.html"_s));
+}
+
+TEST(HtmlToText, TextFileHasCrLfLinesInUtf8)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"nobody.txt"_s);
+    ASSERT_TRUE(HtmlToTextFile(ConvertDataFile("nobody.html"), txt).ok());
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("T\r\nOne Two\r\n"));
+}
