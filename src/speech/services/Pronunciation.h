@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <memory>
+
+class TVxConfig;
+
+// Recurrence names of reminders; the index is the recurrence code stored with a reminder.
+inline constexpr std::array<QStringView, 6> RecurrenceNames { u"Once",   u"Hourly",  u"Daily",
+                                                              u"Weekly", u"Monthly", u"Yearly" };
+
+// The code of Name (exact, with letter case); 0 ("Once") for a name outside the table.
+[[nodiscard]] int RecurrenceFromName(const QString &Name);
+// The name of Index; "Once" for an index outside 0..5, such as the -1 of a list left
+// without a selection.
+[[nodiscard]] QString RecurrenceName(int Index);
+
+// The section of config.ini that holds the correction records as a list section.
+inline constexpr QStringView PronunciationSection = u"PronunciationCorrections";
+
+// One correction record: "enabled;word;pronunciation;match case;whole word", fields read as
+// GetDelimField counts them (a missing field is empty).
+struct TPronRecord
+{
+    bool Enabled = false; // field 0 is exactly "1"
+    QString Word; // field 1
+    QString Pronunciation; // field 2
+    bool IgnoreCase = false; // field 3 is exactly "0"
+    bool WholeWord = false; // field 4 is exactly "1"
+};
+
+[[nodiscard]] TPronRecord ParsePronRecord(const QString &Record);
+// The record text as the options dialog writes it.
+[[nodiscard]] QString FormatPronRecord(const TPronRecord &Record);
+
+// Leads positions in corrected text back to the original, so that the caret follows the
+// word being spoken even where a correction changed the length of the text.
+class TPronunciationMap
+{
+public:
+    // A run of corrected text. A verbatim run is original text, character for character;
+    // any other run is a pronunciation that stands for the original span it replaced.
+    struct TSegment
+    {
+        qsizetype OutStart = 0;
+        qsizetype OutLen = 0;
+        qsizetype OrigStart = 0;
+        qsizetype OrigLen = 0;
+        bool Verbatim = true;
+
+        friend bool operator==(const TSegment &, const TSegment &) = default;
+    };
+
+    TPronunciationMap() = default;
+    explicit TPronunciationMap(qsizetype Length);
+    TPronunciationMap(QList<TSegment> Segments, qsizetype OutLength, qsizetype OrigLength);
+
+    // Where the character at Pos came from: inside a pronunciation, the start of the
+    // original span it replaced. Positions at or past the end map to the original's end.
+    [[nodiscard]] qsizetype OriginalPosition(qsizetype Pos) const;
+    // Where a span ending at Pos ends in the original: when its last character belongs to a
+    // pronunciation, the end of the original span that pronunciation replaced.
+    [[nodiscard]] qsizetype OriginalEnd(qsizetype Pos) const;
+
+    [[nodiscard]] const QList<TSegment> &Segments() const { return m_segments; }
+    [[nodiscard]] qsizetype OutLength() const { return m_outLength; }
+    [[nodiscard]] qsizetype OrigLength() const { return m_origLength; }
+
+    friend bool operator==(const TPronunciationMap &, const TPronunciationMap &) = default;
+
+private:
+    QList<TSegment> m_segments;
+    qsizetype m_outLength = 0;
+    qsizetype m_origLength = 0;
+};
+
+struct TPronunciationResult
+{
+    QString Text;
+    TPronunciationMap Map;
+};
+
+// Applies the enabled records to Text in list order, each on the result of the ones before.
+// Runs in time linear in the text for a given list.
+[[nodiscard]] TPronunciationResult ApplyPronunciations(const QString &Text,
+                                                       const QStringList &Records);
+
+// Applies one record to the whole of Result, continuing its map. Applying every record of a
+// list this way gives exactly what ApplyPronunciations gives.
+void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Record);
+
+// The process-wide correction list. Created at start-up, after the configuration store,
+// by CreatePronunciationList and freed by FreePronunciationList at shut-down.
+extern std::unique_ptr<QStringList> mssPron;
+
+void CreatePronunciationList(const TVxConfig &Config);
+void FreePronunciationList();
+
+[[nodiscard]] QStringList LoadPronunciations(const TVxConfig &Config);
+void SavePronunciations(TVxConfig &Config, const QStringList &Records);

@@ -1,0 +1,265 @@
+#include "Pronunciation.h"
+
+#include "VxConfig.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PronCase
+{
+    const char *name;
+    QString text;
+    QStringList records;
+    QString expected;
+};
+
+void PrintTo(const PronCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ApplyPronunciationsTable : public ::testing::TestWithParam<PronCase>
+{
+};
+
+TEST_P(ApplyPronunciationsTable, RewritesTheText)
+{
+    const PronCase &c = GetParam();
+    const TPronunciationResult r = ApplyPronunciations(c.text, c.records);
+    EXPECT_EQ(r.Text, c.expected);
+
+    TPronunciationResult oneByOne { c.text, TPronunciationMap(c.text.size()) };
+    for (const QString &record : c.records)
+        ApplyPronunciationRecord(oneByOne, record);
+    EXPECT_EQ(oneByOne.Text, c.expected);
+    EXPECT_EQ(oneByOne.Map, r.Map);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ApplyPronunciationsTable,
+    ::testing::Values(
+        PronCase { "EmptyList", u"cat"_s, {}, u"cat"_s },
+        PronCase { "EmptyText", u""_s, { u"1;cat;dog;1;0"_s }, u""_s },
+        PronCase { "Enabled", u"cat"_s, { u"1;cat;dog;1;0"_s }, u"dog"_s },
+        PronCase { "DisabledFlag0", u"cat"_s, { u"0;cat;dog;1;0"_s }, u"cat"_s },
+        PronCase {
+            "FlagNotExactlyOne",
+            u"cat"_s,
+            { u" 1;cat;dog;1;0"_s, u"11;cat;dog;1;0"_s, u"true;cat;dog;1;0"_s, u";cat;dog;1;0"_s },
+            u"cat"_s },
+        PronCase { "MatchCase", u"Cat cat CAT"_s, { u"1;cat;dog;1;0"_s }, u"Cat dog CAT"_s },
+        PronCase { "IgnoreCase", u"Cat cat CAT"_s, { u"1;cat;dog;0;0"_s }, u"dog dog dog"_s },
+        PronCase { "CaseFieldOtherThanZeroMatchesCase",
+                   u"Cat cat"_s,
+                   { u"1;cat;dog;x;0"_s, u"1;Cat;cow;;0"_s },
+                   u"cow dog"_s },
+        PronCase { "OnlyFlagAndWordDeletesInsideWords",
+                   u"cat cats Cat bobcat"_s,
+                   { u"1;cat"_s },
+                   u" s Cat bob"_s },
+        PronCase { "WholeWord",
+                   u"cat cats bobcat cat_1 cat-like cat. CAT"_s,
+                   { u"1;cat;dog;0;1"_s },
+                   u"dog cats bobcat cat_1 cat-like dog. dog"_s },
+        PronCase { "WholeWordFieldOtherThanOne", u"cats"_s, { u"1;cat;dog;1;yes"_s }, u"dogs"_s },
+        PronCase {
+            "StartAndEndOfText", u"cat is a cat"_s, { u"1;cat;dog;1;1"_s }, u"dog is a dog"_s },
+        PronCase { "Punctuation",
+                   u"(cat), \"cat\"! cat?\ncat"_s,
+                   { u"1;cat;dog;1;1"_s },
+                   u"(dog), \"dog\"! dog?\ndog"_s },
+        PronCase { "EmptyPronunciationDeletes", u"a cat b cat"_s, { u"1;cat;;1;1"_s }, u"a  b "_s },
+        PronCase { "ChainedInOrder", u"X"_s, { u"1;X;Y;1;0"_s, u"1;Y;Z;1;0"_s }, u"Z"_s },
+        PronCase { "ChainedReversed", u"X"_s, { u"1;Y;Z;1;0"_s, u"1;X;Y;1;0"_s }, u"Y"_s },
+        PronCase { "LaterRecordSpansOldAndNewText",
+                   u"ab"_s,
+                   { u"1;a;xy;1;0"_s, u"1;yb;Z;1;0"_s },
+                   u"xZ"_s },
+        PronCase { "ReplacementNotSearchedAgain", u"aaa"_s, { u"1;a;aa;1;0"_s }, u"aaaaaa"_s },
+        PronCase { "MatchesDoNotOverlap", u"aaa"_s, { u"1;aa;b;1;0"_s }, u"ba"_s },
+        PronCase { "CatCatPartWord", u"catcat"_s, { u"1;cat;dog;1;0"_s }, u"dogdog"_s },
+        PronCase { "CatCatIsNoWholeWord",
+                   u"catcat cat catcat"_s,
+                   { u"1;cat;dog;1;1"_s },
+                   u"catcat dog catcat"_s },
+        PronCase { "NonAsciiIgnoreCase",
+                   u"Café CAFÉ cafés"_s,
+                   { u"1;café;kafay;0;1"_s },
+                   u"kafay kafay cafés"_s },
+        PronCase { "NonAsciiIsAWordCharacter", u"abé ab"_s, { u"1;ab;X;1;1"_s }, u"abé X"_s },
+        PronCase { "SharpSKeepsPositions",
+                   u"STRAßE und Straße."_s,
+                   { u"1;straße;Strasse;0;1"_s },
+                   u"Strasse und Strasse."_s },
+        PronCase { "SurrogatePairsFoldTogether",
+                   u"\U00010400 \U00010428x"_s,
+                   { u"1;\U00010428;D;0;0"_s },
+                   u"D Dx"_s },
+        PronCase {
+            "EmptyWordChangesNothing", u"abc"_s, { u"1;;x;1;0"_s, u"1;;x;0;1"_s }, u"abc"_s },
+        PronCase { "ExtraFieldIgnored", u"cat"_s, { u"1;cat;dog;1;1;junk"_s }, u"dog"_s }));
+
+struct MapCase
+{
+    const char *name;
+    QString text;
+    QStringList records;
+    QString expected;
+    // corrected position -> original position (start of a word) and end position
+    QList<std::pair<qsizetype, qsizetype>> starts;
+    QList<std::pair<qsizetype, qsizetype>> ends;
+};
+
+void PrintTo(const MapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PronunciationMapTable : public ::testing::TestWithParam<MapCase>
+{
+};
+
+TEST_P(PronunciationMapTable, LeadsBackToTheOriginal)
+{
+    const MapCase &c = GetParam();
+    const TPronunciationResult r = ApplyPronunciations(c.text, c.records);
+    ASSERT_EQ(r.Text, c.expected);
+    for (const auto &[pos, orig] : c.starts)
+        EXPECT_EQ(r.Map.OriginalPosition(pos), orig) << "start at " << pos;
+    for (const auto &[pos, orig] : c.ends)
+        EXPECT_EQ(r.Map.OriginalEnd(pos), orig) << "end at " << pos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, PronunciationMapTable,
+    ::testing::Values(MapCase { "Unchanged",
+                                u"one two"_s,
+                                {},
+                                u"one two"_s,
+                                { { 0, 0 }, { 4, 4 }, { 7, 7 } },
+                                { { 3, 3 } } },
+                      MapCase { "Longer",
+                                u"Dr Smith"_s,
+                                { u"1;Dr;Doctor;1;1"_s },
+                                u"Doctor Smith"_s,
+                                { { 0, 0 }, { 3, 0 }, { 6, 2 }, { 7, 3 }, { 12, 8 } },
+                                { { 6, 2 }, { 3, 2 }, { 12, 8 } } },
+                      MapCase { "Shorter",
+                                u"one hundred two"_s,
+                                { u"1;hundred;100;1;1"_s },
+                                u"one 100 two"_s,
+                                { { 4, 4 }, { 8, 12 }, { 10, 14 } },
+                                { { 7, 11 } } },
+                      MapCase { "Deleted",
+                                u"a cat b"_s,
+                                { u"1;cat;;1;1"_s },
+                                u"a  b"_s,
+                                { { 1, 1 }, { 2, 5 }, { 3, 6 } },
+                                { { 2, 2 }, { 3, 6 } } },
+                      MapCase { "AtTheEnd",
+                                u"go Dr"_s,
+                                { u"1;Dr;Doctor;1;1"_s },
+                                u"go Doctor"_s,
+                                { { 3, 3 }, { 8, 3 }, { 9, 5 } },
+                                { { 5, 5 } } },
+                      MapCase { "ChainedInsidePronunciation",
+                                u"X Y"_s,
+                                { u"1;X;long;1;0"_s, u"1;on;O;1;0"_s },
+                                u"lOg Y"_s,
+                                { { 0, 0 }, { 2, 0 }, { 3, 1 }, { 4, 2 } },
+                                { { 3, 1 }, { 2, 1 } } },
+                      MapCase { "ChainedAcrossOriginalText",
+                                u"ab c"_s,
+                                { u"1;a;xy;1;0"_s, u"1;yb;Z;1;0"_s },
+                                u"xZ c"_s,
+                                { { 0, 0 }, { 1, 0 }, { 2, 2 }, { 3, 3 } },
+                                { { 2, 2 } } },
+                      MapCase { "LengthChangeBeforeLaterWords",
+                                u"Mr X met Dr Y"_s,
+                                { u"1;Mr;Mister;1;1"_s, u"1;Dr;Doctor;1;1"_s },
+                                u"Mister X met Doctor Y"_s,
+                                { { 7, 3 }, { 9, 5 }, { 13, 9 }, { 20, 12 } },
+                                { { 8, 4 }, { 19, 11 } } }));
+
+// The stretches that make long texts fast must give what the whole-text pass gives, also
+// where records create and destroy matches for each other.
+TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
+{
+    const QList<QString> pieces { u"a"_s, u"b"_s, u"A"_s,  u"é"_s,  u"É"_s,  u"-"_s,
+                                  u" "_s, u"."_s, u"\n"_s, u"ab"_s, u"ba "_s };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        QString text;
+        while (text.size() < 6000)
+            text += pieces[pick(int(pieces.size()))];
+        QStringList records;
+        for (int i = 0; i < 12; ++i) {
+            QString word, pron;
+            for (int k = pick(3) + 1; k > 0; --k)
+                word += pieces[pick(6)];
+            for (int k = pick(3); k > 0; --k)
+                pron += pieces[pick(8)];
+            records << u"%1;%2;%3;%4;%5"_s.arg(pick(5) ? u"1"_s : u"0"_s, word, pron,
+                                               QString::number(pick(2)), QString::number(pick(2)));
+        }
+        TPronunciationResult oneByOne { text, TPronunciationMap(text.size()) };
+        for (const QString &record : records)
+            ApplyPronunciationRecord(oneByOne, record);
+        const TPronunciationResult fast = ApplyPronunciations(text, records);
+        ASSERT_EQ(fast.Text, oneByOne.Text) << "seed " << seed;
+        ASSERT_EQ(fast.Map, oneByOne.Map) << "seed " << seed;
+    }
+}
+
+TEST(PronRecord, FormatsAndParsesTheStoredForm)
+{
+    const TPronRecord r = ParsePronRecord(u"1;SQL;sequel;0;1"_s);
+    EXPECT_TRUE(r.Enabled);
+    EXPECT_EQ(r.Word, u"SQL"_s);
+    EXPECT_EQ(r.Pronunciation, u"sequel"_s);
+    EXPECT_TRUE(r.IgnoreCase);
+    EXPECT_TRUE(r.WholeWord);
+    EXPECT_EQ(FormatPronRecord(r), u"1;SQL;sequel;0;1"_s);
+    EXPECT_EQ(FormatPronRecord(ParsePronRecord(u"1;x"_s)), u"1;x;;1;0"_s);
+}
+
+TEST(PronunciationList, LoadsAndSavesItsSection)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"config.ini"_s);
+    const QStringList records { u"1;Dr;Doctor;1;1"_s, u"0; lead; led ;0;0"_s };
+    {
+        TVxConfig config(file);
+        SavePronunciations(config, records);
+        ASSERT_TRUE(config.UpdateFile());
+    }
+    TVxConfig config(file);
+    EXPECT_EQ(LoadPronunciations(config), records);
+    CreatePronunciationList(config);
+    ASSERT_TRUE(mssPron);
+    EXPECT_EQ(*mssPron, records);
+    FreePronunciationList();
+    EXPECT_FALSE(mssPron);
+}
+
+TEST(Recurrence, NamesAndCodes)
+{
+    EXPECT_EQ(RecurrenceFromName(u"Weekly"_s), 3);
+    EXPECT_EQ(RecurrenceFromName(u"weekly"_s), 0);
+    EXPECT_EQ(RecurrenceFromName(u""_s), 0);
+    EXPECT_EQ(RecurrenceFromName(u"Yearly"_s), 5);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(RecurrenceFromName(RecurrenceName(i)), i);
+    EXPECT_EQ(RecurrenceName(5), u"Yearly"_s);
+    EXPECT_EQ(RecurrenceName(-1), u"Once"_s);
+    EXPECT_EQ(RecurrenceName(6), u"Once"_s);
+}
+
+} // namespace
