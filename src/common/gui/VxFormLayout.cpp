@@ -1,0 +1,337 @@
+#include "VxFormLayout.h"
+
+#include "VxConfig.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QScreen>
+#include <QWidget>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char DesignedMark[] = "_vx_designed";
+constexpr char FormMarked[] = "_vx_designed_marked";
+constexpr char FontColorMark[] = "_vx_font_color";
+const QString FormInfoKey = u"FormInfo"_s;
+
+void EnsureMarked(QWidget &AForm)
+{
+    if (!AForm.property(FormMarked).toBool())
+        MarkDesignedComponents(AForm);
+}
+
+// A property of the object's class by name, the exact spelling first.
+QMetaProperty FindProperty(const QObject &Obj, const QString &Name)
+{
+    const QMetaObject *mo = Obj.metaObject();
+    const int exact = mo->indexOfProperty(Name.toLatin1().constData());
+    if (exact >= 0)
+        return mo->property(exact);
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (QString::fromLatin1(p.name()).compare(Name, Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    return {};
+}
+
+enum class TPropKind { None, Int, Float, Str, Color, Font };
+
+TPropKind KindOf(const QMetaProperty &Prop)
+{
+    if (Prop.isEnumType())
+        return Prop.isFlagType() ? TPropKind::None : TPropKind::Int;
+    switch (Prop.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return TPropKind::Int;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TPropKind::Float;
+    case QMetaType::QString:
+        return TPropKind::Str;
+    case QMetaType::QColor:
+        return TPropKind::Color;
+    case QMetaType::QFont:
+        return TPropKind::Font;
+    default:
+        return TPropKind::None;
+    }
+}
+
+// The component and property a key names, or false.
+bool ResolveKey(QWidget &AForm, const QString &Key, QObject *&Comp, QMetaProperty &Prop)
+{
+    const qsizetype dot = Key.indexOf(u'.');
+    if (dot < 0)
+        return false;
+    Comp = FindDesignedComponent(AForm, Key.left(dot));
+    if (!Comp)
+        return false;
+    Prop = FindProperty(*Comp, Key.mid(dot + 1));
+    return Prop.isValid() && KindOf(Prop) != TPropKind::None;
+}
+
+void LoadProperty(TVxConfig &Config, const QString &Sec, const QString &Key, QObject &Comp,
+                  const QMetaProperty &Prop)
+{
+    if (!Prop.isWritable())
+        return;
+    switch (KindOf(Prop)) {
+    case TPropKind::Int: {
+        const int v = Config.GetInt(Key, 0, Sec);
+        if (Prop.metaType().id() == QMetaType::Bool)
+            Prop.write(&Comp, v != 0);
+        else
+            Prop.write(&Comp, v);
+        break;
+    }
+    case TPropKind::Float:
+        Prop.write(&Comp, Config.GetFloat(Key, 0, Sec));
+        break;
+    case TPropKind::Str:
+        Prop.write(&Comp, Config.GetStr(Key, QString(), Sec));
+        break;
+    case TPropKind::Color:
+        Prop.write(&Comp, ColorToQColor(Config.GetInt(Key, 0, Sec)));
+        break;
+    case TPropKind::Font: {
+        QFont font = Prop.read(&Comp).value<QFont>();
+        auto *widget = qobject_cast<QWidget *>(&Comp);
+        TColor color = widget ? WidgetFontColor(*widget) : clWindowText;
+        LoadFont(Config, Key, font, color, Sec);
+        Prop.write(&Comp, font);
+        if (widget)
+            SetWidgetFontColor(*widget, color);
+        break;
+    }
+    case TPropKind::None:
+        break;
+    }
+}
+
+void SaveProperty(TVxConfig &Config, const QString &Sec, const QString &Key, QObject &Comp,
+                  const QMetaProperty &Prop)
+{
+    const QVariant v = Prop.read(&Comp);
+    switch (KindOf(Prop)) {
+    case TPropKind::Int:
+        Config.SetInt(Key, v.toInt(), Sec);
+        break;
+    case TPropKind::Float:
+        Config.SetFloat(Key, v.toDouble(), Sec);
+        break;
+    case TPropKind::Str:
+        Config.SetStr(Key, v.toString(), Sec);
+        break;
+    case TPropKind::Color:
+        Config.SetInt(Key, QColorToColor(v.value<QColor>()), Sec);
+        break;
+    case TPropKind::Font: {
+        const auto *widget = qobject_cast<const QWidget *>(&Comp);
+        SaveFont(Config, Key, v.value<QFont>(), widget ? WidgetFontColor(*widget) : clWindowText,
+                 Sec);
+        break;
+    }
+    case TPropKind::None:
+        break;
+    }
+}
+
+void LoadFormInfo(TVxConfig &Config, QWidget &AForm, const QString &Sec)
+{
+    const QString info = Config.ReadString(Sec, FormInfoKey, QString()).trimmed();
+    if (info.isEmpty()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect work = screen->availableGeometry();
+        AForm.move((work.width() - AForm.width()) / 2 + work.left(),
+                   (work.height() - AForm.height()) / 2 + work.top());
+        return;
+    }
+    const QStringList parts = info.split(u';');
+    if (parts.size() < 4)
+        return;
+    int n[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            n[i] = 0;
+    }
+    // Position and size are the measures QWidget pairs: pos()/move() include the frame,
+    // size()/resize() do not; saving and loading the same pair keeps a window from drifting.
+    AForm.move(n[0] >= 0 ? n[0] : AForm.x(), n[1] >= 0 ? n[1] : AForm.y());
+    AForm.resize(n[2] > 0 ? n[2] : AForm.width(), n[3] > 0 ? n[3] : AForm.height());
+}
+
+} // namespace
+
+void MarkDesignedComponents(QWidget &AForm)
+{
+    for (QObject *child : AForm.findChildren<QObject *>())
+        if (!child->objectName().isEmpty())
+            child->setProperty(DesignedMark, true);
+    AForm.setProperty(FormMarked, true);
+}
+
+QObject *FindDesignedComponent(QWidget &AForm, const QString &Name)
+{
+    if (Name.isEmpty())
+        return nullptr;
+    EnsureMarked(AForm);
+    for (QObject *child : AForm.findChildren<QObject *>())
+        if (child->property(DesignedMark).toBool()
+            && child->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
+QString FontToText(const QFont &Font, TColor Color)
+{
+    int size = Font.pointSize();
+    if (size <= 0)
+        size = QFontInfo(Font).pointSize();
+    return QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
+        .arg(Font.family())
+        .arg(Color)
+        .arg(size)
+        .arg(Font.bold() ? 1 : 0)
+        .arg(Font.italic() ? 1 : 0)
+        .arg(Font.underline() ? 1 : 0)
+        .arg(Font.strikeOut() ? 1 : 0);
+}
+
+bool TextToFont(const QString &Text, QFont &Font, TColor &Color)
+{
+    if (Text.trimmed().isEmpty())
+        return false;
+    const QStringList f = Text.split(u';');
+    auto toInt = [](const QString &S, int Default) {
+        bool ok = false;
+        const int v = S.trimmed().toInt(&ok);
+        return ok ? v : Default;
+    };
+    Font.setFamily(f[0]);
+    if (f.size() < 2)
+        return true;
+    Color = toInt(f[1], 0);
+    if (f.size() < 3)
+        return true;
+    const int size = toInt(f[2], 10);
+    if (size > 0)
+        Font.setPointSize(size);
+    Font.setBold(false);
+    Font.setItalic(false);
+    Font.setUnderline(false);
+    Font.setStrikeOut(false);
+    void (QFont::*const setters[])(bool)
+        = { &QFont::setBold, &QFont::setItalic, &QFont::setUnderline, &QFont::setStrikeOut };
+    for (int i = 0; i < 4 && 3 + i < f.size(); ++i)
+        (Font.*setters[i])(f[3 + i] == u"1"_s);
+    return true;
+}
+
+void SaveFont(TVxConfig &Config, const QString &sKey, const QFont &fntValue, TColor Color,
+              const QString &sSec)
+{
+    Config.SetStr(sKey, FontToText(fntValue, Color), sSec);
+}
+
+void LoadFont(TVxConfig &Config, const QString &sKey, QFont &fntValue, TColor &Color,
+              const QString &sSec)
+{
+    if (Config.ValueIsEmpty(sSec, sKey))
+        return;
+    TextToFont(Config.GetStr(sKey, QString(), sSec), fntValue, Color);
+}
+
+TColor WidgetFontColor(const QWidget &Widget)
+{
+    const QColor current = Widget.palette().color(Widget.foregroundRole());
+    const QVariant stored = Widget.property(FontColorMark);
+    if (stored.isValid()) {
+        const TColor c = stored.toInt();
+        if (ColorToQColor(c) == current)
+            return c;
+    }
+    if (!Widget.testAttribute(Qt::WA_SetPalette))
+        return clWindowText;
+    return QColorToColor(current);
+}
+
+void SetWidgetFontColor(QWidget &Widget, TColor Color)
+{
+    QPalette p = Widget.palette();
+    p.setColor(Widget.foregroundRole(), ColorToQColor(Color));
+    Widget.setPalette(p);
+    Widget.setProperty(FontColorMark, Color);
+}
+
+void LoadForm(TVxConfig &Config, QWidget &AForm)
+{
+    const QString sec = AForm.objectName();
+    QStringList keys;
+    Config.ReadSection(sec, &keys);
+    if (keys.isEmpty())
+        return;
+    EnsureMarked(AForm);
+    try {
+        if (Config.ValueExists(sec, FormInfoKey))
+            LoadFormInfo(Config, AForm, sec);
+    } catch (const std::exception &) {
+        // A broken bounds value leaves the window where it was.
+    }
+    for (const QString &key : keys) {
+        try {
+            if (key.compare(FormInfoKey, Qt::CaseInsensitive) == 0 || Config.ValueIsEmpty(sec, key))
+                continue;
+            QObject *comp = nullptr;
+            QMetaProperty prop;
+            if (ResolveKey(AForm, key, comp, prop))
+                LoadProperty(Config, sec, key, *comp, prop);
+        } catch (const std::exception &) {
+            // One bad key never stops the others.
+        }
+    }
+}
+
+void SaveForm(TVxConfig &Config, QWidget &AForm)
+{
+    const QString sec = AForm.objectName();
+    QStringList keys;
+    Config.ReadSection(sec, &keys);
+    if (keys.isEmpty())
+        return;
+    EnsureMarked(AForm);
+    const Qt::WindowStates state = AForm.windowState();
+    if (Config.ValueExists(sec, FormInfoKey)
+        && !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        Config.WriteString(sec, FormInfoKey,
+                           QStringLiteral("%1;%2;%3;%4")
+                               .arg(AForm.x())
+                               .arg(AForm.y())
+                               .arg(AForm.width())
+                               .arg(AForm.height()));
+    for (const QString &key : keys) {
+        try {
+            if (key.compare(FormInfoKey, Qt::CaseInsensitive) == 0)
+                continue;
+            QObject *comp = nullptr;
+            QMetaProperty prop;
+            if (ResolveKey(AForm, key, comp, prop))
+                SaveProperty(Config, sec, key, *comp, prop);
+        } catch (const std::exception &) {
+            // One bad key never stops the others.
+        }
+    }
+}

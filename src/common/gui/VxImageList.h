@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+
+class QAction;
+
+// A list of same-sized images, addressed by index, as the actions, toolbars and tabs use them.
+class TImageList final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TImageList)
+    Q_PROPERTY(int Width READ Width)
+    Q_PROPERTY(int Height READ Height)
+
+public:
+    explicit TImageList(int Width, int Height, QObject *parent = nullptr);
+    ~TImageList() override;
+
+    [[nodiscard]] int Width() const { return m_width; }
+    [[nodiscard]] int Height() const { return m_height; }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_images.size()); }
+    [[nodiscard]] QPixmap Image(int Index) const;
+    [[nodiscard]] QIcon Icon(int Index) const;
+    // Adds Image scaled to the list's size; returns its index.
+    int Add(const QPixmap &Image);
+    void Clear();
+
+Q_SIGNALS:
+    void OnChange();
+
+private:
+    int m_width = 16;
+    int m_height = 16;
+    QList<QPixmap> m_images;
+};
+
+// Adds the icon in FileName, or ImagesDir + "dummy.ico" when that file is missing or cannot be
+// read. When neither loads, an empty image takes the place (so later images keep their
+// indexes) and "ImageListAddIcon: " + FileName is logged as an exception line.
+void ImageListAddIcon(TImageList &ImageList, const QString &FileName);
+// The icon file of an action: Dir + the list's width as two digits + "_" + the action's name
+// with every "act" removed (any letter case) + ".ico", e.g. "16_FileOpen.ico".
+[[nodiscard]] QString ActionIconFileName(const QString &Dir, int Width, const QString &ActionName);
+// Clears the list and adds one icon per action, in list order, so image i belongs to action i.
+void LoadActionIcons(TImageList &ImageList, const QString &Dir, const QList<QAction *> &Actions);
+// Loads the images named in an icon list file (one name per line, relative to ImagesDir, "//"
+// starts a comment, blank lines ignored). A missing list file leaves the list as it was.
+void VxLoadIcons(TImageList &ImageList, const QString &ListFileName);
+// The names of an icon list file's text, cleaned as VxLoadIcons reads them.
+[[nodiscard]] QStringList IconListNames(const QString &Text);
+// Gives each action the icon of its position in both lists (small and large sizes).
+void SetActionIcons(const QList<QAction *> &Actions, const TImageList &Small,
+                    const TImageList &Large);

@@ -1,0 +1,156 @@
+#include "VxToolbar.h"
+
+#include "VxImageList.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TToolbar::TToolbar(QWidget *parent)
+    : QToolBar(parent)
+{
+    connect(this, &QToolBar::toolButtonStyleChanged, this, &TToolbar::UpdateButtons);
+    connect(this, &QToolBar::iconSizeChanged, this, &TToolbar::UpdateButtons);
+}
+
+TToolbar::~TToolbar() = default;
+
+void TToolbar::InitCustomization(TImageList *imgsLarge, TImageList *imgsSmall)
+{
+    DefaultActions = Actions();
+    m_largeImages = imgsLarge;
+    m_smallImages = imgsSmall;
+}
+
+QToolButton *TToolbar::Button(int Index) const
+{
+    const QList<QAction *> entries = actions();
+    if (Index < 0 || Index >= entries.size())
+        return nullptr;
+    return qobject_cast<QToolButton *>(widgetForAction(entries[Index]));
+}
+
+QString TToolbar::Actions() const
+{
+    QStringList names;
+    const QList<QAction *> entries = actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QToolButton *button = entries[i]->isSeparator() ? nullptr : Button(i);
+        const QAction *action = button ? button->defaultAction() : nullptr;
+        names.append(action && !action->objectName().isEmpty() ? action->objectName() : u"-"_s);
+    }
+    return names.join(u';');
+}
+
+QAction *TToolbar::FindAction(const QString &Name) const
+{
+    if (Name.isEmpty())
+        return nullptr;
+    auto search = [&Name](const QWidget *form) -> QAction * {
+        if (!form)
+            return nullptr;
+        for (QAction *action : form->findChildren<QAction *>())
+            if (action->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+                return action;
+        return nullptr;
+    };
+    if (QAction *a = search(window()))
+        return a;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != window() && qobject_cast<QMainWindow *>(top))
+            if (QAction *a = search(top))
+                return a;
+    return nullptr;
+}
+
+void TToolbar::ClearButtons()
+{
+    for (const QPointer<QAction> &entry : m_entries) {
+        if (entry) {
+            removeAction(entry);
+            entry->deleteLater();
+        }
+    }
+    m_entries.clear();
+    clear();
+}
+
+void TToolbar::SetActions(const QString &Value)
+{
+    ClearButtons();
+    if (Value.isEmpty())
+        return;
+    const QStringList pieces = Value.split(u';');
+    for (const QString &piece : pieces) {
+        if (piece == u"-"_s) {
+            QAction *sep = addSeparator();
+            if (QWidget *w = widgetForAction(sep)) {
+                if (orientation() == Qt::Horizontal)
+                    w->setFixedWidth(8);
+                else
+                    w->setFixedHeight(8);
+            }
+            m_entries.emplace_back(sep);
+            continue;
+        }
+        auto *button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (QAction *action = FindAction(piece))
+            button->setDefaultAction(action);
+        m_entries.emplace_back(addWidget(button));
+    }
+    UpdateButtons();
+}
+
+void TToolbar::UpdateButtons()
+{
+    for (int i = 0; i < actions().size(); ++i) {
+        if (QToolButton *button = Button(i)) {
+            button->setToolButtonStyle(toolButtonStyle());
+            button->setIconSize(iconSize());
+        }
+    }
+}
+
+TToolbar::TIconOpt TToolbar::IconOpt() const
+{
+    return m_images != m_largeImages ? ioSmall : ioLarge;
+}
+
+void TToolbar::SetIconOpt(TIconOpt Value)
+{
+    if (!m_largeImages || !m_smallImages)
+        return;
+    m_images = Value == ioSmall ? m_smallImages : m_largeImages;
+    setIconSize(QSize(m_images->Width(), m_images->Height()));
+}
+
+TToolbar::TTextOpt TToolbar::TextOpt() const
+{
+    switch (toolButtonStyle()) {
+    case Qt::ToolButtonIconOnly:
+        return toNone;
+    case Qt::ToolButtonTextBesideIcon:
+        return toRight;
+    default:
+        return toTop;
+    }
+}
+
+void TToolbar::SetTextOpt(TTextOpt Value)
+{
+    switch (Value) {
+    case toNone:
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+        break;
+    case toRight:
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        break;
+    default:
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        break;
+    }
+}
