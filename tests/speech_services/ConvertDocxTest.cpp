@@ -1,0 +1,58 @@
+#include "ConvertTestSupport.h"
+#include "DocToText.h"
+#include "DocxToText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// tests/data/convert/make_docx.py writes the Word packages used here.
+TEST(DocxToText, ParagraphsBreaksTabsAndTablesAsLines)
+{
+    const TConvertedText result = DocxToText(ConvertDataFile("sample.docx"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text,
+              u"First paragraph, in two runs.\r\n"
+              u"Name\tValue\r\n"
+              u"Before break\r\n"
+              u"after break\r\n"
+              u"\r\n"
+              u"Cell A1\tCell B1\r\n"
+              u"Two paragraphs\tB2\r\n"
+              u"Kept 7 & caf\u00E9 co-op\r\n"
+              u"Choice\r\n"_s);
+}
+
+TEST(DocxToText, DocToTextWritesTheTextFile)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"sample.txt"_s);
+    ASSERT_TRUE(DocToText(ConvertDataFile("sample.docx"), txt).ok());
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("First paragraph, in two runs.\r\nName\tValue\r\n"));
+}
+
+class DamagedDocx : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(DamagedDocx, IsReportedAndWritesNoFile)
+{
+    const QString source = ConvertDataFile(GetParam());
+    const TConvertedText text = DocxToText(source);
+    EXPECT_FALSE(text.ok());
+    EXPECT_TRUE(text.error.contains(source)) << text.error.toStdString();
+
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"out.txt"_s);
+    const TConvertResult written = DocToText(source, txt);
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDocx,
+                         testing::Values("corrupt.docx", "notzip.docx", "missing.docx"));
