@@ -1,0 +1,60 @@
+#include "ConvertTestSupport.h"
+#include "MailToText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(EmlToText, MultipartMailWithEncodedPartsCcAndBcc)
+{
+    const TConvertedText result = EmlToText(ConvertDataFile("mail.eml"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text,
+              u"Subject: Caf\u00E9 meeting\r\n"
+              u"\r\n"
+              u"Sender: Ann Example <ann@example.org>\r\n"
+              u"Recipients: Bob Reader <bob@example.org>\r\n"
+              u"CC: Dave <dave@example.org>\r\n"
+              u"BCC: frank@example.org\r\n"
+              u"\r\n"
+              u"Content:\r\n"
+              u"\r\n"
+              u"Hello Bob,\r\n"
+              u"the caf\u00E9 opens at nine. This line is long enough that it has to be "
+              u"wrapped by the encoder.\r\n"
+              u".\r\n"
+              u"A line above held a single dot.\r\n"
+              u"Second part in Latin-1: na\u00EFve r\u00E9sum\u00E9.\r\n"
+              u"..two dots stay\r\n"_s);
+}
+
+TEST(EmlToText, HtmlAlternativeIsReadAsTextWhenAlone)
+{
+    const TConvertedText result = EmlToText(ConvertDataFile("htmlonly.eml"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text,
+              u"Subject: HTML only\r\n\r\n"
+              u"Sender: ann@example.org\r\n"
+              u"Recipients: bob@example.org\r\n"
+              u"\r\nContent:\r\n\r\n"
+              u"Read only when alone & no plain text\r\n"_s);
+}
+
+TEST(EmlToText, SinglePartMailWithoutCopiesHasNoCcLine)
+{
+    const QByteArray mail = "From: ann@example.org\r\nTo: bob@example.org\r\n"
+                            "Subject: Plain\r\n\r\nOne line.\r\n.\r\nAfter the dot.\r\n";
+    const TConvertedText result = MailDataToText(mail);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text,
+              u"Subject: Plain\r\n\r\nSender: ann@example.org\r\n"
+              u"Recipients: bob@example.org\r\n\r\nContent:\r\n\r\n"
+              u"One line.\r\n.\r\nAfter the dot.\r\n"_s);
+}
+
+TEST(EmlToText, FileThatIsNotMailIsRefused)
+{
+    const TConvertedText result = EmlToText(ConvertDataFile("corrupt.eml"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(u"corrupt.eml"_s)) << result.error.toStdString();
+}
