@@ -38,25 +38,6 @@ R Guarded(const QString &Fmt, const QString &Name, R Default, F Body)
 
 } // namespace
 
-bool TryStrToInt(const QString &Text, int &Value)
-{
-    bool ok = false;
-    if (Text.startsWith(u"0x"_s, Qt::CaseInsensitive)) {
-        const QStringView digits = QStringView(Text).mid(2);
-        if (digits.isEmpty() || digits.front() == u'+' || digits.front() == u'-')
-            return false;
-        const qulonglong v = digits.toULongLong(&ok, 16);
-        if (!ok || v > 0xFFFFFFFFull)
-            return false;
-        Value = static_cast<int>(static_cast<quint32>(v));
-        return true;
-    }
-    const int v = Text.toInt(&ok, 10);
-    if (ok)
-        Value = v;
-    return ok;
-}
-
 QString FloatToConfigText(double Value)
 {
     return ConfigLocale().toString(Value, 'g', 15);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VxMemIniFile.h"
+#include "VxNumbers.h"
 
 // The configuration store with typed access. Every getter returns Default when the key is
 // absent or blank, or when its text does not convert.
@@ -22,8 +23,6 @@ public:
     void SetStr(const QString &Name, const QString &Value, const QString &Section);
 };
 
-// Decimal, or hexadecimal after "0x"/"0X" (up to 32 bits, wrapping as a signed integer).
-[[nodiscard]] bool TryStrToInt(const QString &Text, int &Value);
 // The stored text forms of floats and strings.
 [[nodiscard]] QString FloatToConfigText(double Value);
 [[nodiscard]] bool TryConfigTextToFloat(const QString &Text, double &Value);
