@@ -1,0 +1,112 @@
+#include "ConvertTestSupport.h"
+#include "DocToText.h"
+#include "PdfToText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets PATH for the lifetime of the object.
+class TScopedPath
+{
+public:
+    explicit TScopedPath(const QString &path)
+        : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(path));
+    }
+    ~TScopedPath() { qputenv("PATH", m_old); }
+    Q_DISABLE_COPY_MOVE(TScopedPath)
+
+private:
+    QByteArray m_old;
+};
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString samplePdfText
+    = u"First page, first line.\r\nFirst page, second line.\r\n\r\nSecond page."_s;
+
+} // namespace
+
+// tests/data/convert/make_pdf.py writes the PDF files used here.
+class PdfFileNames : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(PdfFileNames, ReachPdftotextAsOneArgument)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(QFile::copy(ConvertDataFile("sample.pdf"), pdf));
+    const QString txt = dir.filePath(u"out $HOME \"x\".txt"_s);
+
+    const TConvertResult result = PdfToText(pdf, txt);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(readFile(txt), samplePdfText.toUtf8() + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PdfFileNames,
+                         testing::Values("sample.pdf", "with space.pdf", "quote\" $(true).pdf",
+                                         "$HOME;`ls`.pdf", "-nopgbrk.pdf"));
+
+TEST(PdfToText, PagesAreSeparatedByABlankLineNotAFormFeed)
+{
+    const TConvertedText result = PdfToPlainText(ConvertDataFile("sample.pdf"));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text, samplePdfText);
+}
+
+TEST(PdfToText, DamagedPdfIsReportedAndWritesNoFile)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"out.txt"_s);
+    const TConvertResult result = PdfToText(ConvertDataFile("corrupt.pdf"), txt);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(u"exit code"_s)) << result.error.toStdString();
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+TEST(PdfToText, MissingConverterIsReported)
+{
+    QTemporaryDir dir;
+    const TScopedPath path(dir.path());
+    const QString txt = dir.filePath(u"out.txt"_s);
+    const TConvertResult result = PdfToText(ConvertDataFile("sample.pdf"), txt);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(u"pdftotext"_s)) << result.error.toStdString();
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+// A converter that never ends stands for one stuck on a hostile file.
+TEST(PdfToText, HungConverterIsEndedAndReported)
+{
+    QTemporaryDir dir;
+    for (const QString &name : { u"pdftotext"_s, u"antiword"_s }) {
+        QFile script(dir.filePath(name));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec /bin/sleep 600\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const TScopedPath path(dir.path());
+
+    const TConvertResult pdf
+        = PdfToText(ConvertDataFile("sample.pdf"), dir.filePath(u"pdf.txt"_s), 300);
+    EXPECT_FALSE(pdf.ok());
+    EXPECT_TRUE(pdf.error.contains(u"did not finish"_s)) << pdf.error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"pdf.txt"_s)));
+
+    const TConvertedText doc = WordBinaryToText(ConvertDataFile("corrupt.doc"), 300);
+    EXPECT_FALSE(doc.ok());
+    EXPECT_TRUE(doc.error.contains(u"did not finish"_s)) << doc.error.toStdString();
+}
