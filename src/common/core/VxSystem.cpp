@@ -1,0 +1,11 @@
+#include "VxSystem.h"
+
+bool IsWinXPOrLater()
+{
+    return true;
+}
+
+bool IsVistaOrLater()
+{
+    return false;
+}
