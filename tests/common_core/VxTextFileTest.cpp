@@ -1,0 +1,150 @@
+#include "VxTextFile.h"
+
+#include "VxLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+struct LoadCase
+{
+    const char *name;
+    QByteArray bytes;
+    QString text;
+};
+
+class LoadText : public ::testing::TestWithParam<LoadCase>
+{
+};
+
+TEST_P(LoadText, DecodesAndJoinsLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"in.txt"_s);
+    writeBytes(path, GetParam().bytes);
+    bool ok = false;
+    EXPECT_EQ(LoadTextFromFile(path, &ok), GetParam().text);
+    EXPECT_TRUE(ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadText,
+    ::testing::Values(
+        LoadCase { "OneLineWithBreak", "abc\r\n", u"abc"_s },
+        LoadCase { "OnlyAnEmptyLine", "\r\n", u"\r\n"_s }, LoadCase { "Empty", "", QString() },
+        LoadCase { "NoFinalBreak", "a\nb", u"a\r\nb"_s },
+        LoadCase { "MixedBreaksOneDropped", "a\rb\nc\r\n\r\n", u"a\r\nb\r\nc\r\n"_s },
+        LoadCase { "Utf8Mark", "\xEF\xBB\xBFgr\xC3\xBC\xC3\x9F", u"grüß"_s },
+        LoadCase { "Utf8NoMark", "gr\xC3\xBC\xC3\x9F\n", u"grüß"_s },
+        LoadCase { "Utf16LE", QByteArray("\xFF\xFEh\0i\0\r\0\n\0", 10), u"hi"_s },
+        LoadCase { "Utf16BE", QByteArray("\xFE\xFF\0h\0i", 6), u"hi"_s },
+        // A legacy single-byte file keeps every byte rather than turning into replacement marks.
+        LoadCase { "NotUtf8", "caf\xE9", u"café"_s }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SaveCase
+{
+    const char *name;
+    QString text;
+    QByteArray bytes;
+};
+
+class SaveText : public ::testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(SaveText, WritesCrLfUtf8WithoutMark)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.txt"_s);
+    ASSERT_TRUE(SaveTextToFile(GetParam().text, path));
+    EXPECT_EQ(readBytes(path), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SaveText,
+    ::testing::Values(SaveCase { "Empty", QString(), QByteArray() },
+                      SaveCase { "OneLine", u"abc"_s, "abc\r\n" },
+                      SaveCase { "LoneBreaks", u"a\nb\rc\r\n"_s, "a\r\nb\r\nc\r\n" },
+                      SaveCase { "BlankLines", u"\n\n"_s, "\r\n\r\n" },
+                      SaveCase { "BeyondLatin1", u"Ω ☃ 😀"_s,
+                                 "\xCE\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80\r\n" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TextFile, FailuresAreLoggedAndReported)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(u"log.txt"_s);
+    ASSERT_TRUE(OpenLog(logPath));
+    const QString missing = dir.filePath(u"no/such/folder/file.txt"_s);
+    EXPECT_FALSE(SaveTextToFile(u"x"_s, missing));
+    bool ok = true;
+    EXPECT_EQ(LoadTextFromFile(missing, &ok), QString());
+    EXPECT_FALSE(ok);
+    CloseLog();
+    const QByteArray log = readBytes(logPath).mid(2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t *>(log.constData()), log.size() / 2);
+    EXPECT_TRUE(text.contains(u"EXCEPTION| SaveTextToFile("_s + missing)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"EXCEPTION| LoadTextFromFile("_s + missing)) << qPrintable(text);
+}
+
+TEST(TextFile, SaveReplacesAnExistingFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"doc.txt"_s);
+    writeBytes(path, QByteArray(10000, 'x'));
+    ASSERT_TRUE(SaveTextToFile(u"short"_s, path));
+    EXPECT_EQ(readBytes(path), QByteArray("short\r\n"));
+    // A name past 260 characters is used whole.
+    const QString longName
+        = dir.filePath(QString(200, u'n') + u'/' + QString(200, u'm') + u".txt"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(longName).absolutePath()));
+    ASSERT_TRUE(SaveTextToFile(u"long"_s, longName));
+    EXPECT_EQ(LoadTextFromFile(longName), u"long"_s);
+}
+
+TEST(FileNames, UniqueNamesCountUpFromTwo)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    EXPECT_EQ(GetUniqueFileName(base, u"name"_s, u"txt"_s), base + u"/name.txt"_s);
+    EXPECT_EQ(GetUniqueFileName(base + u'/', u"name"_s, u".txt"_s), base + u"/name.txt"_s);
+    writeBytes(base + u"/name.txt"_s, "1");
+    writeBytes(base + u"/name (2).txt"_s, "2");
+    EXPECT_EQ(GetUniqueFileName(base, u"name"_s, u"txt"_s), base + u"/name (3).txt"_s);
+    EXPECT_EQ(UniqueFileName(base + u"/name.txt"_s), base + u"/name (3).txt"_s);
+    // A folder of that name is no file.
+    ASSERT_TRUE(QDir(base).mkdir(u"folder.wav"_s));
+    EXPECT_EQ(GetUniqueFileName(base, u"folder"_s, u"wav"_s), base + u"/folder.wav"_s);
+    EXPECT_EQ(GetUniqueFileName(base, u"noext"_s, QString()), base + u"/noext"_s);
+    EXPECT_EQ(GetUniqueFileName(QString(), u"x"_s, u"y"_s), u"/x.y"_s);
+}
+
+TEST(FileNames, NameOnlyDropsFolderAndLastExtension)
+{
+    EXPECT_EQ(ExtractFileNameOnly(u"/a.b/c.tar.gz"_s), u"c.tar"_s);
+    EXPECT_EQ(ExtractFileNameOnly(u"/a.b/c"_s), u"c"_s);
+    EXPECT_EQ(ExtractFileNameOnly(u"Untitled1"_s), u"Untitled1"_s);
+}
+
+} // namespace
