@@ -1,0 +1,50 @@
+#include "TestFiles.h"
+#include "VxApp.h"
+#include "VxLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBytes(dir.filePath(u"config.def"_s), "[frmOptions]\r\nchkTray.Checked=1\r\n"));
+    QString error;
+    ASSERT_TRUE(InitCommonLibrary(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(AppDir, dir.path() + u'/');
+    EXPECT_EQ(ImagesDir, AppDir + u"Images/"_s);
+    EXPECT_EQ(OutputDir, AppDir + u"Output/"_s);
+    EXPECT_EQ(QCoreApplication::applicationName(), u"Orvanta"_s);
+    ASSERT_NE(AppConfig, nullptr);
+    EXPECT_TRUE(GetOptChk(u"chkTray"_s, false));
+    SetOptStr(u"edtName"_s, u"mine"_s);
+    FinalizeCommonLibrary();
+
+    EXPECT_EQ(AppConfig, nullptr);
+    EXPECT_TRUE(AppDir.isEmpty());
+    EXPECT_EQ(ReadBytes(dir.filePath(u"config.ini"_s)),
+              QByteArray("[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=mine\r\n\r\n"));
+    const QByteArray log = ReadBytes(dir.filePath(u"log.txt"_s));
+    EXPECT_TRUE(log.startsWith(QByteArray(QByteArray("\xFF\xFE") + Utf16LeBytes(u"Log for Orvanta "_s))));
+    EXPECT_TRUE(log.endsWith(Utf16LeBytes(u"\r\n\r\nEnd of log\r\n"_s)));
+}
+
+TEST(Startup, StoreThatCannotBeLoadedIsReportedBeforeTheLogIsTouched)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be can be neither read nor replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"config.ini"_s));
+    QString error;
+    EXPECT_FALSE(InitCommonLibrary(dir.path(), &error));
+    EXPECT_TRUE(error.contains(dir.filePath(u"config.ini"_s))) << error.toStdString();
+    EXPECT_EQ(AppConfig, nullptr);
+    EXPECT_FALSE(IsLogOpen());
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"log.txt"_s)));
+    FinalizeCommonLibrary();
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"log.txt"_s)));
+}
