@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineInfo.h"
+#include "Sapi4Types.h"
+#include "SpObjectToken.h"
 
 #include <QObject>
 #include <QStringList>
@@ -8,7 +10,11 @@
 #include <memory>
 
 class TVxSpeechSapi4;
-class TVxSpeechSapi5;
+
+namespace orv::sapi5 {
+class SpVoice;
+class SpFileStream;
+} // namespace orv::sapi5
 
 // The one speech component: every "SAPI 4" mode first, then every "SAPI 5" voice, behind one
 // engine list and one set of operations. Used from the thread that created it only; the engine
@@ -80,8 +86,8 @@ public:
     void Resume();
     void Forward(int SentenceCount);
     void Backward(int SentenceCount);
-    // Opens a dialog of the engine chosen by the latest "SAPI 4" selection; false when there
-    // is none or the engine refuses.
+    // Opens a dialog of the engine chosen by the latest "SAPI 4" selection, whatever engine is
+    // current; false when there is none or the engine refuses.
     bool ShowDialog(TSpeechDialog DialogType, quintptr ParentWnd, const QString &Title);
 
 Q_SIGNALS:
@@ -89,24 +95,39 @@ Q_SIGNALS:
     void OnStart(QObject *Sender);
     void OnStop(QObject *Sender);
     void OnAttribChanged(QObject *Sender, quint32 Attribute);
-    // Request failures, engine errors, a failed re-selection. Message is a copy.
+    // Failed requests (after their OnStop), a failed selection, engine errors and errors
+    // of a running speech. The receiver shows Message to the user.
     void OnError(QObject *Sender, qint32 Code, const QString &Message);
     void OnWarning(QObject *Sender, qint32 Code, const QString &Message);
+    // Mouth is valid during the emission only.
+    void OnVisual(QObject *Sender, quint32 Hints, const orv::sapi4::TTSMOUTH *Mouth);
 
 private:
     friend class TVxSpeechSapi4;
-    friend class TVxSpeechSapi5;
 
-    void EnumEngines();
+    void EnumSAPI5Engines();
     void LogEngines() const;
+    [[nodiscard]] bool SelectSAPI5(int TokenIndex);
     void SetSAPI5Limits();
+    void SpeakSAPI5(const QString &strText);
+    void SpeakSAPI5File(const QString &strText);
+    [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
+    void DoSAPI5StartStream(int StreamNumber, qint64 StreamPosition);
+    void DoSAPI5EndStream(int StreamNumber, qint64 StreamPosition);
+    void DoSAPI5Word(int StreamNumber, qint64 StreamPosition, int CharacterPosition, int Length);
+    void DoSAPI5StreamError(int StreamNumber, const QString &Message);
+
     void RaiseStart();
     void RaiseStop();
     void RaiseError(qint32 Code, const QString &Message);
-    void FailRequest();
+    // A request that failed: its one stop, then the error.
+    void FailRequest(qint32 Code, const QString &Message);
 
     std::unique_ptr<TVxSpeechSapi4> m_sapi4;
-    std::unique_ptr<TVxSpeechSapi5> m_sapi5;
+    std::unique_ptr<orv::sapi5::SpVoice> m_voice5;
+    orv::sapi5::SpObjectTokens m_tokens5;
+    // The sound-card stream whose events are this component's; 0 for none.
+    int m_stream5 = 0;
     TEngineInfoList m_engines;
     int m_engineCount4 = 0;
     int m_engineCount5 = 0;

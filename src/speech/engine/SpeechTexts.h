@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The messages the component's error event carries for failed requests.
+[[nodiscard]] QString SynthesizeErrorText();
+[[nodiscard]] QString FileWriteErrorText(const QString &FileName);
