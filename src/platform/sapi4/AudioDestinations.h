@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TTSInterfaces.h"
+
+#include <QString>
+
+#include <AudioDevice.h>
+#include <MarkedStream.h>
+#include <memory>
+#include <mutex>
+
+namespace orv::sapi4 {
+
+// The file destination. Set names the file of the next request; TextData takes it.
+class AudioFileDest final : public IAudioFile
+{
+public:
+    HRESULT Set(const QString &pszFile, quint32 dwFlags) override;
+    HRESULT Flush() override;
+    HRESULT RealTimeGet(quint32 *pdwFactor) override;
+    HRESULT RealTimeSet(quint32 dwFactor) override;
+    [[nodiscard]] QString errorString() const override;
+
+    // The file named by the last successful Set, once; empty when none is pending.
+    [[nodiscard]] QString takeFile();
+
+private:
+    QString m_pending;
+    QString m_error;
+    quint32 m_realTime = 0x100;
+};
+
+// The sound-card destination: one playback device and the marked stream over it.
+class MultiMediaDest final : public IAudioMultiMediaDevice
+{
+public:
+    explicit MultiMediaDest(std::unique_ptr<orv::audio::AudioDevice> device);
+    ~MultiMediaDest() override;
+    Q_DISABLE_COPY_MOVE(MultiMediaDest)
+
+    [[nodiscard]] orv::audio::AudioDevice &device() { return *m_device; }
+    [[nodiscard]] orv::audio::MarkedStream &stream() { return *m_stream; }
+
+private:
+    std::unique_ptr<orv::audio::AudioDevice> m_device;
+    std::unique_ptr<orv::audio::MarkedStream> m_stream;
+};
+
+} // namespace orv::sapi4
