@@ -10,6 +10,18 @@ using namespace Qt::StringLiterals;
 
 namespace orv::sapi4 {
 
+HRESULT AudioFileDest::WaveFormatSet(const orv::audio::WaveFormat &format)
+{
+    QString why;
+    if (!orv::audio::WaveFileWriter::isSupported(format, &why)) {
+        m_error = why;
+        qCWarning(lcSapi4) << m_error;
+        return E_INVALIDARG;
+    }
+    m_format = format;
+    return S_OK;
+}
+
 HRESULT AudioFileDest::Set(const QString &pszFile, quint32 dwFlags)
 {
     Q_UNUSED(dwFlags)
@@ -31,6 +43,7 @@ HRESULT AudioFileDest::Set(const QString &pszFile, quint32 dwFlags)
         return pszFile.isEmpty() ? E_INVALIDARG : E_ACCESSDENIED;
     }
     m_pending = file.absoluteFilePath();
+    m_pendingFormat = m_format;
     return S_OK;
 }
 
@@ -59,10 +72,11 @@ QString AudioFileDest::errorString() const
     return m_error;
 }
 
-QString AudioFileDest::takeFile()
+QString AudioFileDest::takeFile(std::optional<orv::audio::WaveFormat> *format)
 {
     if (m_pending.isEmpty())
         m_error = u"No file was named for the audio, or its name was refused."_s;
+    *format = std::exchange(m_pendingFormat, std::nullopt);
     return std::exchange(m_pending, QString());
 }
 

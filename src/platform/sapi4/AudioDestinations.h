@@ -7,7 +7,7 @@
 #include <AudioDevice.h>
 #include <MarkedStream.h>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 namespace orv::sapi4 {
 
@@ -15,17 +15,21 @@ namespace orv::sapi4 {
 class AudioFileDest final : public IAudioFile
 {
 public:
+    HRESULT WaveFormatSet(const orv::audio::WaveFormat &format) override;
     HRESULT Set(const QString &pszFile, quint32 dwFlags) override;
     HRESULT Flush() override;
     HRESULT RealTimeGet(quint32 *pdwFactor) override;
     HRESULT RealTimeSet(quint32 dwFactor) override;
     [[nodiscard]] QString errorString() const override;
 
-    // The file named by the last successful Set, once; empty when none is pending.
-    [[nodiscard]] QString takeFile();
+    // The file named by the last successful Set and its format, once; an empty name when none
+    // is pending; no format means the voice's own.
+    [[nodiscard]] QString takeFile(std::optional<orv::audio::WaveFormat> *format);
 
 private:
     QString m_pending;
+    std::optional<orv::audio::WaveFormat> m_format;
+    std::optional<orv::audio::WaveFormat> m_pendingFormat;
     QString m_error;
     quint32 m_realTime = 0x100;
 };

@@ -62,6 +62,7 @@ struct FliteEngine::Request
     Prosody prosody;
     std::shared_ptr<ITTSBufNotifySink> bufferSink;
     QString file;
+    std::optional<orv::audio::WaveFormat> format;
     // Guarded by m_mutex.
     bool cancelled = false;
     bool stopPosted = false;
@@ -118,7 +119,7 @@ HRESULT FliteEngine::TextData(VOICECHARSET eCharacterSet, quint32 dwFlags, const
         return E_NOINTERFACE;
     auto request = std::make_shared<Request>();
     if (m_file) {
-        request->file = m_file->takeFile();
+        request->file = m_file->takeFile(&request->format);
         if (request->file.isEmpty())
             return AUDERR_INVALIDPARAM;
     } else if (!m_device) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <WaveFileWriter.h>
 #include <memory>
 
 // The "SAPI 4" text-to-speech interfaces, as C++ abstract classes held by std::shared_ptr
@@ -85,10 +86,14 @@ class IAudio : public virtual IUnknown
 {
 };
 
-// Speech goes into a WAVE file: PCM in the voice's own rate, 16-bit, mono.
+// Speech goes into a WAVE file, by default PCM in the voice's own rate, 16-bit, mono.
 class IAudioFile : public IAudio
 {
 public:
+    // The WAVE format the files named afterwards are written in; the voice's audio is
+    // converted to it. E_INVALIDARG for a format nothing here can encode (errorString() says
+    // why), and the destination keeps its format.
+    virtual HRESULT WaveFormatSet(const orv::audio::WaveFormat &format) = 0;
     // Names the file the next request writes (dwFlags 1: create or overwrite). Fails when
     // the file cannot be created there (read-only or missing folder...); a failure also clears
     // the destination, so a following TextData fails instead of writing the old file.
