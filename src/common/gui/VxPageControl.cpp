@@ -59,8 +59,10 @@ int TPageControl::DropTargetIndex(int Target, int DropSide) const
 
 bool TPageControl::InTabStrip(QPoint Pos) const
 {
+    // Beside the tabs only: events on the bar itself arrive through the event filter (and
+    // again here when the bar leaves them unhandled).
     const QRect bar = tabBar()->geometry();
-    return Pos.y() >= bar.top() && Pos.y() <= bar.bottom();
+    return Pos.y() >= bar.top() && Pos.y() <= bar.bottom() && !bar.contains(Pos);
 }
 
 bool TPageControl::eventFilter(QObject *watched, QEvent *event)
@@ -83,8 +85,9 @@ bool TPageControl::eventFilter(QObject *watched, QEvent *event)
 
 void TPageControl::mousePressEvent(QMouseEvent *event)
 {
+    // Qt also passes a double click through here; it counts as a press only.
     if (!InTabStrip(event->position().toPoint())
-        || !HandleMouse(event->type(), event, event->position().toPoint()))
+        || !HandleMouse(QEvent::MouseButtonPress, event, event->position().toPoint()))
         QTabWidget::mousePressEvent(event);
 }
 

@@ -31,7 +31,8 @@ QRect TTrackBar::ThumbRect() const
 int TTrackBar::PositionAt(int X) const
 {
     const QRect channel = ChannelRect();
-    const qint64 width = channel.width();
+    // The offsets run from 0 to width - 1, so the channel's last pixel selects Max.
+    const qint64 width = channel.width() - 1;
     if (width <= 0)
         return minimum();
     const qint64 range = static_cast<qint64>(maximum()) - minimum();
@@ -48,7 +49,7 @@ void TTrackBar::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (ChannelRect().width() <= 0)
+    if (ChannelRect().width() <= 1)
         return;
     setValue(PositionAt(x));
     Q_EMIT OnEndTrack();

@@ -17,7 +17,8 @@ public:
     ~TTrackBar() override;
 
     // The value a click at X (in this control's coordinates) selects: Min plus the offset into
-    // the channel scaled to the range, clamped to Min..Max. Min when the channel has no width.
+    // the channel scaled to the range, clamped to Min..Max; the channel's last pixel gives Max.
+    // Min when the channel has no width.
     [[nodiscard]] int PositionAt(int X) const;
 
 Q_SIGNALS:

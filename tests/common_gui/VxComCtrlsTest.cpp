@@ -1,0 +1,290 @@
+#include "VxComboBox.h"
+#include "VxGroupBox.h"
+#include "VxMemo.h"
+#include "VxPageControl.h"
+#include "VxStatusBar.h"
+#include "VxTrackBar.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Five tabs, shown, with tab dragging on.
+struct TTabs
+{
+    TPageControl pc;
+
+    explicit TTabs(int Count = 5)
+    {
+        for (int i = 0; i < Count; ++i) {
+            auto *page = new QWidget;
+            page->setObjectName(QString::number(i));
+            pc.addTab(page, u"Document %1"_s.arg(i));
+        }
+        pc.TabDragEnabled = true;
+        pc.resize(900, 300);
+        pc.show();
+    }
+
+    [[nodiscard]] QTabBar *Bar() const { return pc.tabBar(); }
+    [[nodiscard]] QString Order() const
+    {
+        QString s;
+        for (int i = 0; i < pc.count(); ++i)
+            s += pc.widget(i)->objectName();
+        return s;
+    }
+
+    void Drag(int From, QPoint To)
+    {
+        const QPoint start = Bar()->tabRect(From).center();
+        QTest::mousePress(Bar(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(Bar(), start + QPoint(20, 0));
+        QTest::mouseMove(Bar(), To);
+        QTest::mouseRelease(Bar(), Qt::LeftButton, {}, To);
+    }
+};
+
+struct TDropCase
+{
+    int from;
+    int target;
+    bool rightHalf;
+    int newIndex; // -1: refused
+    const char *order;
+};
+
+class TabDrop : public ::testing::TestWithParam<TDropCase>
+{
+};
+
+} // namespace
+
+TEST_P(TabDrop, PlacesDraggedTabByTable)
+{
+    const TDropCase &c = GetParam();
+    TTabs t;
+    QSignalSpy drops(&t.pc, &TPageControl::OnTabDrop);
+    t.pc.setCurrentIndex(c.from);
+    QString orderAtDrop;
+    QObject::connect(&t.pc, &TPageControl::OnTabDrop, &t.pc, [&] { orderAtDrop = t.Order(); });
+    const QRect r = t.Bar()->tabRect(c.target);
+    t.Drag(c.from, QPoint(c.rightHalf ? r.right() - 3 : r.left() + 3, r.center().y()));
+    if (c.newIndex < 0) {
+        EXPECT_EQ(drops.count(), 0);
+    } else {
+        ASSERT_EQ(drops.count(), 1);
+        EXPECT_EQ(drops[0][0].toInt(), c.from);
+        EXPECT_EQ(drops[0][1].toInt(), c.newIndex);
+        EXPECT_EQ(orderAtDrop, u"01234"_s);
+        EXPECT_EQ(t.pc.currentIndex(), c.newIndex);
+    }
+    EXPECT_EQ(t.Order(), QString::fromUtf8(c.order));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabDrop,
+    ::testing::Values(TDropCase { 3, 1, false, 1, "03124" }, // before a tab on the left
+                      TDropCase { 1, 2, false, 2, "02134" }, // the next tab: after it
+                      TDropCase { 0, 2, true, 1, "10234" }, // further right: just before it
+                      TDropCase { 1, 4, false, 3, "02314" }, // last tab, left half
+                      TDropCase { 1, 4, true, 4, "02341" }, // last tab, right half
+                      TDropCase { 3, 4, false, 4, "01243" }, // second-to-last onto the last
+                      TDropCase { 2, 2, false, -1, "01234" })); // onto itself
+
+TEST(PageControl, DropBesideTabsChangesNothing)
+{
+    TTabs t(3);
+    QSignalSpy drops(&t.pc, &TPageControl::OnTabDrop);
+    t.Drag(0, QPoint(t.Bar()->tabRect(2).right() + 5, t.Bar()->tabRect(2).center().y()));
+    EXPECT_EQ(drops.count(), 0);
+    EXPECT_EQ(t.Order(), u"012"_s);
+}
+
+TEST(PageControl, MiddleClickNeedsSameTab)
+{
+    TTabs t;
+    QSignalSpy clicks(&t.pc, &TPageControl::OnTabMClick);
+    const QPoint p1 = t.Bar()->tabRect(1).center();
+    const QPoint p3 = t.Bar()->tabRect(3).center();
+    QTest::mousePress(t.Bar(), Qt::MiddleButton, {}, p1);
+    QTest::mouseRelease(t.Bar(), Qt::MiddleButton, {}, p3);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(t.Bar(), Qt::MiddleButton, {}, p3);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 3);
+}
+
+TEST(PageControl, DoubleClickReportsTabOrMinusOne)
+{
+    TTabs onTab(2);
+    QSignalSpy dblTab(&onTab.pc, &TPageControl::OnTabLButtonDblClk);
+    QTest::mouseDClick(onTab.Bar(), Qt::LeftButton, {}, onTab.Bar()->tabRect(1).center());
+    ASSERT_EQ(dblTab.count(), 1);
+    EXPECT_EQ(dblTab[0][0].toInt(), 1);
+
+    TTabs beside(2);
+    QSignalSpy dblBeside(&beside.pc, &TPageControl::OnTabLButtonDblClk);
+    const QRect last = beside.Bar()->tabRect(1);
+    const QPoint p = beside.Bar()->mapTo(&beside.pc, QPoint(last.right() + 40, last.center().y()));
+    ASSERT_LT(p.x(), beside.pc.width());
+    QTest::mouseDClick(&beside.pc, Qt::LeftButton, {}, p);
+    ASSERT_EQ(dblBeside.count(), 1);
+    EXPECT_EQ(dblBeside[0][0].toInt(), -1);
+}
+
+TEST(StatusBar, FirstPanelTakesTheRestFromThreePanels)
+{
+    TStatusBar two;
+    two.AddPanel(400);
+    two.AddPanel(100);
+    two.resize(800, 20);
+    two.show();
+    EXPECT_EQ(two.PanelWidth(0), 400);
+    EXPECT_EQ(two.PanelWidth(1), 100);
+
+    TStatusBar four;
+    for (int w : { 400, 100, 100, 100 })
+        four.AddPanel(w);
+    QSignalSpy resized(&four, &TStatusBar::OnResize);
+    four.resize(900, 20);
+    four.show();
+    EXPECT_EQ(four.PanelWidth(0), 600);
+    EXPECT_EQ(four.Panel(3)->x(), 800);
+    EXPECT_GE(resized.count(), 1);
+}
+
+struct TTrackCase
+{
+    int min;
+    int max;
+    double at; // fraction of the channel
+};
+
+class TrackBarClick : public ::testing::TestWithParam<TTrackCase>
+{
+};
+
+TEST_P(TrackBarClick, JumpsToMinPlusScaledOffset)
+{
+    const TTrackCase &c = GetParam();
+    TTrackBar bar;
+    bar.setRange(c.min, c.max);
+    bar.setValue(c.at < 0.5 ? c.max : c.min); // thumb at the far end from the click
+    bar.resize(220, 30);
+    bar.show();
+    QSignalSpy changed(&bar, &QSlider::valueChanged);
+    QSignalSpy ended(&bar, &TTrackBar::OnEndTrack);
+    QStringList order;
+    QObject::connect(&bar, &QSlider::valueChanged, &bar, [&] { order << u"change"_s; });
+    QObject::connect(&bar, &TTrackBar::OnEndTrack, &bar, [&] { order << u"end"_s; });
+
+    const int x = static_cast<int>(c.at * (bar.width() - 1));
+    const int expected = bar.PositionAt(x);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(x, bar.height() / 2));
+    EXPECT_EQ(bar.value(), expected);
+    EXPECT_GE(expected, c.min);
+    EXPECT_LE(expected, c.max);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(order, (QStringList { u"change"_s, u"end"_s }));
+    if (c.at == 0.0) {
+        EXPECT_EQ(bar.value(), c.min);
+    } else if (c.at == 1.0) {
+        EXPECT_EQ(bar.value(), c.max);
+    }
+    EXPECT_EQ(bar.hasFocus(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, TrackBarClick,
+                         ::testing::Values(TTrackCase { -10, 10, 0.0 },
+                                           TTrackCase { -10, 10, 0.25 },
+                                           TTrackCase { -10, 10, 1.0 }, TTrackCase { 50, 250, 0.0 },
+                                           TTrackCase { 50, 250, 0.75 },
+                                           TTrackCase { 50, 400, 1.0 },
+                                           TTrackCase { 0, 100, 0.3 }));
+
+TEST(TrackBar, MappingIsLinearFromMin)
+{
+    TTrackBar bar;
+    bar.setRange(-10, 10);
+    bar.resize(220, 30);
+    bar.show();
+    const int left = bar.PositionAt(0);
+    const int right = bar.PositionAt(bar.width());
+    EXPECT_EQ(left, -10);
+    EXPECT_EQ(right, 10);
+    // Halfway along the bar lies the middle of the range, not Max / 2.
+    EXPECT_NEAR(bar.PositionAt(bar.width() / 2), 0, 1);
+}
+
+TEST(TrackBar, EmptyRangeClickDoesNothingHarmful)
+{
+    TTrackBar bar;
+    bar.setRange(5, 5);
+    bar.resize(220, 30);
+    bar.show();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(200, 15));
+    EXPECT_EQ(bar.value(), 5);
+    TTrackBar narrow;
+    narrow.setRange(0, 10);
+    narrow.resize(0, 0);
+    EXPECT_EQ(narrow.PositionAt(3), 0);
+}
+
+TEST(Memo, WordWrapExPicksScrollBars)
+{
+    TMemo memo;
+    memo.SetWordWrapEx(false);
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(memo.WordWrapEx());
+    memo.SetWordWrapEx(true);
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(memo.WordWrapEx());
+}
+
+TEST(ComboBox, ListIsAsWideAsWidestItem)
+{
+    TComboBox cbo;
+    cbo.resize(120, 24);
+    cbo.show();
+    EXPECT_EQ(cbo.DroppedWidth(), 0);
+    cbo.addItems({ u"a"_s, u"b"_s });
+    QSignalSpy dropped(&cbo, &TComboBox::OnDropDown);
+    cbo.showPopup();
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_GE(cbo.view()->window()->width(), 120);
+    EXPECT_LT(cbo.view()->window()->width(), 200);
+    cbo.hidePopup();
+
+    const QString wide = u"A very long voice name that is much wider than the box itself"_s;
+    cbo.addItem(wide);
+    cbo.showPopup();
+    EXPECT_GE(cbo.view()->window()->width(), cbo.view()->fontMetrics().horizontalAdvance(wide));
+    cbo.hidePopup();
+}
+
+TEST(GroupBox, EnablingEnablesEveryChild)
+{
+    TGroupBox grp;
+    auto *inner = new QWidget(&grp);
+    auto *chk = new QCheckBox(inner);
+    auto *lbl = new QLabel(&grp);
+    chk->setEnabled(false);
+    grp.setEnabled(false);
+    EXPECT_FALSE(lbl->isEnabled());
+    grp.setEnabled(true);
+    EXPECT_TRUE(chk->isEnabled());
+    EXPECT_TRUE(lbl->isEnabled());
+}
