@@ -5,10 +5,10 @@
 #include "MailToText.h"
 #include "PdfToText.h"
 #include "RtfToText.h"
+#include "VxTextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -75,14 +75,24 @@ TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile
     return { u"%1 is not a document type that can be converted to text"_s.arg(SourceFile) };
 }
 
+QString CheckDocumentSize(const QString &FileName)
+{
+    const QFileInfo info(FileName);
+    if (!info.isFile() || !info.isReadable())
+        return u"Can not read %1"_s.arg(FileName);
+    if (info.size() > maxDocumentBytes)
+        return u"%1 is too large to convert (%2 bytes)"_s.arg(FileName,
+                                                              QString::number(info.size()));
+    return {};
+}
+
 QString ReadDocumentBytes(const QString &FileName, QByteArray &data)
 {
+    if (const QString error = CheckDocumentSize(FileName); !error.isEmpty())
+        return error;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return u"Can not read %1: %2"_s.arg(FileName, file.errorString());
-    if (file.size() > maxDocumentBytes)
-        return u"%1 is too large to convert (%2 bytes)"_s.arg(FileName,
-                                                              QString::number(file.size()));
     data = file.read(maxDocumentBytes + 1);
     if (data.size() > maxDocumentBytes)
         return u"%1 is too large to convert"_s.arg(FileName);
@@ -103,19 +113,7 @@ TConvertResult SaveConvertedText(const TConvertedText &Text, const QString &TxtF
 {
     if (!Text.ok())
         return { Text.error };
-    QString lines = Text.text;
-    lines.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    if (lines.endsWith(u'\n'))
-        lines.chop(1);
-    QSaveFile file(TxtFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return { u"Can not write %1: %2"_s.arg(TxtFile, file.errorString()) };
-    QByteArray data = lines.toUtf8();
-    data.replace('\n', "\r\n");
-    if (!lines.isEmpty())
-        data += "\r\n";
-    file.write(data);
-    if (!file.commit())
-        return { u"Can not write %1: %2"_s.arg(TxtFile, file.errorString()) };
+    if (!SaveTextToFile(Text.text, TxtFile))
+        return { u"Can not write %1"_s.arg(TxtFile) };
     return {};
 }

@@ -40,11 +40,15 @@ struct TConvertedText
 // How long an external converter may run before it is ended as hung.
 inline constexpr int ConverterTimeoutMs = 120'000;
 
+// Why an input file cannot be converted (missing, unreadable, too large to be a document
+// worth speaking), or empty.
+[[nodiscard]] QString CheckDocumentSize(const QString &FileName);
+
 // Reads a whole input file, refusing one too large to be a document worth speaking.
 [[nodiscard]] QString ReadDocumentBytes(const QString &FileName, QByteArray &data);
 
-// Writes `Text` as a text file: every line ended by CR LF, UTF-8 without a byte-order mark,
-// replacing an old file only once the new one is complete.
+// Writes the converted text as a text file (SaveTextToFile: lines ended by CR LF, UTF-8,
+// replacing an old file only once the new one is complete), or passes a failure on.
 [[nodiscard]] TConvertResult SaveConvertedText(const TConvertedText &Text, const QString &TxtFile);
 
 // Joins lines, each ended by CR LF, the layout every converter hands back.

@@ -1,6 +1,7 @@
 #include "HtmlToText.h"
 
 #include "TextDecoding.h"
+#include "VxTextFile.h"
 
 #include <QHash>
 #include <QStringView>
@@ -254,10 +255,13 @@ QString HtmlToPlainText(const QString &Html)
 TConvertedText HtmlToText(const QString &HtmlFile)
 {
     TConvertedText result;
-    QByteArray data;
-    result.error = ReadDocumentBytes(HtmlFile, data);
+    result.error = CheckDocumentSize(HtmlFile);
+    bool read = result.ok();
+    const QString html = read ? LoadTextFromFile(HtmlFile, &read) : QString();
+    if (!read && result.ok())
+        result.error = u"Can not read %1"_s.arg(HtmlFile);
     if (result.ok())
-        result.text = HtmlToPlainText(DecodeTextBytes(data));
+        result.text = HtmlToPlainText(html);
     return result;
 }
 

@@ -1,7 +1,5 @@
 #include "TextDecoding.h"
 
-#include <QStringDecoder>
-
 #include <cerrno>
 #include <iconv.h>
 
@@ -51,20 +49,6 @@ QString DecodeCodePage(const QByteArray &data, int codePage)
     }
     iconv_close(cd);
     return QString::fromUtf8(out);
-}
-
-QString DecodeTextBytes(const QByteArray &data)
-{
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
-    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                           : QStringConverter::Utf16BE);
-        return decoder.decode(data.mid(2));
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(data);
-    return utf8.hasError() ? DecodeCodePage(data, 1252) : text;
 }
 
 QString NormalizeLineBreaks(const QString &text)
