@@ -31,8 +31,12 @@ QString Demangled(const char *Name)
     return QString::fromLatin1(status == 0 && plain ? plain.get() : Name);
 }
 
+// The main window published by InitMainForm: the one an end signal closes.
+QPointer<QWidget> g_mainForm;
+
 // Turns the end signals into a normal close of the main window through a socket pair, as a
-// signal handler may do nothing but write.
+// signal handler may do nothing but write. Installed right after the single-instance guard; a
+// signal that arrives before the event loop runs waits in the socket until it does.
 int g_signalFds[2] = { -1, -1 };
 
 void OnEndSignal(int)
@@ -41,30 +45,34 @@ void OnEndSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_signalFds[0], &byte, 1);
 }
 
-void CloseOnEndSignals(QWidget *MainForm)
+void CloseMainForm()
+{
+    WriteLog(u"End requested by a signal"_s);
+    // A modal dialog runs its own loop; end it first so the main window can close.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    QTimer::singleShot(0, qApp, [] {
+        if (!g_mainForm || !g_mainForm->close())
+            QApplication::quit();
+    });
+}
+
+void CloseOnEndSignals()
 {
     if (g_signalFds[0] >= 0
         || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
         return;
-    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, MainForm);
-    QPointer<QWidget> form(MainForm);
-    QObject::connect(notifier, &QSocketNotifier::activated, MainForm, [form] {
+    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_signalFds[1], &byte, 1);
-        WriteLog(u"End requested by a signal"_s);
-        // A modal dialog runs its own loop; end it first so the main window can close.
-        while (QWidget *modal = QApplication::activeModalWidget()) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-            if (QApplication::activeModalWidget() == modal)
-                break;
-        }
-        QTimer::singleShot(0, form, [form] {
-            if (form && !form->close())
-                QApplication::quit();
-        });
+        CloseMainForm();
     });
     struct sigaction action
     {
@@ -125,7 +133,7 @@ void InitMainForm(QWidget *AOwner)
     AppTray->SetHint(AppTitle());
     QObject::connect(AOwner, &QObject::destroyed, AOwner, [] { AppTray = nullptr; });
     PublishInstanceWindow(AOwner);
-    CloseOnEndSignals(AOwner);
+    g_mainForm = AOwner;
 }
 
 TVxDesktopStartup::TVxDesktopStartup()
@@ -134,6 +142,7 @@ TVxDesktopStartup::TVxDesktopStartup()
         m_result = TResult::SecondInstance;
         return;
     }
+    CloseOnEndSignals();
     QString error;
     if (!InitCommonLibrary(GetAppDir(), &error)) {
         qCritical("%s", qUtf8Printable(error));

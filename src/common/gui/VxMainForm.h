@@ -26,8 +26,8 @@ private:
 };
 
 // Called by the main window while it is created: installs the exception logger, titles the
-// window "Orvanta", creates AppTray, publishes the window for the single-instance guard, and
-// closes it like the user would when the process is asked to end (SIGTERM, SIGINT, SIGHUP).
+// window "Orvanta", creates AppTray, and publishes the window for the single-instance guard and
+// for the end signals (SIGTERM, SIGINT, SIGHUP close it like the user would).
 void InitMainForm(QWidget *AOwner);
 
 // Logs "EXCEPTION| message [class]"; shows nothing.
