@@ -55,4 +55,5 @@ TEST_P(DamagedDocx, IsReportedAndWritesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedDocx,
-                         testing::Values("corrupt.docx", "notzip.docx", "missing.docx"));
+                         testing::Values("corrupt.docx", "notzip.docx", "entities.docx",
+                                         "missing.docx"));

@@ -5,6 +5,7 @@
 #include "MailToText.h"
 #include "PdfToText.h"
 #include "RtfToText.h"
+#include "VxLog.h"
 #include "VxTextFile.h"
 
 #include <QFile>
@@ -60,7 +61,9 @@ bool IsConvertibleFile(const QString &FileName)
         || IsHtmlFile(FileName);
 }
 
-TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile)
+namespace {
+
+TConvertResult convertByType(const QString &SourceFile, const QString &TxtFile)
 {
     if (IsDocFile(SourceFile))
         return DocToText(SourceFile, TxtFile);
@@ -73,6 +76,16 @@ TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile
     if (IsHtmlFile(SourceFile))
         return HtmlToTextFile(SourceFile, TxtFile);
     return { u"%1 is not a document type that can be converted to text"_s.arg(SourceFile) };
+}
+
+} // namespace
+
+TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile)
+{
+    const TConvertResult result = convertByType(SourceFile, TxtFile);
+    if (!result.ok())
+        WriteLog(u"ConvertDocument: "_s + result.error);
+    return result;
 }
 
 QString CheckDocumentSize(const QString &FileName)

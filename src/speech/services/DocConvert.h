@@ -34,7 +34,8 @@ struct TConvertedText
 [[nodiscard]] bool IsConvertibleFile(const QString &FileName);
 
 // Converts `SourceFile` into the text file `TxtFile` with the first converter whose test
-// matches (Word, PDF, mail, rich text, HTML). A file that matches none is refused.
+// matches (Word, PDF, mail, rich text, HTML). A file that matches none is refused; every
+// failure is also written to the log.
 [[nodiscard]] TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile);
 
 // How long an external converter may run before it is ended as hung.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the Word package fixtures: sample.docx (paragraphs, a break, a tab, a table,
-a deleted revision, a field) and corrupt.docx (a package whose document part is cut)."""
+a deleted revision, a field), corrupt.docx (a package whose document part is cut) and
+entities.docx (a document part declaring entities)."""
 import zipfile
 
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
@@ -43,3 +44,7 @@ def write(name, document):
 
 write('sample.docx', DOCUMENT)
 write('corrupt.docx', DOCUMENT[:DOCUMENT.index('<w:tbl>') + 40])
+# Entity definitions have no place in a Word package; expanding them is a memory bomb.
+write('entities.docx', DOCUMENT.replace('<w:document', '<!DOCTYPE w:document [<!ENTITY a '
+                                        '"aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;">]>'
+                                        '<w:document').replace('Cell A1', '&b;&b;&b;'))
