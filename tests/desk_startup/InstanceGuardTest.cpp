@@ -70,6 +70,18 @@ struct TStrange
 {
 };
 
+class TActivations final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::WindowActivate)
+            ++m_count;
+        return false;
+    }
+    int m_count = 0;
+};
+
 } // namespace
 
 TEST_F(InstanceGuard, HiddenMainWindowThenItsModalDialogComeForward)
@@ -83,9 +95,13 @@ TEST_F(InstanceGuard, HiddenMainWindowThenItsModalDialogComeForward)
     QDialog dialog(&main);
     dialog.open();
     main.showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return main.isMinimized(); }));
+    // Other tests share the X server and may take the focus later: record the activation.
+    TActivations activations;
+    dialog.installEventFilter(&activations);
     StartSecondInstance();
     EXPECT_TRUE(WaitFor([&] { return !main.isMinimized() && dialog.isVisible(); }));
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    EXPECT_TRUE(WaitFor([&] { return activations.m_count > 0; }));
 }
 
 TEST(ExceptionLogger, NamesMessageAndClass)

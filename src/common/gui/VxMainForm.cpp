@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cxxabi.h>
+#include <limits>
 #include <memory>
 #include <sys/socket.h>
 #include <typeinfo>
@@ -94,6 +95,12 @@ TVxApplication::~TVxApplication() = default;
 
 bool TVxApplication::notify(QObject *Receiver, QEvent *Event)
 {
+    // A hint stays until the mouse leaves its control, instead of hiding after a while.
+    if (Event->type() == QEvent::ToolTip && Receiver->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(Receiver);
+        if (widget->toolTipDuration() < 0)
+            widget->setToolTipDuration(std::numeric_limits<int>::max());
+    }
     if (!m_logExceptions)
         return QApplication::notify(Receiver, Event);
     try {
