@@ -3,6 +3,7 @@
 #include "VxConfig.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -120,6 +121,7 @@ struct TPreparedRecord
     QString Word;
     QString FoldedWord;
     QString Pronunciation;
+    QString FoldedPronunciation;
     bool IgnoreCase = false;
     bool WholeWord = false;
 };
@@ -129,7 +131,7 @@ struct TPreparedRecord
 struct TStretch
 {
     QString Text;
-    QString Folded;
+    QString Folded; // empty when nobody needs it
     QList<TSegment> Segments;
 };
 
@@ -158,24 +160,36 @@ void findMatches(const TStretch &Stretch, const TPreparedRecord &Rec,
     }
 }
 
-// Replaces the matches at Starts by the record's pronunciation, text and map together.
+// Replaces the matches at Starts by the record's pronunciation: text, folded copy (when the
+// stretch keeps one) and map together. Inserted receives where the pronunciations now stand.
 void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
-                    const std::vector<qsizetype> &Starts)
+                    const std::vector<qsizetype> &Starts, std::vector<qsizetype> *Inserted)
 {
     const QString &text = Stretch.Text;
     const QList<TSegment> &segs = Stretch.Segments;
+    const bool keepFolded = !Stretch.Folded.isEmpty();
     const qsizetype m = Rec.Word.size();
+    const qsizetype pronLen = Rec.Pronunciation.size();
+    const qsizetype newSize = text.size() + qsizetype(Starts.size()) * (pronLen - m);
     QString out;
-    out.reserve(text.size() + qsizetype(Starts.size()) * (Rec.Pronunciation.size() - m));
+    out.reserve(newSize);
+    QString outFolded;
+    if (keepFolded)
+        outFolded.reserve(newSize);
     QList<TSegment> outSegs;
     outSegs.reserve(segs.size() + 2 * qsizetype(Starts.size()));
     qsizetype segIdx = 0;
+    // A surrogate pair cut or made at a seam folds differently from its halves.
+    bool refold = pronLen > 0
+        && (Rec.Pronunciation.front().isSurrogate() || Rec.Pronunciation.back().isSurrogate());
 
     const auto copyRange = [&](qsizetype from, qsizetype to) {
         if (from >= to)
             return;
         const qsizetype base = out.size();
         out.append(QStringView(text).sliced(from, to - from));
+        if (keepFolded)
+            outFolded.append(QStringView(Stretch.Folded).sliced(from, to - from));
         while (segs[segIdx].OutStart + segs[segIdx].OutLen <= from)
             ++segIdx;
         for (qsizetype k = segIdx; k < segs.size() && segs[k].OutStart < to; ++k) {
@@ -197,18 +211,25 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
     for (const qsizetype start : Starts) {
         copyRange(pos, start);
         const qsizetype end = start + m;
+        refold = refold || (start > 0 && text[start - 1].isSurrogate())
+            || (end < text.size() && text[end].isSurrogate());
         const qsizetype origA = origStartAt(segs, start);
         const qsizetype origB = origEndAt(segs, end);
-        if (!Rec.Pronunciation.isEmpty()) {
-            outSegs.append(
-                TSegment { out.size(), Rec.Pronunciation.size(), origA, origB - origA, false });
+        if (Inserted)
+            Inserted->push_back(out.size());
+        if (pronLen > 0) {
+            outSegs.append(TSegment { out.size(), pronLen, origA, origB - origA, false });
             out.append(Rec.Pronunciation);
+            if (keepFolded)
+                outFolded.append(Rec.FoldedPronunciation);
         }
         pos = end;
     }
     copyRange(pos, text.size());
     Stretch.Text = std::move(out);
     Stretch.Segments = std::move(outSegs);
+    if (keepFolded)
+        Stretch.Folded = refold ? foldCase(Stretch.Text) : std::move(outFolded);
 }
 
 bool prepareRecord(const QString &Record, TPreparedRecord &Rec)
@@ -219,70 +240,117 @@ bool prepareRecord(const QString &Record, TPreparedRecord &Rec)
     Rec.Word = r.Word;
     Rec.FoldedWord = foldCase(r.Word);
     Rec.Pronunciation = r.Pronunciation;
+    Rec.FoldedPronunciation = foldCase(r.Pronunciation);
     Rec.IgnoreCase = r.IgnoreCase;
     Rec.WholeWord = r.WholeWord;
     return true;
 }
 
-// Folded one-, two- and three-character pieces of a stretch, hashed into a bit set: a
-// record whose pieces are not all there cannot match in the stretch.
-class TPieceFilter
+// What each stretch may hold: hashed pieces of its folded text, namely every three-character
+// piece and every whole word. A record that needs a piece a stretch lacks cannot match there.
+// Bits are only ever added, so after a replacement a stretch's bits still cover its new text
+// and may keep pieces that are gone. Each 64-bit word holds one piece for 64 neighbouring
+// stretches, so a record is checked against all of them with a few ANDs.
+class TPieceIndex
 {
 public:
-    void build(QStringView Folded)
+    explicit TPieceIndex(size_t Stretches)
+        : m_blocks((Stretches + 63) / 64)
+        , m_bits(Slots * m_blocks, 0)
+    { }
+
+    // Adds the pieces of Stretch that overlap [From, To) and the words that touch it.
+    void add(size_t Index, const TStretch &Stretch, qsizetype From, qsizetype To)
     {
-        m_bits.reset();
-        const qsizetype n = Folded.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            m_bits.set(slot(key(Folded, i, 1)));
-            if (i + 1 < n)
-                m_bits.set(slot(key(Folded, i, 2)));
-            if (i + 2 < n)
-                m_bits.set(slot(key(Folded, i, 3)));
+        const QStringView text(Stretch.Text);
+        const QStringView folded(Stretch.Folded);
+        const qsizetype n = text.size();
+        for (qsizetype i = std::max<qsizetype>(From - 2, 0); i < To && i + 3 <= n; ++i)
+            set(slot(pieceKey(folded, i, 3)), Index);
+        qsizetype left = std::min(From, n);
+        while (left > 0 && isWordChar(text[left - 1]))
+            --left;
+        qsizetype right = std::min(To, n);
+        while (right < n && isWordChar(text[right]))
+            ++right;
+        for (qsizetype i = left; i < right;) {
+            if (!isWordChar(text[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && isWordChar(text[j]))
+                ++j;
+            const uint64_t key = wordKey(folded.sliced(i, j - i));
+            set(slot(key), Index);
+            set(slot(~key), Index);
+            i = j;
         }
     }
-    [[nodiscard]] bool mayContain(const std::vector<size_t> &Slots) const
+
+    // One bit per stretch that may hold every piece of Needed; every stretch for none.
+    void candidates(const std::vector<size_t> &Needed, std::vector<uint64_t> &Mask) const
     {
-        return std::all_of(Slots.begin(), Slots.end(), [this](size_t s) { return m_bits.test(s); });
+        Mask.assign(m_blocks, ~uint64_t(0));
+        for (size_t b = 0; b < m_blocks; ++b) {
+            const uint64_t *block = &m_bits[b * Slots];
+            for (const size_t s : Needed)
+                Mask[b] &= block[s];
+        }
     }
-    // The slots a folded word needs: its trigrams, or the word itself when shorter.
-    static std::vector<size_t> slotsOf(QStringView FoldedWord)
+
+    // What a record needs: a whole-word record made of word characters needs itself as a
+    // word; others need their three-character pieces. Shorter ones can match anywhere.
+    static std::vector<size_t> slotsOf(const TPreparedRecord &Rec)
     {
+        const QStringView word(Rec.FoldedWord);
+        if (Rec.WholeWord && std::all_of(word.begin(), word.end(), isWordChar)) {
+            const uint64_t key = wordKey(word);
+            return { slot(key), slot(~key) };
+        }
+        const qsizetype n = word.size();
         std::vector<size_t> slots;
-        const qsizetype n = FoldedWord.size();
-        if (n < 3) {
-            slots.push_back(slot(key(FoldedWord, 0, n)));
-            return slots;
-        }
         for (qsizetype i = 0; i + 3 <= n; ++i)
-            slots.push_back(slot(key(FoldedWord, i, 3)));
+            slots.push_back(slot(pieceKey(word, i, 3)));
         return slots;
     }
 
 private:
-    static constexpr size_t Bits = size_t(1) << 14;
+    static constexpr size_t Slots = size_t(1) << 14;
 
-    static uint64_t key(QStringView S, qsizetype I, qsizetype Len)
+    void set(size_t Slot, size_t Index)
+    {
+        m_bits[(Index / 64) * Slots + Slot] |= uint64_t(1) << (Index % 64);
+    }
+    static uint64_t pieceKey(QStringView S, qsizetype I, qsizetype Len)
     {
         uint64_t k = uint64_t(Len) << 48;
         for (qsizetype j = 0; j < Len; ++j)
             k |= uint64_t(S[I + j].unicode()) << (16 * j);
         return k;
     }
+    static uint64_t wordKey(QStringView Word)
+    {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        for (const QChar c : Word)
+            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+        return h | (uint64_t(1) << 63);
+    }
     static size_t slot(uint64_t Key)
     {
         Key ^= Key >> 33;
         Key *= 0xff51afd7ed558ccdULL;
         Key ^= Key >> 33;
-        return size_t(Key & (Bits - 1));
+        return size_t(Key & (Slots - 1));
     }
 
-    std::bitset<Bits> m_bits;
+    size_t m_blocks = 0;
+    std::vector<uint64_t> m_bits;
 };
 
 // Stretches end after a character no match can hold and the whole-word rule treats like
 // the end of the text: a non-word character that no enabled word contains.
-constexpr qsizetype StretchTarget = 1024;
+constexpr qsizetype StretchTarget = 512;
 
 std::vector<TStretch> splitText(const QString &Text, const std::vector<TPreparedRecord> &Recs)
 {
@@ -299,6 +367,7 @@ std::vector<TStretch> splitText(const QString &Text, const std::vector<TPrepared
     const auto cut = [&](qsizetype end) {
         TStretch s;
         s.Text = Text.sliced(start, end - start);
+        s.Folded = foldCase(s.Text);
         s.Segments.append(TSegment { 0, end - start, start, end - start, true });
         stretches.push_back(std::move(s));
         start = end;
@@ -344,7 +413,8 @@ void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Recor
     findMatches(all, rec, starts);
     if (starts.empty())
         return;
-    replaceMatches(all, rec, starts);
+    all.Folded.clear();
+    replaceMatches(all, rec, starts, nullptr);
     Result.Map
         = TPronunciationMap(std::move(all.Segments), all.Text.size(), Result.Map.OrigLength());
     Result.Text = std::move(all.Text);
@@ -363,25 +433,29 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
         return { Text, TPronunciationMap(Text.size()) };
 
     std::vector<TStretch> stretches = splitText(Text, recs);
-    std::vector<TPieceFilter> filters(stretches.size());
-    for (size_t i = 0; i < stretches.size(); ++i) {
-        stretches[i].Folded = foldCase(stretches[i].Text);
-        filters[i].build(stretches[i].Folded);
-    }
+    TPieceIndex index(stretches.size());
+    for (size_t i = 0; i < stretches.size(); ++i)
+        index.add(i, stretches[i], 0, stretches[i].Text.size());
 
+    std::vector<uint64_t> mask;
     std::vector<qsizetype> starts;
+    std::vector<qsizetype> inserted;
     for (const TPreparedRecord &rec : recs) {
-        const std::vector<size_t> slots = TPieceFilter::slotsOf(rec.FoldedWord);
-        for (size_t i = 0; i < stretches.size(); ++i) {
-            TStretch &s = stretches[i];
-            if (s.Text.size() < rec.Word.size() || !filters[i].mayContain(slots))
-                continue;
-            findMatches(s, rec, starts);
-            if (starts.empty())
-                continue;
-            replaceMatches(s, rec, starts);
-            s.Folded = foldCase(s.Text);
-            filters[i].build(s.Folded);
+        index.candidates(TPieceIndex::slotsOf(rec), mask);
+        for (size_t w = 0; w < mask.size(); ++w) {
+            for (uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+                const size_t i = w * 64 + size_t(std::countr_zero(bits));
+                if (i >= stretches.size())
+                    break;
+                TStretch &s = stretches[i];
+                findMatches(s, rec, starts);
+                if (starts.empty())
+                    continue;
+                inserted.clear();
+                replaceMatches(s, rec, starts, &inserted);
+                for (const qsizetype at : inserted)
+                    index.add(i, s, at, at + rec.Pronunciation.size());
+            }
         }
     }
 
