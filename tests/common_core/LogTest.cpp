@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,10 @@ TEST_F(Log, LeavesAPlantedLinkAndItsTargetAlone)
     EXPECT_FALSE(OpenLog(Path(u"log.txt"_s)));
     WriteLog(u"lost"_s);
     EXPECT_EQ(ReadBytes(victim), QByteArray("precious"));
+
+    const QString pipe = Path(u"pipe-log.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(OpenLog(pipe));
 }
 
 TEST_F(Log, NeverWipesALogAnotherProcessHolds)

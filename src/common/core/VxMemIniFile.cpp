@@ -361,6 +361,9 @@ bool TVxMemIniFile::UpdateFile()
     if (m_fileName.isEmpty())
         return true;
     QSaveFile file(m_fileName);
+    // A program folder the user cannot write to may still hold a writable config.ini: writing
+    // it in place there beats never saving a setting.
+    file.setDirectWriteFallback(true);
     const QByteArray bytes = Encode(ToText(), m_encoding);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         m_writeError = QCoreApplication::translate("TVxMemIniFile", "Cannot write %1: %2")
