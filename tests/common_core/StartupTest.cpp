@@ -30,7 +30,8 @@ TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
     EXPECT_EQ(ReadBytes(dir.filePath(u"config.ini"_s)),
               QByteArray("[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=mine\r\n\r\n"));
     const QByteArray log = ReadBytes(dir.filePath(u"log.txt"_s));
-    EXPECT_TRUE(log.startsWith(QByteArray(QByteArray("\xFF\xFE") + Utf16LeBytes(u"Log for Orvanta "_s))));
+    EXPECT_TRUE(
+        log.startsWith(QByteArray(QByteArray("\xFF\xFE") + Utf16LeBytes(u"Log for Orvanta "_s))));
     EXPECT_TRUE(log.endsWith(Utf16LeBytes(u"\r\n\r\nEnd of log\r\n"_s)));
 }
 
