@@ -66,26 +66,32 @@ TEST(PdfToText, PagesAreSeparatedByABlankLineNotAFormFeed)
     EXPECT_EQ(result.text, samplePdfText);
 }
 
-TEST(PdfToText, DamagedPdfIsReportedAndWritesNoFile)
+struct TPdfFailure
+{
+    const char *source;
+    bool emptyPath; // no pdftotext anywhere
+    const char *reason;
+};
+
+class PdfFailures : public testing::TestWithParam<TPdfFailure>
+{
+};
+
+TEST_P(PdfFailures, AreReportedAndWriteNoFile)
 {
     QTemporaryDir dir;
+    const TScopedPath path(GetParam().emptyPath ? dir.path() : QString::fromUtf8(qgetenv("PATH")));
     const QString txt = dir.filePath(u"out.txt"_s);
-    const TConvertResult result = PdfToText(ConvertDataFile("corrupt.pdf"), txt);
+    const TConvertResult result = PdfToText(ConvertDataFile(GetParam().source), txt);
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"exit code"_s)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QString::fromUtf8(GetParam().reason)))
+        << result.error.toStdString();
     EXPECT_FALSE(QFile::exists(txt));
 }
 
-TEST(PdfToText, MissingConverterIsReported)
-{
-    QTemporaryDir dir;
-    const TScopedPath path(dir.path());
-    const QString txt = dir.filePath(u"out.txt"_s);
-    const TConvertResult result = PdfToText(ConvertDataFile("sample.pdf"), txt);
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"pdftotext"_s)) << result.error.toStdString();
-    EXPECT_FALSE(QFile::exists(txt));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, PdfFailures,
+                         testing::Values(TPdfFailure { "corrupt.pdf", false, "exit code" },
+                                         TPdfFailure { "sample.pdf", true, "Can not find" }));
 
 // A converter that never ends stands for one stuck on a hostile file.
 TEST(PdfToText, HungConverterIsEndedAndReported)

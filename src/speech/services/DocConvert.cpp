@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,40 +21,43 @@ namespace {
 // from exhausting memory.
 constexpr qint64 maxDocumentBytes = 256LL * 1024 * 1024;
 
-QString extensionOf(const QString &fileName)
+bool hasExtension(const QString &fileName, std::initializer_list<QStringView> extensions)
 {
     const qsizetype slash = fileName.lastIndexOf(u'/');
     const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot > slash ? fileName.mid(dot).toLower() : QString();
+    if (dot <= slash)
+        return false;
+    const QStringView extension = QStringView(fileName).mid(dot);
+    return std::any_of(extensions.begin(), extensions.end(), [&](QStringView candidate) {
+        return extension.compare(candidate, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
 
 bool IsDocFile(const QString &FileName)
 {
-    const QString ext = extensionOf(FileName);
-    return ext == u".doc"_s || ext == u".docx"_s;
+    return hasExtension(FileName, { u".doc", u".docx" });
 }
 
 bool IsPdfFile(const QString &FileName)
 {
-    return extensionOf(FileName) == u".pdf"_s;
+    return hasExtension(FileName, { u".pdf" });
 }
 
 bool IsEmlFile(const QString &FileName)
 {
-    return extensionOf(FileName) == u".eml"_s;
+    return hasExtension(FileName, { u".eml" });
 }
 
 bool IsHtmlFile(const QString &FileName)
 {
-    const QString ext = extensionOf(FileName);
-    return ext == u".htm"_s || ext == u".html"_s;
+    return hasExtension(FileName, { u".htm", u".html" });
 }
 
 bool IsRtfFile(const QString &FileName)
 {
-    return extensionOf(FileName) == u".rtf"_s;
+    return hasExtension(FileName, { u".rtf" });
 }
 
 bool IsConvertibleFile(const QString &FileName)
@@ -99,19 +104,23 @@ QString CheckDocumentSize(const QString &FileName)
     return {};
 }
 
-QString ReadDocumentBytes(const QString &FileName, QByteArray &data)
+TConvertedText ConvertFileBytes(const QString &FileName,
+                                TConvertedText (*Convert)(const QByteArray &))
 {
     if (const QString error = CheckDocumentSize(FileName); !error.isEmpty())
-        return error;
+        return { {}, error };
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        return u"Can not read %1: %2"_s.arg(FileName, file.errorString());
-    data = file.read(maxDocumentBytes + 1);
+        return { {}, u"Can not read %1: %2"_s.arg(FileName, file.errorString()) };
+    const QByteArray data = file.read(maxDocumentBytes + 1);
     if (data.size() > maxDocumentBytes)
-        return u"%1 is too large to convert"_s.arg(FileName);
+        return { {}, u"%1 is too large to convert"_s.arg(FileName) };
     if (file.error() != QFileDevice::NoError)
-        return u"Can not read %1: %2"_s.arg(FileName, file.errorString());
-    return {};
+        return { {}, u"Can not read %1: %2"_s.arg(FileName, file.errorString()) };
+    TConvertedText result = Convert(data);
+    if (!result.ok())
+        result.error = u"%1: %2"_s.arg(FileName, result.error);
+    return result;
 }
 
 QString JoinCrLfLines(const QStringList &lines)

@@ -45,8 +45,10 @@ inline constexpr int ConverterTimeoutMs = 120'000;
 // worth speaking), or empty.
 [[nodiscard]] QString CheckDocumentSize(const QString &FileName);
 
-// Reads a whole input file, refusing one too large to be a document worth speaking.
-[[nodiscard]] QString ReadDocumentBytes(const QString &FileName, QByteArray &data);
+// Reads a whole input file (refusing one too large to be a document worth speaking) and
+// converts its bytes; an error names the file.
+[[nodiscard]] TConvertedText ConvertFileBytes(const QString &FileName,
+                                              TConvertedText (*Convert)(const QByteArray &));
 
 // Writes the converted text as a text file (SaveTextToFile: lines ended by CR LF, UTF-8,
 // replacing an old file only once the new one is complete), or passes a failure on.

@@ -142,13 +142,7 @@ TConvertedText MailDataToText(const QByteArray &Mail)
 
 TConvertedText EmlToText(const QString &EmlFile)
 {
-    QByteArray data;
-    if (const QString error = ReadDocumentBytes(EmlFile, data); !error.isEmpty())
-        return { {}, error };
-    TConvertedText result = MailDataToText(data);
-    if (!result.ok())
-        result.error = u"%1: %2"_s.arg(EmlFile, result.error);
-    return result;
+    return ConvertFileBytes(EmlFile, MailDataToText);
 }
 
 TConvertResult EmlToTextFile(const QString &EmlFile, const QString &TxtFile)

@@ -341,13 +341,7 @@ TConvertedText RtfDataToText(const QByteArray &Rtf)
 
 TConvertedText RtfToText(const QString &RtfFile)
 {
-    QByteArray data;
-    if (const QString error = ReadDocumentBytes(RtfFile, data); !error.isEmpty())
-        return { {}, error };
-    TConvertedText result = RtfDataToText(data);
-    if (!result.ok())
-        result.error = u"%1: %2"_s.arg(RtfFile, result.error);
-    return result;
+    return ConvertFileBytes(RtfFile, RtfDataToText);
 }
 
 TConvertResult RtfToTextFile(const QString &RtfFile, const QString &TxtFile)
