@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QSessionManager>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,9 @@ TVxTray::TVxTray(QWidget *AOwner)
     , m_balloonTimer(new QTimer(this))
     , m_icon(QApplication::windowIcon())
 {
+    // The platform shows no tray icon without a picture.
+    if (m_icon.isNull())
+        m_icon = QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
     m_trayIcon->setIcon(m_icon);
     m_balloonTimer->setSingleShot(true);
     connect(m_balloonTimer, &QTimer::timeout, this, &TVxTray::HideBalloonHint);
@@ -165,6 +169,11 @@ void TVxTray::HideBalloonHint()
 {
     m_balloonTimer->stop();
     m_trayIcon->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 1);
+}
+
+bool TVxTray::BalloonHidePending() const
+{
+    return m_balloonTimer->isActive();
 }
 
 bool TVxTray::IsBalloonHintSupported() const

@@ -61,6 +61,8 @@ public:
                          int Timeout);
     void HideBalloonHint();
     [[nodiscard]] bool IsBalloonHintSupported() const;
+    // Whether a short balloon is waiting to be hidden early.
+    [[nodiscard]] bool BalloonHidePending() const;
 
     // The icon shown by the platform (null while inactive); for tests and diagnostics.
     [[nodiscard]] QSystemTrayIcon *TrayIcon() const;
