@@ -1,5 +1,6 @@
 #include "VxSpeech.h"
 
+#include "AudioDevice.h"
 #include "NotifyGuard.h"
 #include "SpFileStream.h"
 #include "SpVoice.h"
@@ -20,13 +21,13 @@ constexpr qint32 E_FAIL_CODE = qint32(0x80004005u);
 
 } // namespace
 
-TVxSpeech::TVxSpeech(QObject *AOwner)
+TVxSpeech::TVxSpeech(QObject *AOwner, TSoundCardFactory SoundCard)
     : QObject(AOwner)
-    , m_sapi4(std::make_unique<TVxSpeechSapi4>(*this))
+    , m_sapi4(std::make_unique<TVxSpeechSapi4>(*this, SoundCard))
 {
     // The voice object writes the tokens of the installed voices, so the repair sees this
     // run's tokens.
-    m_voice5 = std::make_unique<SpVoice>();
+    m_voice5 = std::make_unique<SpVoice>(nullptr, SoundCard ? SoundCard() : nullptr);
     FixRegistry5();
 
     if (!m_sapi4->EnumSAPI4Engines(m_engines))
@@ -370,7 +371,7 @@ void TVxSpeech::DoSAPI5EndStream(int StreamNumber, qint64)
 void TVxSpeech::DoSAPI5Word(int StreamNumber, qint64, int CharacterPosition, int)
 {
     if (StreamNumber != 0 && StreamNumber == m_stream5)
-        m_pos = quint32(CharacterPosition);
+        RaiseWord(quint32(CharacterPosition));
 }
 
 void TVxSpeech::DoSAPI5StreamError(int StreamNumber, const QString &Message)
@@ -383,6 +384,12 @@ void TVxSpeech::RaiseStart()
 {
     m_stopped = false;
     RunContained([this] { Q_EMIT OnStart(this); });
+}
+
+void TVxSpeech::RaiseWord(quint32 Position)
+{
+    m_pos = Position;
+    RunContained([&] { Q_EMIT OnWord(this, Position); });
 }
 
 void TVxSpeech::RaiseStop()

@@ -7,9 +7,14 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TVxSpeechSapi4;
+
+namespace orv::audio {
+class AudioDevice;
+} // namespace orv::audio
 
 namespace orv::sapi5 {
 class SpVoice;
@@ -25,7 +30,11 @@ class TVxSpeech final : public QObject
     Q_DISABLE_COPY_MOVE(TVxSpeech)
 
 public:
-    explicit TVxSpeech(QObject *AOwner = nullptr);
+    // Makes the playback streams of sound-card output; empty for the program's PulseAudio
+    // stream. Tests and benchmarks pass paced or recording devices.
+    using TSoundCardFactory = std::function<std::unique_ptr<orv::audio::AudioDevice>()>;
+
+    explicit TVxSpeech(QObject *AOwner = nullptr, TSoundCardFactory SoundCard = {});
     // Stops any speech and joins the engines' workers before anything is freed.
     ~TVxSpeech() override;
 
@@ -94,6 +103,8 @@ Q_SIGNALS:
     // Sender is this component.
     void OnStart(QObject *Sender);
     void OnStop(QObject *Sender);
+    // The word at Position (a character index into the text given to Speak) is being heard.
+    void OnWord(QObject *Sender, quint32 Position);
     void OnAttribChanged(QObject *Sender, quint32 Attribute);
     // Failed requests (after their OnStop), a failed selection, engine errors and errors
     // of a running speech. The receiver shows Message to the user.
@@ -118,6 +129,7 @@ private:
     void DoSAPI5StreamError(int StreamNumber, const QString &Message);
 
     void RaiseStart();
+    void RaiseWord(quint32 Position);
     void RaiseStop();
     void RaiseError(qint32 Code, const QString &Message);
     // A request that failed: its one stop, then the error.

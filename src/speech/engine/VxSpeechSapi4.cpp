@@ -2,6 +2,7 @@
 
 #include "NotifyGuard.h"
 #include "Sapi4Engine.h"
+#include "SpFileStream.h"
 #include "SpeechTexts.h"
 #include "TTSSinks.h"
 #include "VxLog.h"
@@ -27,8 +28,10 @@ QString FailureText(const QString &What, HRESULT hr)
 
 } // namespace
 
-TVxSpeechSapi4::TVxSpeechSapi4(TVxSpeech &Owner)
+TVxSpeechSapi4::TVxSpeechSapi4(TVxSpeech &Owner,
+                               std::function<std::unique_ptr<orv::audio::AudioDevice>()> SoundCard)
     : m_owner(Owner)
+    , m_soundCard(std::move(SoundCard))
 { }
 
 TVxSpeechSapi4::~TVxSpeechSapi4()
@@ -116,8 +119,11 @@ void TVxSpeechSapi4::CreateSAPI4AudioAndSinks(TSpeechOutput Output)
     if (Output == soFile) {
         if (FAILED(CreateAudioFile(&FIAF)))
             FIAF.reset();
-    } else if (FAILED(CreateAudioMultiMediaDevice(&FIAMD))) {
-        FIAMD.reset();
+    } else {
+        const HRESULT hr = m_soundCard ? CreateAudioMultiMediaDevice(&FIAMD, m_soundCard)
+                                       : CreateAudioMultiMediaDevice(&FIAMD);
+        if (FAILED(hr))
+            FIAMD.reset();
     }
     if (FKey != 0 && FITTSCentral)
         (void)FITTSCentral->UnRegister(FKey);
@@ -215,11 +221,21 @@ void TVxSpeechSapi4::ReadSAPI4Limits()
 
 bool TVxSpeechSapi4::PrepareFile(QString *Error)
 {
-    const HRESULT hr = FIAF->Set(m_owner.m_fileName, 1);
-    if (SUCCEEDED(hr))
+    QString reason;
+    const std::optional<orv::audio::WaveFormat> format
+        = orv::sapi5::waveFormatOfType(m_owner.m_outputFormat, &reason);
+    if (!format) {
+        *Error = reason;
+        return false;
+    }
+    if (FAILED(FIAF->WaveFormatSet(*format))) {
+        *Error = FIAF->errorString();
+        return false;
+    }
+    if (SUCCEEDED(FIAF->Set(m_owner.m_fileName, 1)))
         return true;
     WriteLogFmt(u"Can not write file %s to disk"_s, m_owner.m_fileName);
-    *Error = FileWriteErrorText(m_owner.m_fileName);
+    *Error = FileWriteErrorText(m_owner.m_fileName) + u"\n"_s + FIAF->errorString();
     return false;
 }
 
@@ -405,5 +421,5 @@ void TVxSpeechSapi4::Error(const std::shared_ptr<ITTSErrorW> &ErrorObject, bool 
 void TVxSpeechSapi4::WordPosition(quint32 ByteOffset)
 {
     if (m_pending == 1)
-        m_owner.m_pos = ByteOffset >> 1;
+        m_owner.RaiseWord(ByteOffset >> 1);
 }

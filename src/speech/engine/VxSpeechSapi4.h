@@ -1,8 +1,10 @@
 #pragma once
 
 #include "EngineInfo.h"
+#include "Sapi4Engine.h"
 #include "TTSInterfaces.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +17,8 @@ class TTSBufNotifySink;
 class TVxSpeechSapi4 final
 {
 public:
-    explicit TVxSpeechSapi4(TVxSpeech &Owner);
+    TVxSpeechSapi4(TVxSpeech &Owner,
+                   std::function<std::unique_ptr<orv::audio::AudioDevice>()> SoundCard);
     // Resets the engine, unregisters the sink and releases the engine, which joins its worker.
     ~TVxSpeechSapi4();
     Q_DISABLE_COPY_MOVE(TVxSpeechSapi4)
@@ -63,6 +66,7 @@ private:
     void EndSpeech();
 
     TVxSpeech &m_owner;
+    std::function<std::unique_ptr<orv::audio::AudioDevice>()> m_soundCard;
     quint32 FKey = 0;
     std::shared_ptr<orv::sapi4::IAudioFile> FIAF;
     std::shared_ptr<orv::sapi4::IAudioMultiMediaDevice> FIAMD;

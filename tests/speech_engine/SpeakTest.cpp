@@ -1,0 +1,139 @@
+#include "SinkRecorder.h"
+#include "SpeechTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString HelloText = u"Hello world. Second sentence."_s;
+const QString LongText
+    = u"This first sentence is long enough to be paused and resumed in the middle of it. "
+      u"The second sentence starts here and goes on for a while as well. "
+      u"A third sentence ends the text."_s;
+
+// The voices of both families, each speaking to the PulseAudio null sink.
+class SpeakTest : public testing::TestWithParam<TSAPIVersion>
+{
+protected:
+    void SetUp() override
+    {
+        if (!SinkRecorder::serverAvailable())
+            GTEST_SKIP() << "no sound server: run under test.sh";
+        speech = std::make_unique<TVxSpeech>();
+        events = std::make_unique<SpeechEvents>(*speech);
+        voice = GetParam() == sapi4 ? FirstSapi4Voice(*speech) : EnglishSapi5Voice(*speech);
+        ASSERT_GE(voice, 0);
+        ASSERT_TRUE(speech->SelectEngine(voice));
+    }
+
+    // Waits until a word at or after `position` is heard.
+    bool waitForWord(quint32 position)
+    {
+        return SpeechEvents::waitFor([&] {
+            return !events->words.isEmpty() && events->words.last() >= position;
+        });
+    }
+
+    ScratchRegistry registry;
+    QTemporaryDir dir;
+    std::unique_ptr<TVxSpeech> speech;
+    std::unique_ptr<SpeechEvents> events;
+    int voice = -1;
+};
+
+TEST_P(SpeakTest, SpeaksToTheSoundCardWithOneStartWordsAndOneStop)
+{
+    SinkRecorder recorder(dir.filePath(u"sink.wav"_s));
+    ASSERT_TRUE(recorder.start());
+    speech->Speak(HelloText);
+    ASSERT_TRUE(events->waitForStop());
+    SpeechEvents::pump(300);
+    recorder.stop();
+
+    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << qPrintable(events->errors.join(u'\n'));
+    EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
+    EXPECT_TRUE(speech->Stopped());
+    EXPECT_GE(recorder.audibleSeconds(), 0.5);
+}
+
+TEST_P(SpeakTest, PauseHoldsThePositionAndResumeGoesOn)
+{
+    speech->Speak(LongText);
+    ASSERT_TRUE(waitForWord(1));
+    speech->Pause();
+    EXPECT_TRUE(speech->Paused());
+    // Words already played out may still be on their way.
+    SpeechEvents::pump(200);
+    const quint32 held = speech->Position();
+    const qsizetype heard = events->words.size();
+    SpeechEvents::pump(500);
+    EXPECT_EQ(speech->Position(), held);
+    EXPECT_EQ(events->words.size(), heard);
+    EXPECT_EQ(events->count(u"stop"_s), 0);
+
+    speech->Resume();
+    EXPECT_FALSE(speech->Paused());
+    ASSERT_TRUE(events->waitForStop(60000));
+    EXPECT_GT(speech->Position(), held);
+    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }));
+}
+
+TEST_P(SpeakTest, StopEndsWithExactlyOneStop)
+{
+    for (const bool paused : { false, true }) {
+        events->log.clear();
+        speech->Speak(LongText);
+        ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+        if (paused)
+            speech->Pause();
+        speech->Stop();
+        EXPECT_FALSE(speech->Paused());
+        ASSERT_TRUE(events->waitForStop()) << "paused: " << paused;
+        SpeechEvents::pump(500);
+        EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << "paused: " << paused;
+        EXPECT_TRUE(speech->Stopped());
+    }
+}
+
+TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
+{
+    speech->Speak(LongText);
+    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    events->log.clear();
+    events->words.clear();
+    speech->Speak(HelloText);
+    ASSERT_TRUE(events->waitForStop());
+    SpeechEvents::pump(300);
+    // The new speech was heard to its last word before its one stop.
+    EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
+    EXPECT_EQ(events->count(u"stop"_s), 1);
+    EXPECT_EQ(events->log.last(), u"stop"_s);
+}
+
+TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
+{
+    speech->Speak(LongText);
+    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    speech.reset();
+    // The notifications still queued for the freed component go nowhere, and no sound is left.
+    SinkRecorder recorder(dir.filePath(u"after.wav"_s));
+    ASSERT_TRUE(recorder.start());
+    SpeechEvents::pump(1000);
+    recorder.stop();
+    EXPECT_LT(recorder.audibleSeconds(), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SpeakTest, testing::Values(sapi4, sapi5),
+                         [](const testing::TestParamInfo<TSAPIVersion> &info) {
+                             return std::string(info.param == sapi4 ? "Flite" : "Espeak");
+                         });
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "SpeechTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+ScratchRegistry::ScratchRegistry()
+    : m_previous(qgetenv("ORV_REGISTRY_ROOT"))
+{
+    qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
+}
+
+ScratchRegistry::~ScratchRegistry()
+{
+    if (m_previous.isEmpty())
+        qunsetenv("ORV_REGISTRY_ROOT");
+    else
+        qputenv("ORV_REGISTRY_ROOT", m_previous);
+}
+
+SpeechEvents::SpeechEvents(TVxSpeech &speech)
+{
+    connect(&speech, &TVxSpeech::OnStart, this, [this] { log.append(u"start"_s); });
+    connect(&speech, &TVxSpeech::OnStop, this, [this] { log.append(u"stop"_s); });
+    connect(&speech, &TVxSpeech::OnWord, this,
+            [this](QObject *, quint32 position) { words.append(position); });
+    connect(&speech, &TVxSpeech::OnError, this, [this](QObject *, qint32, const QString &message) {
+        log.append(u"error"_s);
+        errors.append(message);
+    });
+}
+
+bool SpeechEvents::waitFor(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void SpeechEvents::pump(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+bool SpeechEvents::waitForStop(int ms) const
+{
+    return waitFor([this] { return log.contains(u"stop"_s); }, ms);
+}
+
+int FirstSapi4Voice(const TVxSpeech &speech)
+{
+    return speech.GetSAPIVersion(0) == sapi4 ? 0 : -1;
+}
+
+int EnglishSapi5Voice(const TVxSpeech &speech)
+{
+    for (int i = 0; i < speech.EngineCount(); ++i) {
+        if (speech.GetSAPIVersion(i) == sapi5 && speech.Engines()[i].Name.startsWith(u"English"_s))
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "VxSpeech.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Keeps the voice tokens the engines write in a registry of the test run's own.
+class ScratchRegistry final
+{
+public:
+    ScratchRegistry();
+    ~ScratchRegistry();
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// Everything a component reports, in order.
+class SpeechEvents final : public QObject
+{
+public:
+    explicit SpeechEvents(TVxSpeech &speech);
+
+    QStringList log;       // "start", "stop", "error"
+    QList<quint32> words;  // positions of the word events
+    QStringList errors;    // messages of the error events
+
+    [[nodiscard]] int count(const QString &kind) const { return int(log.count(kind)); }
+    // Pumps events until `done` holds or `ms` pass; returns `done()`.
+    static bool waitFor(const std::function<bool()> &done, int ms = 30000);
+    // Pumps events for `ms`.
+    static void pump(int ms);
+    [[nodiscard]] bool waitForStop(int ms = 30000) const;
+};
+
+// The engine index of the first "SAPI 4" voice, or of the first "SAPI 5" voice whose name
+// begins with "English"; -1 when there is none.
+[[nodiscard]] int FirstSapi4Voice(const TVxSpeech &speech);
+[[nodiscard]] int EnglishSapi5Voice(const TVxSpeech &speech);
