@@ -1,0 +1,114 @@
+// WavToMp3 against running lame by hand with the same arguments, over a long recording
+// (two hours by default; the first argument sets the minutes). The ratio should stay at or
+// below 1.02: the wrapper adds a program look-up and a process start, nothing per sample.
+#include "Lame.h"
+#include "ProcessRunner.h"
+#include "VxApp.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+extern char **environ;
+
+namespace {
+
+// The raw tool: posix_spawn, output to /dev/null, waitpid.
+int runByHand(const QString &Program, const QStringList &Args)
+{
+    std::vector<QByteArray> storage { QFile::encodeName(Program) };
+    for (const QString &a : Args)
+        storage.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double seconds(const QElapsedTimer &Timer)
+{
+    return double(Timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 120;
+    AppDir = QCoreApplication::applicationDirPath() + u'/';
+    const QString lame = FindProgram(LameProgram.toString(), AppDir);
+    if (lame.isEmpty()) {
+        std::fprintf(stderr, "lame not found\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(u"long.wav"_s);
+    // A voice-like signal at the speech engines' usual 22.05 kHz, 16-bit mono.
+    const int made = RunAndWait(u"sox"_s,
+                                { u"-n"_s, u"-r"_s, u"22050"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s,
+                                  wav, u"synth"_s, QString::number(minutes * 60), u"pinknoise"_s,
+                                  u"tremolo"_s, u"3"_s, u"80"_s, u"vol"_s, u"0.3"_s },
+                                QString());
+    if (made != 0) {
+        std::fprintf(stderr, "sox could not make the recording\n");
+        return 1;
+    }
+    std::printf("recording: %d min, %.0f MB, 22050 Hz 16-bit mono; lame --resample 22.05 -b 128 "
+                "-m s -q 5\n",
+                minutes, double(QFile(wav).size()) / 1e6);
+
+    const QString rate = Mp3SampleRate(4);
+    const QString bits = Mp3BitRate(11);
+    std::vector<double> wrapped, byHand;
+    for (int round = 0; round < 3; ++round) {
+        const QString mp3 = dir.filePath(u"out.mp3"_s);
+        QElapsedTimer timer;
+        timer.start();
+        const int rc = runByHand(
+            lame, LameArguments(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString()));
+        byHand.push_back(seconds(timer));
+        QFile::remove(mp3);
+        timer.restart();
+        const TMp3Result r
+            = WavToMp3(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString());
+        wrapped.push_back(seconds(timer));
+        QFile::remove(mp3);
+        if (rc != 0 || !r.Ok) {
+            std::fprintf(stderr, "encoding failed: %d %s\n", rc, qPrintable(r.Error));
+            return 1;
+        }
+        std::printf("round %d: by hand %.2f s, WavToMp3 %.2f s\n", round + 1, byHand.back(),
+                    wrapped.back());
+    }
+    std::sort(byHand.begin(), byHand.end());
+    std::sort(wrapped.begin(), wrapped.end());
+    const double hand = byHand[1];
+    const double ours = wrapped[1];
+    const double ratio = ours / hand;
+    std::printf("median of 3: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n", hand,
+                ours, ratio, ratio <= 1.02 ? "met" : "MISSED");
+    return ratio <= 1.02 ? 0 : 1;
+}
