@@ -109,3 +109,12 @@ TEST(DocumentConversion, FailedConversionKeepsAnEarlierTextFile)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("earlier text\r\n"));
 }
+
+TEST(DocumentConversion, UnwritableTextFileIsReported)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"no such folder/out.txt"_s);
+    const TConvertResult result = ConvertDocument(ConvertDataFile("page.html"), txt);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(txt)) << result.error.toStdString();
+}
