@@ -1,0 +1,129 @@
+#include "DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// An argument as the Exec key's quoting rules want it, before the string escaping of the file.
+QString quoteArgument(const QString &argument)
+{
+    static const QString reserved = u" \t\"'\\><~|&;$*?#()`"_s;
+    QString quoted = argument;
+    quoted.replace(u'%', u"%%"_s);
+    const bool needsQuotes = argument.isEmpty()
+        || std::any_of(argument.cbegin(), argument.cend(),
+                       [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes)
+        return quoted;
+    QString inner;
+    for (const QChar c : std::as_const(quoted)) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            inner += u'\\';
+        inner += c;
+    }
+    return u'"' + inner + u'"';
+}
+
+// The string escaping of every value in the file.
+QString escapeValue(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == u'\\')
+            escaped += u"\\\\"_s;
+        else if (c == u'\t')
+            escaped += u"\\t"_s;
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+bool desktopExecLine(const QString &program, const QStringList &arguments,
+                     const QStringList &fieldCodes, QString *line, QString *error)
+{
+    QStringList parts { program };
+    parts += arguments;
+    QStringList quoted;
+    for (const QString &part : std::as_const(parts)) {
+        if (hasLineBreak(part)) {
+            *error = u"a line break cannot stand in a desktop entry's command"_s;
+            return false;
+        }
+        quoted.append(quoteArgument(part));
+    }
+    *line = (quoted + fieldCodes).join(u' ');
+    return true;
+}
+
+QString autostartFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + u"/autostart"_s;
+}
+
+QString applicationsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+}
+
+bool writeDesktopEntry(const QString &fileName, const QList<QPair<QString, QString>> &keys,
+                       QString *error)
+{
+    QString text = u"[Desktop Entry]\n"_s;
+    for (const auto &[key, value] : keys) {
+        if (hasLineBreak(key) || hasLineBreak(value)) {
+            *error = u"a line break cannot stand in a desktop entry"_s;
+            return false;
+        }
+        text += key + u'=' + escapeValue(value) + u'\n';
+    }
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath())) {
+        *error = u"cannot create the folder of %1"_s.arg(fileName);
+        return false;
+    }
+    const QByteArray data = text.toUtf8();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        *error = u"cannot write %1: %2"_s.arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeAutostartEntry(const QString &name, const QString &program, QString *error)
+{
+    if (name.isEmpty() || name.contains(u'/')) {
+        *error = u"\"%1\" is no entry name"_s.arg(name);
+        return false;
+    }
+    QString exec;
+    if (!desktopExecLine(program, {}, {}, &exec, error))
+        return false;
+    return writeDesktopEntry(autostartFolder() + u'/' + name + u".desktop"_s,
+                             { { u"Type"_s, u"Application"_s },
+                               { u"Name"_s, name },
+                               { u"Exec"_s, exec },
+                               { u"X-GNOME-Autostart-enabled"_s, u"true"_s } },
+                             error);
+}
+
+bool removeAutostartEntry(const QString &name)
+{
+    return QFile::remove(autostartFolder() + u'/' + name + u".desktop"_s);
+}
