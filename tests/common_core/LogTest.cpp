@@ -142,6 +142,7 @@ TEST(Format, FollowsTheRunTimeLibraryRules)
         { u"%1:s %0:s"_s, FormatArgs(u"a"_s, u"b"_s), "b a" },
         { u"%*d"_s, FormatArgs(4, 1), "   1" },
         { u"%.2s"_s, FormatArgs(u"abc"_s), "ab" },
+        { u"%s|%s|%u"_s, FormatArgs("bytes", std::string("std"), 7u), "bytes|std|7" },
         { u"%d"_s, {}, nullptr },
         { u"%d"_s, FormatArgs(u"1"_s), nullptr },
         { u"%q"_s, FormatArgs(1), nullptr },
