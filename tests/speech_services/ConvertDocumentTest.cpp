@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -117,4 +118,18 @@ TEST(DocumentConversion, UnwritableTextFileIsReported)
     const TConvertResult result = ConvertDocument(ConvertDataFile("page.html"), txt);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(txt)) << result.error.toStdString();
+}
+
+// A named pipe would block the reader until someone writes to it.
+TEST(DocumentConversion, NamedPipesAreRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    for (const char *name :
+         { "pipe.doc", "pipe.docx", "pipe.pdf", "pipe.eml", "pipe.rtf", "pipe.html" }) {
+        const QString pipe = dir.filePath(QString::fromUtf8(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const TConvertResult result = ConvertDocument(pipe, dir.filePath(u"out.txt"_s));
+        EXPECT_FALSE(result.ok()) << name;
+        EXPECT_TRUE(result.error.contains(pipe)) << result.error.toStdString();
+    }
 }

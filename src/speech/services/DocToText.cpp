@@ -22,6 +22,8 @@ TConvertedText WordBinaryToText(const QString &DocFile, int timeoutMs)
 
 TConvertResult DocToText(const QString &DocFile, const QString &TxtFile)
 {
+    if (const QString error = CheckDocumentSize(DocFile); !error.isEmpty())
+        return { error };
     QFile file(DocFile);
     if (!file.open(QIODevice::ReadOnly))
         return { u"Can not read %1: %2"_s.arg(DocFile, file.errorString()) };

@@ -201,6 +201,9 @@ private:
 TConvertedText DocxToText(const QString &DocxFile)
 {
     TConvertedText result;
+    result.error = CheckDocumentSize(DocxFile);
+    if (!result.ok())
+        return result;
     int zipError = 0;
     TZipPtr archive(zip_open(QFile::encodeName(DocxFile).constData(), ZIP_RDONLY, &zipError));
     if (!archive) {

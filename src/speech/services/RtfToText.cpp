@@ -331,9 +331,10 @@ private:
 
 TConvertedText RtfDataToText(const QByteArray &Rtf)
 {
-    if (!Rtf.trimmed().startsWith("{\\rtf"))
+    const QByteArray rtf = Rtf.trimmed();
+    if (!rtf.startsWith("{\\rtf"))
         return { {}, u"The file is not a rich-text document"_s };
-    QStringList lines = TRtfReader(Rtf.trimmed()).read().split(u'\n');
+    QStringList lines = TRtfReader(rtf).read().split(u'\n');
     if (lines.back().isEmpty())
         lines.removeLast();
     return { JoinCrLfLines(lines), {} };
