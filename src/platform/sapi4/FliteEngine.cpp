@@ -276,8 +276,8 @@ void FliteEngine::speakToDevice(Request &request)
 void FliteEngine::speakToFile(Request &request)
 {
     orv::audio::WaveFileWriter writer;
-    const orv::audio::WaveFormat target { orv::audio::WaveEncoding::Pcm, m_voice.sampleRate, 16,
-                                          1 };
+    const orv::audio::WaveFormat target = request.format.value_or(
+        orv::audio::WaveFormat { orv::audio::WaveEncoding::Pcm, m_voice.sampleRate, 16, 1 });
     if (!writer.open(request.file, target, { m_voice.sampleRate, 1, 16 })) {
         postError(request, AUDERR_NODRIVER, writer.errorString());
         return;

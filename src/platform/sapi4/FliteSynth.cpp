@@ -181,7 +181,7 @@ bool FliteSynth::speak(const QString &text, bool tagged, const SynthOutput &outp
         }
         applyTag(item.name, item.value);
     }
-    return flush();
+    return flush() && flushBookmarks();
 }
 
 void FliteSynth::applyTag(const QString &name, const QString &value)
@@ -255,16 +255,20 @@ bool FliteSynth::silence(qint64 ms)
     return true;
 }
 
+bool FliteSynth::flushBookmarks()
+{
+    // Bookmarks with no text after them are heard where the audio stands now.
+    std::vector<SynthMark> marks;
+    for (const PendingMark &m : m_bookmarks)
+        marks.push_back({ 0, MarkKind::BookMark, m.number });
+    m_bookmarks.clear();
+    return marks.empty() || (*m_output)({}, marks);
+}
+
 bool FliteSynth::flush()
 {
-    if (m_pieces.empty()) {
-        // Bookmarks with no text after them are heard where the audio stands now.
-        std::vector<SynthMark> marks;
-        for (const PendingMark &m : m_bookmarks)
-            marks.push_back({ 0, MarkKind::BookMark, m.number });
-        m_bookmarks.clear();
-        return marks.empty() || (*m_output)({}, marks);
-    }
+    if (m_pieces.empty())
+        return flushBookmarks();
     QByteArray utf8;
     std::vector<qsizetype> utf8Starts;
     utf8.reserve(m_chunkLength + 16);

@@ -72,6 +72,7 @@ private:
     void applyTag(const QString &name, const QString &value);
     bool addText(qsizetype begin, qsizetype end);
     bool flush();
+    bool flushBookmarks();
     bool silence(qint64 ms);
     bool synthChunk(const QByteArray &utf8, const std::vector<qsizetype> &pieceUtf8Starts);
 
