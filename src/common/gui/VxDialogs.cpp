@@ -178,15 +178,14 @@ bool ExecFileDialog(QString &FileName, bool IsOpen, const QString &InitialDir,
                     const QString &Filter, int FilterIndex, const QString &DefaultExt,
                     const QString &Title, QString *Error)
 {
-    TFileDialogRequest request;
-    request.accept = IsOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
-    request.mode = IsOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile;
-    request.fileName = FileName;
-    request.initialDir = InitialDir;
-    request.filter = Filter;
-    request.filterIndex = FilterIndex;
-    request.defaultExt = DefaultExt;
-    request.title = Title;
+    TFileDialogRequest request { IsOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave,
+                                 IsOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile,
+                                 FileName,
+                                 InitialDir,
+                                 Filter,
+                                 FilterIndex,
+                                 DefaultExt,
+                                 Title };
     TFileDialogResult result;
     if (!runFileDialog(request, result, u"ExecFileDialog"_s, Error))
         return false;
@@ -206,13 +205,14 @@ bool DoOpenFileDialog(QString &FileName, QStringList *Files, int &FilterIndex, b
                       const QString &Title, QString *Error)
 {
     FileName.clear();
-    TFileDialogRequest request;
-    request.mode = Multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile;
-    request.initialDir = InitialDir;
-    request.filter = Filter;
-    request.filterIndex = FilterIndex;
-    request.defaultExt = DefaultExt;
-    request.title = Title;
+    TFileDialogRequest request { QFileDialog::AcceptOpen,
+                                 Multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile,
+                                 QString(),
+                                 InitialDir,
+                                 Filter,
+                                 FilterIndex,
+                                 DefaultExt,
+                                 Title };
     TFileDialogResult result;
     if (!runFileDialog(request, result, u"DoOpenFileDialog"_s, Error))
         return false;

@@ -188,25 +188,15 @@ bool TRegistry::KeyExists(const QString &key) const
 
 bool TRegistry::DeleteKey(const QString &key)
 {
-    bool deleted = false;
-    try {
-        const QString path = resolve(key);
-        if (path.isEmpty())
-            return false;
-        modifyOrRaise(m_rootKey, [&](RegistryHive &hive) {
-            if (!hive.find(path) || !hive.subKeyNames(path).isEmpty())
-                return false;
-            hive.removeTree(path);
-            deleted = true;
-            return true;
-        });
-    } catch (const ERegistryException &) {
-        return false;
-    }
-    return deleted;
+    return deleteKey(key, false);
 }
 
 bool TRegistry::DeleteKeyTree(const QString &key)
+{
+    return deleteKey(key, true);
+}
+
+bool TRegistry::deleteKey(const QString &key, bool withSubKeys)
 {
     bool deleted = false;
     try {
@@ -214,7 +204,7 @@ bool TRegistry::DeleteKeyTree(const QString &key)
         if (path.isEmpty())
             return false;
         modifyOrRaise(m_rootKey, [&](RegistryHive &hive) {
-            if (!hive.find(path))
+            if (!hive.find(path) || (!withSubKeys && !hive.subKeyNames(path).isEmpty()))
                 return false;
             hive.removeTree(path);
             deleted = true;

@@ -85,6 +85,7 @@ public:
 private:
     [[nodiscard]] QString resolve(const QString &key) const;
     [[nodiscard]] bool canWriteHive() const;
+    bool deleteKey(const QString &key, bool withSubKeys);
     void writeValue(const QString &name, TRegDataType type, const QString &text, qint32 number);
 
     HKEY m_rootKey = HKEY_CURRENT_USER;
