@@ -1,0 +1,351 @@
+#pragma once
+
+#include "VoiceSettings.h"
+#include "VxLists.h"
+#include "VxSpeech.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSessionManager;
+class QTimer;
+class TClipboardMonitor;
+class TComboBox;
+class TImageList;
+class TMemo;
+class TPageControl;
+class TStatusBar;
+class TToolbar;
+class TTrackBar;
+
+// What the main window is reading.
+enum TReadType { rtNone, rtDoc, rtPart, rtClipboard, rtMisc };
+
+// The desktop program's main window: a multi-document plain-text editor around the speech
+// object. The class is one unit split by theme into collaborating files: FormMain.cpp (window
+// life, actions, menus, idle update), FormMainDocs.cpp (documents and tabs), FormMainVoice.cpp
+// (voice, speed, pitch and volume), FormMainSpeak.cpp (the speaking road) and
+// FormMainCommands.cpp (speech commands).
+class TfrmMain final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmMain)
+
+public:
+    // Builds the window and runs FormCreate. SoundCard is handed to the speech object (empty:
+    // the program's PulseAudio stream). Needs the common library's start-up to have run.
+    explicit TfrmMain(QWidget *parent = nullptr, TVxSpeech::TSoundCardFactory SoundCard = {});
+    // Runs FormDestroy: the document list, indexes, reminders and layout go into the store.
+    ~TfrmMain() override;
+
+    // ---- Window life ----
+    void FormCreate();
+    // The save questions of a close; false keeps the window open.
+    [[nodiscard]] bool FormClose();
+    void FormDestroy();
+    void FormDblClick();
+    void actFileExitExecute();
+
+    // ---- Documents and tabs ----
+    [[nodiscard]] int DocCnt() const { return static_cast<int>(mssDocs.size()); }
+    [[nodiscard]] int DocIdx() const;
+    [[nodiscard]] TMemo *CurEditor() const;
+    [[nodiscard]] TMemo *GetEditor(int i) const;
+    [[nodiscard]] bool IsUntitled(int i) const;
+    [[nodiscard]] bool IsMdf(int i) const;
+    void SetMdf(int i, bool bModified);
+    [[nodiscard]] int MdfCnt() const;
+    [[nodiscard]] bool HasMdf() const;
+    // The index of the document named FileName (without regard to case), -1 when not open.
+    [[nodiscard]] int DocIndexOf(const QString &FileName) const;
+    // Adds a tab for sFn and loads the file when it exists. A file that exists but cannot be
+    // read adds no tab (a save would write an empty text over it): false, and the user is told.
+    bool AddDoc(const QString &sFn);
+    void DelDoc(int i);
+    // True only when the document was really written.
+    bool DoSave(int i);
+    // False when the user chose Cancel, or chose Yes and the save did not happen.
+    [[nodiscard]] bool CfmSave(int i, bool bRepeatAnswer);
+    [[nodiscard]] bool CfmChangeDocFn(int i);
+    void UpdCaptions();
+    void LoadDocs();
+    // Tab images of imgsMisc: 0 unchanged, 1 modified, 2 being read, 3 being read and modified.
+    void SetTabImage(int i, int nImage);
+    [[nodiscard]] int TabImage(int i) const;
+    // The asking commands that close several documents (Close All, Close Others, window close);
+    // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
+    [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
+
+    void EditorChange(TMemo *Sender);
+    void pcMainChange();
+    void pcMainOnTabDrop(int nCurTabIdx, int nNewTabIdx);
+    void pcMainOnTabLButtonDblClk(int nTabIdx);
+    void pcMainOnTabMClick(int nIdx);
+    void actFileNewExecute();
+    void actFileOpenExecute();
+    // Opens chosen files as Open does after its dialog: converts documents, adds the rest.
+    void OpenFiles(const QStringList &Files);
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void actFileSaveAllExecute();
+    void actFileCloseExecute();
+    void actFileCloseAllExecute();
+    void actFileCloseOthersExecute();
+    void actFileOpenDocsExecute();
+    void actFileOpenOutputExecute();
+    void actEditWordWrapExecute();
+    // Files dropped from the desktop: only .txt files not open yet are added.
+    void DropFiles(const QStringList &Files);
+
+    // ---- Voice, speed, pitch and volume ----
+    static constexpr int MaxVocCaptionLen = 16;
+    void InitVocCtrls();
+    void EnumVoices(const TEnumVoicesProc &Proc);
+    void DoEnumVoice(bool bEnabled, const QString &sName, const QString &sGender,
+                     const QString &sVendor, int nIdx);
+    // The engine index of the selected voice; -1 when no voice is listed.
+    [[nodiscard]] int VocIdx() const;
+    void SetVocIdx(int nIdx);
+    [[nodiscard]] QString VocID() const;
+    [[nodiscard]] QString VocName() const;
+    void cbVocChange();
+    void VocMenuItemClick(QAction *Sender);
+    void trkSpdChange();
+    void trkPitChange();
+    void trkVolChange();
+    void staMainResize();
+    void UpdSpdStatus();
+    void UpdPitStatus();
+    void Status(const QString &S);
+    void StatusPlayback();
+    void actToolSpdUpExecute();
+    void actToolSpdDownExecute();
+    void actToolSpdMaxExecute();
+    void actToolSpdMinExecute();
+    void actSpchDefSpdExecute();
+    void actSpchDefPitExecute();
+
+    // ---- Speaking road ----
+    void TextToX(const QString &sText, TReadType ReadType, int nReadMode, bool bForceNoPron);
+    void msMainStart(QObject *Sender);
+    void msMainStop(QObject *Sender);
+    void tmrWordTimer();
+
+    // ---- Speech commands ----
+    void actSpchTTSExecute();
+    void actSpchTTSPosExecute();
+    void actSpchTTSSelExecute();
+    void actSpchTTSClipExecute();
+    void actSpchTTFExecute();
+    void actSpchTTFPosExecute();
+    void actSpchTTFSelExecute();
+    void actSpchTTFClipExecute();
+    void actSpchPauExecute();
+    void actSpchStopExecute();
+    void actSpchBwdExecute();
+    void actSpchFwdExecute();
+    void actSpchPrevExecute();
+    void actSpchNextExecute();
+    void actSpchShortPauseExecute();
+    void actSpchLongPauseExecute();
+    void actSpchWhisperExecute();
+    void actSpchMonotoneExecute();
+    void actSpchNormalExecute();
+    void actSpchEmpExecute();
+    void actSpchVolExecute();
+    void actSpchSpdExecute();
+    void actSpchPitExecute();
+
+    // ---- Idle update, views and option refresh ----
+    void AppEvntsIdle();
+    void UpdOptCtrls();
+    void SetDropDownBtns();
+    void actViewTbSpkExecute();
+    void actViewTbVocExecute();
+    void actViewTbEdtExecute();
+    void actViewSbExecute();
+    void actViewMainWndExecute();
+
+    // Whether the clipboard holds text, kept from the clipboard's change signal.
+    [[nodiscard]] bool ClipboardHasText() const { return m_clipHasText; }
+
+    // ---- Fields ----
+    int m_nSpeedPercent = 100;
+    std::unique_ptr<TClipboardMonitor> cmMain;
+    // File name of the document of each tab, in tab order.
+    QStringList mssDocs;
+    QStringList mssRmds;
+    // The design shortcut of every action, by action index.
+    TIntList mnDefHotkeys;
+    TReadType mReadType = rtNone;
+    int mnReadMode = 0;
+    int mnSpkIdx = -1;
+    int mnPartStartPos = 0;
+    int mnUntitledIdx = 1;
+    bool mbUserStop = false;
+    // A save answer remembered for the rest of a multi-document close; 0 for none.
+    int RepeatAnswer = 0;
+
+    // ---- Components ----
+    TStatusBar *staMain = nullptr;
+    QProgressBar *prgMain = nullptr;
+    QWidget *clbrMain = nullptr;
+    TToolbar *tbSpk = nullptr;
+    QWidget *pnlVoc = nullptr;
+    TToolbar *tbEdt = nullptr;
+    QLabel *lblVoc = nullptr;
+    TComboBox *cbVoc = nullptr;
+    TTrackBar *trkSpd = nullptr;
+    TTrackBar *trkPit = nullptr;
+    TTrackBar *trkVol = nullptr;
+    QLabel *lblSpd = nullptr;
+    QLabel *lblPit = nullptr;
+    QLabel *lblVol = nullptr;
+    TPageControl *pcMain = nullptr;
+    TImageList *imgsActs = nullptr;
+    TImageList *imgsActs32 = nullptr;
+    TImageList *imgsMisc = nullptr;
+    QTimer *tmrWord = nullptr;
+    QTimer *tmrAR = nullptr;
+
+    QMenu *miFile = nullptr;
+    QMenu *miEdit = nullptr;
+    QMenu *miView = nullptr;
+    QMenu *miSpeech = nullptr;
+    QMenu *miVoc = nullptr;
+    QMenu *miTools = nullptr;
+    QMenu *miTags = nullptr;
+    QMenu *miHelp = nullptr;
+    QMenu *pmMmo = nullptr;
+    QMenu *miVoc2 = nullptr;
+    QMenu *miTags2 = nullptr;
+    QMenu *pmTTX = nullptr;
+    QMenu *pmTab = nullptr;
+    QMenu *pmTray = nullptr;
+    QMenu *miVoc3 = nullptr;
+    QMenu *miSpd = nullptr;
+    QMenu *pmTbSpk = nullptr;
+    QMenu *pmTbEdt = nullptr;
+    QMenu *pmTbVoc = nullptr;
+    QMenu *pmMini = nullptr;
+    // The radio groups of the three voice menus.
+    QActionGroup *agVoc = nullptr;
+    QActionGroup *agVoc2 = nullptr;
+    QActionGroup *agVoc3 = nullptr;
+
+    // The action list in list order: each action's image index is its position.
+    QList<QAction *> actsMain;
+    QAction *actFileNew = nullptr;
+    QAction *actFileOpen = nullptr;
+    QAction *actFileClose = nullptr;
+    QAction *actFileCloseAll = nullptr;
+    QAction *actFileCloseOthers = nullptr;
+    QAction *actFileSave = nullptr;
+    QAction *actFileSaveAll = nullptr;
+    QAction *actFileSaveAs = nullptr;
+    QAction *actFileOpenDocs = nullptr;
+    QAction *actFileOpenOutput = nullptr;
+    QAction *actFileExit = nullptr;
+    QAction *actEditUndo = nullptr;
+    QAction *actEditCut = nullptr;
+    QAction *actEditCopy = nullptr;
+    QAction *actEditPaste = nullptr;
+    QAction *actEditDel = nullptr;
+    QAction *actEditSelAll = nullptr;
+    QAction *actEditFind = nullptr;
+    QAction *actEditReplace = nullptr;
+    QAction *actEditWordWrap = nullptr;
+    QAction *actViewTbSpk = nullptr;
+    QAction *actViewTbVoc = nullptr;
+    QAction *actViewTbEdt = nullptr;
+    QAction *actViewSb = nullptr;
+    QAction *actViewCustTbSpk = nullptr;
+    QAction *actViewCustTbEdt = nullptr;
+    QAction *actViewMainWnd = nullptr;
+    QAction *actViewMini = nullptr;
+    QAction *actViewCustMini = nullptr;
+    QAction *actSpchTTS = nullptr;
+    QAction *actSpchPau = nullptr;
+    QAction *actSpchStop = nullptr;
+    QAction *actSpchBwd = nullptr;
+    QAction *actSpchFwd = nullptr;
+    QAction *actSpchPrev = nullptr;
+    QAction *actSpchNext = nullptr;
+    QAction *actSpchTTSPos = nullptr;
+    QAction *actSpchTTSSel = nullptr;
+    QAction *actSpchTTSClip = nullptr;
+    QAction *actSpchTTF = nullptr;
+    QAction *actSpchTTFPos = nullptr;
+    QAction *actSpchTTFSel = nullptr;
+    QAction *actSpchTTFClip = nullptr;
+    QAction *actToolOptions = nullptr;
+    QAction *actToolWatchClipboard = nullptr;
+    QAction *actToolKeyToSpeech = nullptr;
+    QAction *actToolWordToSpeech = nullptr;
+    QAction *actToolSentenceToSpeech = nullptr;
+    QAction *actToolSpdUp = nullptr;
+    QAction *actToolSpdDown = nullptr;
+    QAction *actToolSpdMax = nullptr;
+    QAction *actToolSpdMin = nullptr;
+    QAction *actSpchDefSpd = nullptr;
+    QAction *actSpchDefPit = nullptr;
+    QAction *actSpchShortPause = nullptr;
+    QAction *actSpchLongPause = nullptr;
+    QAction *actSpchWhisper = nullptr;
+    QAction *actSpchMonotone = nullptr;
+    QAction *actSpchNormal = nullptr;
+    QAction *actSpchEmp = nullptr;
+    QAction *actSpchVol = nullptr;
+    QAction *actSpchSpd = nullptr;
+    QAction *actSpchPit = nullptr;
+    QAction *actHelpTopics = nullptr;
+    QAction *actHelpTipOfDay = nullptr;
+    QAction *actHelpEMail = nullptr;
+    QAction *actHelpHome = nullptr;
+    QAction *actHelpVoc = nullptr;
+    QAction *actHelpAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Construction of the designed components (FormMain.cpp).
+    void CreateActions();
+    void CreateMenus();
+    void CreateCoolBar();
+    void CreateStatusBar();
+    void ConnectActions();
+    // Commands of Parts not built yet: shown with caption, shortcut and image, never enabled.
+    void DisableUnbuiltActions();
+    void InitDefHotkeys();
+    // The standard edit actions act on the focused editor.
+    void EditAction(QAction *Sender);
+    // Session end: the save questions where the session manager allows interaction.
+    void CommitData(QSessionManager &Manager);
+    void ClipboardDataChanged();
+    void InsertCtrlTag(int nTag);
+    void AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group);
+
+    std::unique_ptr<TVxSpeech> m_speech;
+    TVxSpeech::TSoundCardFactory m_soundCard;
+    QWidget *m_client = nullptr;
+    bool m_clipHasText = false;
+    bool m_destroyed = false;
+};
+
+// The main window while it exists.
+extern TfrmMain *frmMain;
