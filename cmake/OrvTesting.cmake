@@ -31,7 +31,12 @@ function(orv_add_test_module name)
     set(ARG_TIMEOUT 120)
   endif()
   set(labels ${ARG_KIND})
+  # Tests on the one X server share its keyboard grabs, focus and clipboard: one at a time.
+  set(lock "")
+  if(ARG_KIND STREQUAL "x11")
+    set(lock RESOURCE_LOCK x11_session)
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ${lock})
 endfunction()
