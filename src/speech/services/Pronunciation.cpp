@@ -309,10 +309,10 @@ public:
             return { slot(key), slot(~key) };
         }
         const qsizetype n = word.size();
-        std::vector<size_t> slots;
+        std::vector<size_t> needed;
         for (qsizetype i = 0; i + 3 <= n; ++i)
-            slots.push_back(slot(pieceKey(word, i, 3)));
-        return slots;
+            needed.push_back(slot(pieceKey(word, i, 3)));
+        return needed;
     }
 
 private:
