@@ -1,6 +1,7 @@
 // WavToMp3 against running lame by hand with the same arguments, over a long recording
 // (two hours by default; the first argument sets the minutes). The ratio should stay at or
 // below 1.02: the wrapper adds a program look-up and a process start, nothing per sample.
+// Wall time is printed too, but on a shared machine the CPU time is the fair measure.
 #include "Lame.h"
 #include "ProcessRunner.h"
 #include "VxApp.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -52,6 +54,26 @@ double seconds(const QElapsedTimer &Timer)
     return double(Timer.nsecsElapsed()) / 1e9;
 }
 
+// CPU seconds used so far by this process and its ended children: unlike wall time, other
+// work on a busy machine does not move it.
+double cpuSeconds()
+{
+    double total = 0;
+    for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        rusage use {};
+        getrusage(who, &use);
+        total += double(use.ru_utime.tv_sec + use.ru_stime.tv_sec)
+            + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+double median(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,33 +104,36 @@ int main(int argc, char **argv)
 
     const QString rate = Mp3SampleRate(4);
     const QString bits = Mp3BitRate(11);
-    std::vector<double> wrapped, byHand;
+    std::vector<double> wrapped, byHand, wrappedCpu, byHandCpu;
     for (int round = 0; round < 3; ++round) {
         const QString mp3 = dir.filePath(u"out.mp3"_s);
         QElapsedTimer timer;
         timer.start();
+        double cpu = cpuSeconds();
         const int rc = runByHand(
             lame, LameArguments(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString()));
         byHand.push_back(seconds(timer));
+        byHandCpu.push_back(cpuSeconds() - cpu);
         QFile::remove(mp3);
         timer.restart();
+        cpu = cpuSeconds();
         const TMp3Result r
             = WavToMp3(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString());
         wrapped.push_back(seconds(timer));
+        wrappedCpu.push_back(cpuSeconds() - cpu);
         QFile::remove(mp3);
         if (rc != 0 || !r.Ok) {
             std::fprintf(stderr, "encoding failed: %d %s\n", rc, qPrintable(r.Error));
             return 1;
         }
-        std::printf("round %d: by hand %.2f s, WavToMp3 %.2f s\n", round + 1, byHand.back(),
-                    wrapped.back());
+        std::printf("round %d: by hand %.2f s (CPU %.2f s), WavToMp3 %.2f s (CPU %.2f s)\n",
+                    round + 1, byHand.back(), byHandCpu.back(), wrapped.back(), wrappedCpu.back());
     }
-    std::sort(byHand.begin(), byHand.end());
-    std::sort(wrapped.begin(), wrapped.end());
-    const double hand = byHand[1];
-    const double ours = wrapped[1];
-    const double ratio = ours / hand;
-    std::printf("median of 3: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n", hand,
-                ours, ratio, ratio <= 1.02 ? "met" : "MISSED");
+    const double wallRatio = median(wrapped) / median(byHand);
+    const double ratio = median(wrappedCpu) / median(byHandCpu);
+    std::printf("median of 3, wall: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f\n", median(byHand),
+                median(wrapped), wallRatio);
+    std::printf("median of 3, CPU:  by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n",
+                median(byHandCpu), median(wrappedCpu), ratio, ratio <= 1.02 ? "met" : "MISSED");
     return ratio <= 1.02 ? 0 : 1;
 }
