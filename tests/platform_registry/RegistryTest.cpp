@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,39 +130,33 @@ TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
     EXPECT_EQ(out.readAll(), QByteArray("something else entirely\n"));
 }
 
-// A writer killed while it writes leaves the hive as it was before or after that write,
-// never half of it, and its lock file does not block the next writer.
+// A writer that dies in the middle of writing (here: killed by the system for passing its file
+// size limit) leaves the hive as it was, and its lock file does not block the next writer.
 TEST_F(RegistryTest, CrashMidWriteLeavesOldFileIntact)
 {
-    const QString big = QString(4 * 1024 * 1024, u'a');
+    const QString old = QString(1000, u'a');
     TRegistry reg(HKEY_CURRENT_USER);
     ASSERT_TRUE(reg.OpenKey(u"\\Software\\Crash"_s, true));
-    reg.WriteString(u"Data"_s, big);
+    reg.WriteString(u"Data"_s, old);
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
+        const rlimit limit { 64 * 1024, 64 * 1024 };
+        setrlimit(RLIMIT_FSIZE, &limit);
         TRegistry writer(HKEY_CURRENT_USER);
-        if (!writer.OpenKey(u"\\Software\\Crash"_s, false))
-            _exit(1);
-        for (char c = 'b';; c = c == 'z' ? 'b' : static_cast<char>(c + 1))
-            writer.WriteString(u"Data"_s, QString(4 * 1024 * 1024, QLatin1Char(c)));
+        if (writer.OpenKey(u"\\Software\\Crash"_s, false))
+            writer.WriteString(u"Data"_s, QString(1024 * 1024, u'b'));
+        _exit(0);
     }
-    // Once the child has written at least once it spends nearly all its time inside a write.
-    TRegistry watcher(HKEY_CURRENT_USER);
-    ASSERT_TRUE(watcher.OpenKeyReadOnly(u"\\Software\\Crash"_s));
-    while (watcher.ReadString(u"Data"_s).front() == u'a')
-        QThread::usleep(200);
-    QThread::usleep(3000);
-    kill(child, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+        << "the writer did not die writing";
 
     TRegistry after(HKEY_CURRENT_USER);
     ASSERT_TRUE(after.OpenKey(u"\\Software\\Crash"_s, false));
-    const QString data = after.ReadString(u"Data"_s);
-    ASSERT_EQ(data.size(), big.size());
-    EXPECT_EQ(data.count(data.front()), data.size());
+    EXPECT_EQ(after.ReadString(u"Data"_s), old);
     after.WriteString(u"Data"_s, u"small"_s);
     EXPECT_EQ(after.ReadString(u"Data"_s), u"small"_s);
 }
