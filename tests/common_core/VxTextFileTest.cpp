@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +125,27 @@ TEST(TextFile, SaveReplacesAnExistingFileWhole)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(longName).absolutePath()));
     ASSERT_TRUE(SaveTextToFile(u"long"_s, longName));
     EXPECT_EQ(LoadTextFromFile(longName), u"long"_s);
+}
+
+// A write that fails half-way (the disk refuses more bytes) is reported and keeps the old file.
+TEST(TextFile, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"doc.txt"_s);
+    writeBytes(path, "old text\r\n");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 4096, 4096 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(SaveTextToFile(QString(100000, u'x'), path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the failed write was not reported";
+    EXPECT_EQ(readBytes(path), QByteArray("old text\r\n"));
 }
 
 TEST(FileNames, UniqueNamesCountUpFromTwo)
