@@ -1,5 +1,6 @@
 #include "VxTextFile.h"
 
+#include "TestLog.h"
 #include "VxLog.h"
 
 #include <QDir>
@@ -105,9 +106,7 @@ TEST(TextFile, FailuresAreLoggedAndReported)
     EXPECT_EQ(LoadTextFromFile(missing, &ok), QString());
     EXPECT_FALSE(ok);
     CloseLog();
-    const QByteArray log = readBytes(logPath).mid(2);
-    const QString text
-        = QString::fromUtf16(reinterpret_cast<const char16_t *>(log.constData()), log.size() / 2);
+    const QString text = readLogText(logPath);
     EXPECT_TRUE(text.contains(u"EXCEPTION| SaveTextToFile("_s + missing)) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"EXCEPTION| LoadTextFromFile("_s + missing)) << qPrintable(text);
 }

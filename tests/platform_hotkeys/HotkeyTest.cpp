@@ -1,9 +1,9 @@
+#include "TestLog.h"
 #include "VxHotkey.h"
 #include "VxLog.h"
 
 #include <QAction>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,15 +75,7 @@ protected:
         CloseLog();
     }
 
-    QString log() const
-    {
-        QFile file(m_dir.filePath(u"log.txt"_s));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray data = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()),
-                                  data.size() / 2);
-    }
+    QString log() const { return readLogText(m_dir.filePath(u"log.txt"_s)); }
 
     QTemporaryDir m_dir;
     HotkeyWindow m_window;
