@@ -79,6 +79,11 @@ TEST(Shortcut, FoldsQtOnlyKeysIntoTheirClassLibraryKey)
               u"Enter"_s);
     EXPECT_EQ(KeySequenceToText(QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Left))),
               u"Left"_s);
+    // Qt names the symbol Shift typed; the class library names the key.
+    EXPECT_EQ(KeySequenceToText(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Exclam)),
+              u"Shift+Ctrl+1"_s);
+    EXPECT_EQ(KeySequenceToText(QKeySequence(Qt::SHIFT | Qt::Key_Question)), u"Shift+/"_s);
+    EXPECT_EQ(KeySequenceToText(QKeySequence(Qt::CTRL | Qt::Key_Exclam)), QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VxShortcut.h"
 
 #include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +60,31 @@ constexpr std::array kNamedKeys {
     TKeyName { 0xDD, Qt::Key_BracketRight, false, u"]" },
     TKeyName { 0xDE, Qt::Key_Apostrophe, false, u"'" },
 };
+
+// The symbols Shift gives on the keys of a US keyboard.
+constexpr std::array<std::pair<Qt::Key, Qt::Key>, 21> kShiftedSymbols { {
+    { Qt::Key_Exclam, Qt::Key_1 },
+    { Qt::Key_At, Qt::Key_2 },
+    { Qt::Key_NumberSign, Qt::Key_3 },
+    { Qt::Key_Dollar, Qt::Key_4 },
+    { Qt::Key_Percent, Qt::Key_5 },
+    { Qt::Key_AsciiCircum, Qt::Key_6 },
+    { Qt::Key_Ampersand, Qt::Key_7 },
+    { Qt::Key_Asterisk, Qt::Key_8 },
+    { Qt::Key_ParenLeft, Qt::Key_9 },
+    { Qt::Key_ParenRight, Qt::Key_0 },
+    { Qt::Key_Underscore, Qt::Key_Minus },
+    { Qt::Key_Plus, Qt::Key_Equal },
+    { Qt::Key_BraceLeft, Qt::Key_BracketLeft },
+    { Qt::Key_BraceRight, Qt::Key_BracketRight },
+    { Qt::Key_Bar, Qt::Key_Backslash },
+    { Qt::Key_Colon, Qt::Key_Semicolon },
+    { Qt::Key_QuoteDbl, Qt::Key_Apostrophe },
+    { Qt::Key_Less, Qt::Key_Comma },
+    { Qt::Key_Greater, Qt::Key_Period },
+    { Qt::Key_Question, Qt::Key_Slash },
+    { Qt::Key_AsciiTilde, Qt::Key_QuoteLeft },
+} };
 
 constexpr quint8 kVkF1 = 0x70;
 constexpr int kFunctionKeys = 24;
@@ -198,6 +224,13 @@ TShortCut KeySequenceToShortCut(const QKeySequence &Sequence)
     quint8 vk = keyTable().vkOfKey(key, keypad);
     if (vk == 0 && keypad)
         vk = keyTable().vkOfKey(key, false);
+    // With Shift held Qt names the symbol typed ("!"), the class library the key pressed ("1").
+    if (vk == 0 && (flags & scShift)) {
+        for (const auto &[symbol, base] : kShiftedSymbols) {
+            if (symbol == key)
+                vk = keyTable().vkOfKey(base, false);
+        }
+    }
     return vk == 0 ? scNone : static_cast<TShortCut>(flags | vk);
 }
 
