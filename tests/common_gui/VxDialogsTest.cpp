@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +224,27 @@ TEST(FileDialogs, OpenSeveralFilesReportsTheFilterChosen)
     EXPECT_EQ(filterIndex, 3);
     files.sort();
     EXPECT_EQ(files, (QStringList { dir.filePath(u"a.txt"_s), dir.filePath(u"b.htm"_s) }));
+}
+
+TEST(FontDialog, TakesTheChosenFontOnlyOnOk)
+{
+    QFont font(u"Sans"_s, 10);
+    whenModal<QFontDialog>([](QFontDialog *dialog) {
+        QFont chosen = dialog->currentFont();
+        chosen.setPointSize(23);
+        dialog->setCurrentFont(chosen);
+        dialog->reject();
+    });
+    EXPECT_FALSE(SelectFontDialog(font));
+    EXPECT_EQ(font.pointSize(), 10);
+    whenModal<QFontDialog>([](QFontDialog *dialog) {
+        QFont chosen = dialog->currentFont();
+        chosen.setPointSize(23);
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+    });
+    EXPECT_TRUE(SelectFontDialog(font));
+    EXPECT_EQ(font.pointSize(), 23);
 }
 
 } // namespace
