@@ -2,6 +2,7 @@
 // time against the 100 ms budget, the time per MB at several lengths (it should stay flat),
 // and a byte-for-byte comparison with applying the records one at a time.
 #include "Pronunciation.h"
+#include "VxText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -121,16 +122,32 @@ int main(int argc, char **argv)
     for (const QString &record : records)
         ApplyPronunciationRecord(oneByOne, record);
     const double refMs = double(timer.nsecsElapsed()) / 1e6;
-    const bool identical = fast.Text.toUtf8() == oneByOne.Text.toUtf8() && fast.Map == oneByOne.Map;
+
+    // The plain way: each record over the whole text with the common replace helper.
+    timer.restart();
+    QString plain = text;
+    for (const QString &record : records) {
+        const TPronRecord r = ParsePronRecord(record);
+        if (r.Enabled)
+            plain = ReplaceTextEx(plain, r.Word, r.Pronunciation, r.IgnoreCase, true, r.WholeWord);
+    }
+    const double plainMs = double(timer.nsecsElapsed()) / 1e6;
+
+    const QByteArray bytes = fast.Text.toUtf8();
+    const bool sameAsRecordByRecord = bytes == oneByOne.Text.toUtf8() && fast.Map == oneByOne.Map;
+    const bool sameAsPlain = bytes == plain.toUtf8();
+    const bool identical = sameAsRecordByRecord && sameAsPlain;
 
     std::printf("%d enabled records over %lld characters; corrected text %lld characters\n",
                 RecordCount, static_cast<long long>(text.size()),
                 static_cast<long long>(fast.Text.size()));
     std::printf("ApplyPronunciations median of 9: %.1f ms (budget 100 ms: %s)\n", fastMs,
                 fastMs <= 100.0 ? "met" : "MISSED");
-    std::printf("record by record over the whole text: %.1f ms, ratio %.2f\n", refMs,
-                refMs / fastMs);
-    std::printf("output identical to record by record: %s\n", identical ? "yes" : "NO");
+    std::printf("ApplyPronunciationRecord record by record: %.1f ms (%.1f times slower), "
+                "identical text and map: %s\n",
+                refMs, refMs / fastMs, sameAsRecordByRecord ? "yes" : "NO");
+    std::printf("ReplaceTextEx record by record: %.1f ms (%.1f times slower), identical text: %s\n",
+                plainMs, plainMs / fastMs, sameAsPlain ? "yes" : "NO");
 
     std::printf("length     median ms   ms per MB\n");
     for (const qsizetype len : { MB / 4, MB / 2, MB, 2 * MB, 4 * MB }) {

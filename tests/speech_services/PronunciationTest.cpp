@@ -1,9 +1,11 @@
 #include "Pronunciation.h"
 
 #include "VxConfig.h"
+#include "VxText.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -24,6 +26,23 @@ void PrintTo(const PronCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// The records applied one at a time with the common text helper, as the stored format
+// describes them.
+QString viaReplaceTextEx(QString Text, const QStringList &Records)
+{
+    for (const QString &record : Records) {
+        const TPronRecord r = ParsePronRecord(record);
+        if (r.Enabled)
+            Text = ReplaceTextEx(Text, r.Word, r.Pronunciation, r.IgnoreCase, true, r.WholeWord);
+    }
+    return Text;
+}
+
+bool hasSurrogates(const QString &Text)
+{
+    return std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 class ApplyPronunciationsTable : public ::testing::TestWithParam<PronCase>
 {
 };
@@ -39,6 +58,11 @@ TEST_P(ApplyPronunciationsTable, RewritesTheText)
         ApplyPronunciationRecord(oneByOne, record);
     EXPECT_EQ(oneByOne.Text, c.expected);
     EXPECT_EQ(oneByOne.Map, r.Map);
+    // The common helper folds case one UTF-16 unit at a time, so it leaves letters outside
+    // the basic plane alone.
+    if (!hasSurrogates(c.text)) {
+        EXPECT_EQ(viaReplaceTextEx(c.text, c.records), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,6 +239,7 @@ TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
         const TPronunciationResult fast = ApplyPronunciations(text, records);
         ASSERT_EQ(fast.Text, oneByOne.Text) << "seed " << seed;
         ASSERT_EQ(fast.Map, oneByOne.Map) << "seed " << seed;
+        ASSERT_EQ(fast.Text, viaReplaceTextEx(text, records)) << "seed " << seed;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Pronunciation.h"
 
 #include "VxConfig.h"
+#include "VxText.h"
 
 #include <algorithm>
 #include <bit>
@@ -84,14 +85,6 @@ qsizetype origEndAt(const QList<TSegment> &Segments, qsizetype Pos)
     return s.Verbatim ? s.OrigStart + (Pos - s.OutStart) : s.OrigStart + s.OrigLen;
 }
 
-// True for ASCII letters and digits, "_", "-" and every character above 127.
-bool isWordChar(QChar C)
-{
-    const char16_t c = C.unicode();
-    return c > 127 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
-        || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
-}
-
 // Upper case, one character for one character, so positions in the folded copy are
 // positions in the text. A character whose upper case would change length stays as it is.
 QString foldCase(QStringView Text)
@@ -153,7 +146,7 @@ void findMatches(const TStretch &Stretch, const TPreparedRecord &Rec,
         if (p < 0)
             break;
         const bool rejected = Rec.WholeWord
-            && ((p > 0 && isWordChar(text[p - 1])) || (p + m < n && isWordChar(text[p + m])));
+            && ((p > 0 && IsWordChar(text[p - 1])) || (p + m < n && IsWordChar(text[p + m])));
         if (!rejected)
             Starts.push_back(p);
         from = p + m;
@@ -268,18 +261,18 @@ public:
         for (qsizetype i = std::max<qsizetype>(From - 2, 0); i < To && i + 3 <= n; ++i)
             set(slot(pieceKey(folded, i, 3)), Index);
         qsizetype left = std::min(From, n);
-        while (left > 0 && isWordChar(text[left - 1]))
+        while (left > 0 && IsWordChar(text[left - 1]))
             --left;
         qsizetype right = std::min(To, n);
-        while (right < n && isWordChar(text[right]))
+        while (right < n && IsWordChar(text[right]))
             ++right;
         for (qsizetype i = left; i < right;) {
-            if (!isWordChar(text[i])) {
+            if (!IsWordChar(text[i])) {
                 ++i;
                 continue;
             }
             qsizetype j = i;
-            while (j < n && isWordChar(text[j]))
+            while (j < n && IsWordChar(text[j]))
                 ++j;
             const uint64_t key = wordKey(folded.sliced(i, j - i));
             set(slot(key), Index);
@@ -304,7 +297,7 @@ public:
     static std::vector<size_t> slotsOf(const TPreparedRecord &Rec)
     {
         const QStringView word(Rec.FoldedWord);
-        if (Rec.WholeWord && std::all_of(word.begin(), word.end(), isWordChar)) {
+        if (Rec.WholeWord && std::all_of(word.begin(), word.end(), IsWordChar)) {
             const uint64_t key = wordKey(word);
             return { slot(key), slot(~key) };
         }
@@ -375,7 +368,7 @@ std::vector<TStretch> splitText(const QString &Text, const std::vector<TPrepared
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = Text[i].unicode();
         // Non-word ASCII characters have no letter case, so c is its own folded form.
-        if (i + 1 - start >= StretchTarget && c < 128 && !isWordChar(QChar(c)) && !inWords.test(c))
+        if (i + 1 - start >= StretchTarget && c < 128 && !IsWordChar(QChar(c)) && !inWords.test(c))
             cut(i + 1);
     }
     if (start < n)
