@@ -113,18 +113,23 @@ TEST(Sapi4Speak, ControlTagsAreInterpretedNeverSpoken)
         u"one two \\Com=a long comment that would take seconds to say\\three four five"_s);
     const FileResult pause = speakToFile(u"Flite Kal"_s, u"one two \\Pau=1000\\three four five"_s);
     const FileResult fast = speakToFile(u"Flite Kal"_s, u"\\Spd=400\\"_s + words);
+    const FileResult stressed = speakToFile(u"Flite Kal"_s, u"one two \\Emp\\three four five"_s);
     const FileResult untagged
         = speakToFile(u"Flite Kal"_s, u"one two \\Pau=1000\\three four five"_s, false);
-    ASSERT_TRUE(plain.sink && comment.sink && pause.sink && fast.sink && untagged.sink);
+    ASSERT_TRUE(plain.sink && comment.sink && pause.sink && fast.sink && stressed.sink
+                && untagged.sink);
     const double base = plain.wave.seconds();
     ASSERT_GT(base, 1.0);
     EXPECT_NEAR(comment.wave.seconds(), base, 0.15 * base);
     EXPECT_GT(pause.wave.seconds(), base + 0.8);
     EXPECT_LT(pause.wave.seconds(), base + 2.0);
     EXPECT_LT(fast.wave.seconds(), 0.7 * base);
+    // An emphasised word is drawn out a little.
+    EXPECT_GT(stressed.wave.seconds(), base + 0.05);
+    EXPECT_LT(stressed.wave.seconds(), base * 1.3);
     // Without tag processing the tag is text and is read out.
     EXPECT_GT(untagged.wave.seconds(), base + 1.0);
-    for (const FileResult *r : { &plain, &comment, &pause, &fast })
+    for (const FileResult *r : { &plain, &comment, &pause, &fast, &stressed })
         EXPECT_EQ(r->sink->words().size(), 5u);
 }
 

@@ -18,8 +18,11 @@ constexpr qsizetype SoftChunk = 2000;
 constexpr qsizetype HardChunk = 8000;
 // flite's own limit of tokens per utterance when no sentence ends.
 constexpr int MaxUtteranceTokens = 500;
-// Whispering is rendered as speaking at a third of the level.
+// Whispering is rendered as speaking at a third of the level; an emphasised word is said
+// slower and louder.
 constexpr double WhisperGain = 0.35;
+constexpr double EmphasisGain = 1.6;
+constexpr float EmphasisStretch = 1.3f;
 
 bool isSentenceEnd(QChar c)
 {
@@ -105,6 +108,13 @@ private:
     qsizetype m_utf16 = 0;
 };
 
+// flite's utterance break rules match regular expressions, which are not re-entrant.
+bool breakAt(cst_breakfunc breakfunc, cst_tokenstream *ts, const char *token, cst_relation *tokens)
+{
+    std::lock_guard lock(fliteMutex());
+    return breakfunc(ts, token, tokens) != 0;
+}
+
 quint32 parseNumber(const QString &value, bool *ok)
 {
     const qulonglong n = value.trimmed().toULongLong(ok);
@@ -151,6 +161,7 @@ bool FliteSynth::speak(const QString &text, bool tagged, const SynthOutput &outp
     m_pieces.clear();
     m_bookmarks.clear();
     m_chunkLength = 0;
+    m_emphasisFrom = -1;
     ControlTagScanner scanner(text, tagged);
     TextItem item;
     while (scanner.next(&item)) {
@@ -164,6 +175,10 @@ bool FliteSynth::speak(const QString &text, bool tagged, const SynthOutput &outp
             const quint32 number = parseNumber(item.value, &ok);
             if (ok)
                 m_bookmarks.push_back({ item.end, number });
+            continue;
+        }
+        if (item.name.compare(u"Emp"_s, Qt::CaseInsensitive) == 0) {
+            m_emphasisFrom = item.end;
             continue;
         }
         static const QStringList prosodyTags { u"Spd"_s, u"RSpd"_s, u"Pit"_s, u"RPit"_s,
@@ -343,6 +358,9 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         marks.clear();
         qint64 lastFrame = 0;
         int lastToken = -1;
+        // The emphasised word's samples: from its start to the start of the next word.
+        qint64 stressFrom = -1;
+        qint64 stressTo = -1;
         for (const cst_item *w = relation_head(utt_relation(u, "Word")); w; w = item_next(w)) {
             const cst_item *tok = item_parent(item_as(w, "Token"));
             const int index = tok ? item_feat_int(tok, "orv_token") : -1;
@@ -355,6 +373,10 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
                 lastFrame = std::clamp<qint64>(qint64(std::llround(double(start) * rate)),
                                                lastFrame, samples);
             }
+            if (stressFrom >= 0 && stressTo < 0)
+                stressTo = lastFrame;
+            if (item_feat_present(tok, "orv_stressed"))
+                stressFrom = lastFrame;
             const qsizetype pos = tokenPositions[size_t(index)];
             while (!m_bookmarks.empty() && m_bookmarks.front().at <= pos) {
                 marks.push_back({ lastFrame, MarkKind::BookMark, m_bookmarks.front().number });
@@ -362,10 +384,15 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
             }
             marks.push_back({ lastFrame, MarkKind::Word, quint32(pos) });
         }
+        if (stressFrom >= 0 && stressTo < 0)
+            stressTo = samples;
         const double gain = m_prosody.volume / 65535.0 * (m_prosody.whisper ? WhisperGain : 1.0);
-        if (wave && gain < 1.0) {
-            for (qint64 i = 0; i < samples; ++i)
-                wave->samples[i] = qint16(std::lround(wave->samples[i] * gain));
+        if (wave && (gain < 1.0 || stressFrom >= 0)) {
+            for (qint64 i = 0; i < samples; ++i) {
+                const double g = i >= stressFrom && i < stressTo ? gain * EmphasisGain : gain;
+                wave->samples[i]
+                    = qint16(std::clamp(std::lround(wave->samples[i] * g), -32768L, 32767L));
+            }
         }
         const bool go = (*m_output)(
             std::span<const qint16>(wave ? wave->samples : nullptr, size_t(samples)), marks);
@@ -379,7 +406,7 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         if (*token == 0 && !end)
             continue;
         if (end || tokenCount > MaxUtteranceTokens
-            || (tokens && relation_head(tokens) && breakfunc(ts, token, tokens))) {
+            || (tokens && relation_head(tokens) && breakAt(breakfunc, ts, token, tokens))) {
             if (utt && tokenCount > 0 && !speakUtterance()) {
                 ok = false;
                 break;
@@ -414,6 +441,11 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         item_set_string(t, "prepunctuation", ts->prepunctuation);
         item_set_string(t, "punc", ts->postpunctuation);
         item_set_int(t, "orv_token", int(tokenPositions.size() - 1));
+        if (m_emphasisFrom >= 0 && tokenPositions.back() >= m_emphasisFrom) {
+            item_set_float(t, "local_duration_stretch", EmphasisStretch);
+            item_set_int(t, "orv_stressed", 1);
+            m_emphasisFrom = -1;
+        }
         ++tokenCount;
     }
     if (utt)

@@ -84,6 +84,8 @@ private:
     std::vector<Piece> m_pieces;
     qsizetype m_chunkLength = 0;
     std::vector<PendingMark> m_bookmarks;
+    // Where an "\Emp\" tag asks to stress the next word; -1 for none.
+    qsizetype m_emphasisFrom = -1;
     QString m_error;
 };
 
