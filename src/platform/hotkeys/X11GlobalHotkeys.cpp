@@ -212,11 +212,13 @@ bool X11GlobalHotkeys::registerHotkey(int id, QKeyCombination keys, QString *err
         }
     }
 
-    // Every grab is checked: X refuses one that another client holds with BadAccess.
+    // Every grab is checked: X refuses one that another client holds with BadAccess. The keys
+    // reach the root window even while one of our own windows has the focus, as a system-wide
+    // hotkey does.
     const QList<quint16> locks = lockVariants();
     for (qsizetype i = 0; i < locks.size(); ++i) {
         const xcb_void_cookie_t cookie
-            = xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers | locks.at(i),
+            = xcb_grab_key_checked(m_connection, 0, m_root, grab.modifiers | locks.at(i),
                                    grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t *failure = xcb_request_check(m_connection, cookie)) {
             const int code = failure->error_code;
