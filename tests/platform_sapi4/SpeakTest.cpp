@@ -73,7 +73,7 @@ bool soundServerAnswers()
 
 struct WordCase
 {
-    const char16_t *text;
+    QString text;
     std::vector<quint32> words;
 };
 
@@ -85,7 +85,7 @@ class Sapi4WordPositions : public ::testing::TestWithParam<WordCase>
 
 TEST_P(Sapi4WordPositions, AreCharacterIndexesIntoTheTextGiven)
 {
-    const QString text = QString::fromUtf16(GetParam().text);
+    const QString &text = GetParam().text;
     const FileResult r = speakToFile(u"Flite SLT"_s, text);
     ASSERT_TRUE(r.sink);
     EXPECT_EQ(r.sink->words(), GetParam().words) << text.toStdString();
@@ -95,14 +95,15 @@ TEST_P(Sapi4WordPositions, AreCharacterIndexesIntoTheTextGiven)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Sapi4WordPositions,
-    ::testing::Values(WordCase { u"Hello world. Second sentence.", { 0, 6, 13, 20 } },
-                      WordCase { u"One.\r\nTwo  three.", { 0, 6, 11 } },
-                      WordCase { u"Grüße aus Köln, naïve café.", { 0, 6, 10, 16, 22 } },
-                      WordCase { u"\U0001F600 smile now", { 0, 3, 9 } },
-                      WordCase { u"\"Quoted\" (words) here", { 1, 10, 17 } },
-                      WordCase { u"\\Spd=180\\Hello \\Pit=120\\world \\Com=not spoken\\again.",
+    ::testing::Values(WordCase { u"Hello world. Second sentence."_s, { 0, 6, 13, 20 } },
+                      WordCase { u"One.\r\nTwo  three."_s, { 0, 6, 11 } },
+                      WordCase { u"Grüße aus Köln, naïve café."_s, { 0, 6, 10, 16, 22 } },
+                      WordCase { u"\U0001F600 smile now"_s, { 0, 3, 9 } },
+                      WordCase { u"\"Quoted\" (words) here"_s, { 1, 10, 17 } },
+                      WordCase { u"\\Spd=180\\Hello \\Pit=120\\world \\Com=not spoken\\again."_s,
                                  { 9, 24, 46 } },
-                      WordCase { u"$12 is cheap", { 0, 4, 7 } }));
+                      WordCase { u"$12 is cheap"_s, { 0, 4, 7 } },
+                      WordCase { u"one\0two three"_s, { 0, 4, 8 } }));
 
 TEST(Sapi4Speak, ControlTagsAreInterpretedNeverSpoken)
 {

@@ -291,6 +291,8 @@ bool FliteSynth::flush()
         utf8Starts.push_back(utf8.size());
         utf8 += QStringView(*m_text).mid(p.begin, p.end - p.begin).toUtf8();
     }
+    // flite reads up to the first zero byte: a NUL in the text must not end it early.
+    utf8.replace('\0', ' ');
     const bool ok = synthChunk(utf8, utf8Starts);
     m_pieces.clear();
     m_chunkLength = 0;
