@@ -31,7 +31,9 @@ int fliteVoiceCount()
 // One line per voice below espeak-ng's header line.
 int espeakVoiceCount()
 {
-    return int(toolOutput(u"espeak-ng"_s, { u"--voices"_s }).split(u'\n', Qt::SkipEmptyParts).size())
+    return int(toolOutput(u"espeak-ng"_s, { u"--voices"_s })
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size())
         - 1;
 }
 
@@ -59,7 +61,8 @@ TEST(EngineListTest, HoldsEveryVoiceWithUniqueStableIds)
 
     const QStringList firstIds = ids(first);
     EXPECT_EQ(QSet<QString>(firstIds.begin(), firstIds.end()).size(), firstIds.size());
-    const QRegularExpression guid(u"^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"_s);
+    const QRegularExpression guid(
+        u"^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"_s);
     for (const TEngineInfo &info : first.Engines()) {
         EXPECT_TRUE(guid.match(info.ID).hasMatch()) << qPrintable(info.ID);
         EXPECT_FALSE(info.Name.isEmpty()) << qPrintable(info.ID);
@@ -138,11 +141,11 @@ TEST(EngineListTest, SelectionReadsTheLimits)
     EXPECT_EQ(speech.MaxVolume(), 100);
 
     ASSERT_TRUE(speech.SelectEngine(EnglishSapi5Voice(speech)));
-    EXPECT_EQ(QList<int>({ speech.MinSpeed(), speech.MaxSpeed(), speech.DefSpeed(),
-                           speech.MinPitch(), speech.MaxPitch(), speech.DefPitch(),
-                           speech.MinRealTime(), speech.MaxRealTime(), speech.MinVolume(),
-                           speech.MaxVolume() }),
-              QList<int>({ -10, 10, 0, 0, 0, 0, 0, 0, 0, 100 }));
+    EXPECT_EQ(
+        QList<int>({ speech.MinSpeed(), speech.MaxSpeed(), speech.DefSpeed(), speech.MinPitch(),
+                     speech.MaxPitch(), speech.DefPitch(), speech.MinRealTime(),
+                     speech.MaxRealTime(), speech.MinVolume(), speech.MaxVolume() }),
+        QList<int>({ -10, 10, 0, 0, 0, 0, 0, 0, 0, 100 }));
 }
 
 } // namespace

@@ -6,9 +6,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
-
 #include <memory>
+#include <sndfile.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +17,10 @@ const QString HelloText = u"Hello world. Second sentence."_s;
 
 struct FormatCase
 {
-    int type;       // SpeechAudioFormatType
+    int type; // SpeechAudioFormatType
     int rate;
     int channels;
-    int subtype;    // libsndfile's SF_FORMAT_* subtype
+    int subtype; // libsndfile's SF_FORMAT_* subtype
 };
 
 struct FileCase
@@ -30,20 +29,20 @@ struct FileCase
     FormatCase format;
 };
 
-std::string caseName(const testing::TestParamInfo<FileCase> &info)
+std::string caseName(const testing::TestParamInfo<FileCase> &p)
 {
-    return std::string(info.param.family == sapi4 ? "Flite" : "Espeak") + "Type"
-        + std::to_string(info.param.format.type);
+    return std::string(p.param.family == sapi4 ? "Flite" : "Espeak") + "Type"
+        + std::to_string(p.param.format.type);
 }
 
 const FormatCase Formats[] = {
-    { 4, 8000, 1, SF_FORMAT_PCM_U8 },      { 11, 11025, 2, SF_FORMAT_PCM_16 },
-    { 18, 16000, 1, SF_FORMAT_PCM_16 },    { 22, 22050, 1, SF_FORMAT_PCM_16 },
-    { 35, 44100, 2, SF_FORMAT_PCM_16 },    { 37, 48000, 2, SF_FORMAT_PCM_U8 },
-    { 41, 8000, 1, SF_FORMAT_ALAW },       { 44, 11025, 2, SF_FORMAT_ALAW },
-    { 49, 8000, 1, SF_FORMAT_ULAW },       { 54, 22050, 2, SF_FORMAT_ULAW },
-    { 57, 8000, 1, SF_FORMAT_MS_ADPCM },   { 62, 22050, 2, SF_FORMAT_MS_ADPCM },
-    { 65, 8000, 1, SF_FORMAT_GSM610 },     { 68, 44100, 1, SF_FORMAT_GSM610 },
+    { 4, 8000, 1, SF_FORMAT_PCM_U8 },    { 11, 11025, 2, SF_FORMAT_PCM_16 },
+    { 18, 16000, 1, SF_FORMAT_PCM_16 },  { 22, 22050, 1, SF_FORMAT_PCM_16 },
+    { 35, 44100, 2, SF_FORMAT_PCM_16 },  { 37, 48000, 2, SF_FORMAT_PCM_U8 },
+    { 41, 8000, 1, SF_FORMAT_ALAW },     { 44, 11025, 2, SF_FORMAT_ALAW },
+    { 49, 8000, 1, SF_FORMAT_ULAW },     { 54, 22050, 2, SF_FORMAT_ULAW },
+    { 57, 8000, 1, SF_FORMAT_MS_ADPCM }, { 62, 22050, 2, SF_FORMAT_MS_ADPCM },
+    { 65, 8000, 1, SF_FORMAT_GSM610 },   { 68, 44100, 1, SF_FORMAT_GSM610 },
 };
 
 std::vector<FileCase> fileCases()
@@ -150,8 +149,9 @@ TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
     ASSERT_EQ(f.events->errors.size(), 1);
     EXPECT_FALSE(f.events->errors.first().isEmpty());
     EXPECT_TRUE(f.speech->Stopped());
-    if (!c.target.startsWith(u'/'))
+    if (!c.target.startsWith(u'/')) {
         EXPECT_FALSE(QFileInfo::exists(target));
+    }
 
     if (!SinkRecorder::serverAvailable())
         return;
@@ -161,7 +161,7 @@ TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
     ASSERT_TRUE(recorder.start());
     f.events->log.clear();
     f.speech->Speak(HelloText);
-    ASSERT_TRUE(f.events->waitForStop());
+    ASSERT_TRUE(f.events->waitForStop()) << f.events->describe();
     SpeechEvents::pump(300);
     recorder.stop();
     EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s }));
@@ -175,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase { sapi4, "FliteTrueSpeech", 40, u"out.wav"_s },
                     FailureCase { sapi5, "EspeakTrueSpeech", 40, u"out.wav"_s },
                     FailureCase { sapi5, "EspeakFullDisk", 22, u"/dev/full"_s }),
-    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase> &p) { return std::string(p.param.name); });
 
 } // namespace

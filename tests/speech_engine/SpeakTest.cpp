@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -37,9 +36,8 @@ protected:
     // Waits until a word at or after `position` is heard.
     bool waitForWord(quint32 position)
     {
-        return SpeechEvents::waitFor([&] {
-            return !events->words.isEmpty() && events->words.last() >= position;
-        });
+        return SpeechEvents::waitFor(
+            [&] { return !events->words.isEmpty() && events->words.last() >= position; });
     }
 
     ScratchRegistry registry;
@@ -54,11 +52,12 @@ TEST_P(SpeakTest, SpeaksToTheSoundCardWithOneStartWordsAndOneStop)
     SinkRecorder recorder(dir.filePath(u"sink.wav"_s));
     ASSERT_TRUE(recorder.start());
     speech->Speak(HelloText);
-    ASSERT_TRUE(events->waitForStop());
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
     SpeechEvents::pump(300);
     recorder.stop();
 
-    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << qPrintable(events->errors.join(u'\n'));
+    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }))
+        << qPrintable(events->errors.join(u'\n'));
     EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
     EXPECT_TRUE(speech->Stopped());
     EXPECT_GE(recorder.audibleSeconds(), 0.5);
@@ -81,7 +80,7 @@ TEST_P(SpeakTest, PauseHoldsThePositionAndResumeGoesOn)
 
     speech->Resume();
     EXPECT_FALSE(speech->Paused());
-    ASSERT_TRUE(events->waitForStop(60000));
+    ASSERT_TRUE(events->waitForStop(60000)) << events->describe();
     EXPECT_GT(speech->Position(), held);
     EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }));
 }
@@ -96,7 +95,7 @@ TEST_P(SpeakTest, StopEndsWithExactlyOneStop)
             speech->Pause();
         speech->Stop();
         EXPECT_FALSE(speech->Paused());
-        ASSERT_TRUE(events->waitForStop()) << "paused: " << paused;
+        ASSERT_TRUE(events->waitForStop()) << events->describe() << "paused: " << paused;
         SpeechEvents::pump(500);
         EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << "paused: " << paused;
         EXPECT_TRUE(speech->Stopped());
@@ -110,7 +109,7 @@ TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
     events->log.clear();
     events->words.clear();
     speech->Speak(HelloText);
-    ASSERT_TRUE(events->waitForStop());
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
     SpeechEvents::pump(300);
     // The new speech was heard to its last word before its one stop.
     EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
@@ -132,8 +131,8 @@ TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SpeakTest, testing::Values(sapi4, sapi5),
-                         [](const testing::TestParamInfo<TSAPIVersion> &info) {
-                             return std::string(info.param == sapi4 ? "Flite" : "Espeak");
+                         [](const testing::TestParamInfo<TSAPIVersion> &p) {
+                             return std::string(p.param == sapi4 ? "Flite" : "Espeak");
                          });
 
 } // namespace

@@ -67,3 +67,13 @@ int EnglishSapi5Voice(const TVxSpeech &speech)
     }
     return -1;
 }
+
+std::string SpeechEvents::describe() const
+{
+    QStringList words;
+    for (const quint32 w : this->words)
+        words.append(QString::number(w));
+    const QString text = u"events: "_s + log.join(u',') + u"; words: "_s + words.join(u',')
+        + u"; errors: "_s + errors.join(u" | "_s);
+    return text.toStdString();
+}

@@ -29,9 +29,9 @@ class SpeechEvents final : public QObject
 public:
     explicit SpeechEvents(TVxSpeech &speech);
 
-    QStringList log;       // "start", "stop", "error"
-    QList<quint32> words;  // positions of the word events
-    QStringList errors;    // messages of the error events
+    QStringList log; // "start", "stop", "error"
+    QList<quint32> words; // positions of the word events
+    QStringList errors; // messages of the error events
 
     [[nodiscard]] int count(const QString &kind) const { return int(log.count(kind)); }
     // Pumps events until `done` holds or `ms` pass; returns `done()`.
@@ -39,6 +39,8 @@ public:
     // Pumps events for `ms`.
     static void pump(int ms);
     [[nodiscard]] bool waitForStop(int ms = 30000) const;
+    // The events so far, for failure messages.
+    [[nodiscard]] std::string describe() const;
 };
 
 // The engine index of the first "SAPI 4" voice, or of the first "SAPI 5" voice whose name
