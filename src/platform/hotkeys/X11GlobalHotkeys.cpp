@@ -126,8 +126,11 @@ X11GlobalHotkeys::X11GlobalHotkeys(xcb_connection_t *connection, xcb_window_t ro
 
 X11GlobalHotkeys::~X11GlobalHotkeys()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    // Once the application is going, Qt's X connection may already be closed; the server drops
+    // a closed connection's grabs itself.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
     for (const Grab &grab : std::as_const(m_grabs))
         ungrab(grab, 4);
     xcb_flush(m_connection);
