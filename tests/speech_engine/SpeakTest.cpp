@@ -102,6 +102,25 @@ TEST_P(SpeakTest, StopEndsWithExactlyOneStop)
     }
 }
 
+// Sentence skipping is a "SAPI 5" feature; the "SAPI 4" family speaks on as if asked nothing.
+TEST_P(SpeakTest, ForwardMovesToTheNextSentence)
+{
+    const quint32 lastOfFirst = quint32(LongText.indexOf(u"it. "_s));
+    const quint32 second = quint32(LongText.indexOf(u"The second"_s));
+    speech->Speak(LongText);
+    ASSERT_TRUE(waitForWord(1)) << events->describe();
+    speech->Forward(1);
+    ASSERT_TRUE(waitForWord(second)) << events->describe();
+    speech->Stop();
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    if (GetParam() == sapi5) {
+        EXPECT_TRUE(events->words.contains(second)) << events->describe();
+        EXPECT_FALSE(events->words.contains(lastOfFirst)) << events->describe();
+    } else {
+        EXPECT_TRUE(events->words.contains(lastOfFirst)) << events->describe();
+    }
+}
+
 TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
 {
     speech->Speak(LongText);

@@ -1,0 +1,107 @@
+#include "SpeechTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TextCase
+{
+    QStringList lines;
+    QStringList expected;
+};
+
+class TextWriterTest : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(TextWriterTest, CopiesLowerCasedWithASpaceForNothing)
+{
+    ScratchRegistry registry;
+    TVxSpeech speech;
+    speech.SetText(GetParam().lines);
+    EXPECT_EQ(speech.Text(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextWriterTest,
+                         testing::Values(TextCase { {}, { u" "_s } },
+                                         TextCase { { u"Hello World"_s, u"ÄBC"_s },
+                                                    { u"hello world"_s, u"äbc"_s } },
+                                         TextCase { { QString() }, { QString() } }));
+
+// Properties and requests without the sound card.
+class ComponentTest : public testing::Test
+{
+protected:
+    ScratchRegistry registry;
+    TVxSpeech speech;
+    SpeechEvents events { speech };
+};
+
+TEST_F(ComponentTest, DoesNothingWithoutAnEngine)
+{
+    speech.Pause();
+    EXPECT_FALSE(speech.Paused());
+    speech.Speak(u"Hello"_s);
+    speech.Stop();
+    speech.Forward(1);
+    SpeechEvents::pump(200);
+    EXPECT_TRUE(events.log.isEmpty());
+    EXPECT_EQ(speech.CurEngineVer(), sapiError);
+    EXPECT_EQ(speech.Speed(), 0u);
+    EXPECT_EQ(speech.Volume(), 0u);
+    // No "SAPI 4" engine was ever selected: no dialog to show.
+    EXPECT_FALSE(speech.ShowDialog(sdLexicon, 0, u"Lexicon"_s));
+}
+
+TEST_F(ComponentTest, Sapi4PropertiesGoToTheEngine)
+{
+    ASSERT_TRUE(speech.SelectEngine(FirstSapi4Voice(speech)));
+    const quint32 speed = quint32(speech.MinSpeed() + speech.MaxSpeed()) / 2;
+    speech.SetSpeed(speed);
+    EXPECT_EQ(speech.Speed(), speed);
+    const quint16 pitch = quint16((speech.MinPitch() + speech.MaxPitch()) / 2);
+    speech.SetPitch(pitch);
+    EXPECT_EQ(speech.Pitch(), pitch);
+    // 50 % is 32767 of 65535, which reads back as 49 %.
+    speech.SetVolume(50);
+    EXPECT_EQ(speech.Volume(), 49u);
+    speech.SetVolume(100);
+    EXPECT_EQ(speech.Volume(), 100u);
+    // Real time reaches a file destination only.
+    const quint32 realTime = speech.RealTime();
+    speech.SetRealTime(2048);
+    EXPECT_EQ(speech.RealTime(), realTime);
+    EXPECT_TRUE(events.log.isEmpty());
+}
+
+TEST_F(ComponentTest, Sapi5HasNoPitchAndClampsRateAndVolume)
+{
+    ASSERT_TRUE(speech.SelectEngine(EnglishSapi5Voice(speech)));
+    speech.SetPitch(120);
+    EXPECT_EQ(speech.Pitch(), 0u);
+    speech.SetSpeed(5);
+    EXPECT_EQ(speech.Speed(), 5u);
+    speech.SetSpeed(quint32(-3));
+    EXPECT_EQ(qint32(speech.Speed()), -3);
+    speech.SetVolume(150);
+    EXPECT_EQ(speech.Volume(), 100u);
+    EXPECT_EQ(speech.RealTime(), 0u);
+}
+
+// A file request for an engine that was selected for the sound card is refused rather than
+// spoken aloud or into an old file.
+TEST_F(ComponentTest, OutputChangedSinceSelectionIsRefused)
+{
+    ASSERT_TRUE(speech.SelectEngine(FirstSapi4Voice(speech)));
+    speech.SetOutput(soFile);
+    speech.SetFileName(u"/nonexistent/never.wav"_s);
+    speech.Speak(u"Hello"_s);
+    SpeechEvents::pump(300);
+    EXPECT_EQ(events.log, QStringList({ u"stop"_s, u"error"_s }));
+    EXPECT_TRUE(speech.Stopped());
+}
+
+} // namespace
