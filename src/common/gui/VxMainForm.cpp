@@ -1,6 +1,7 @@
 #include "VxMainForm.h"
 
 #include "VxApp.h"
+#include "VxHotkey.h"
 #include "VxInstance.h"
 #include "VxLog.h"
 #include "VxTray.h"
@@ -157,11 +158,13 @@ TVxDesktopStartup::TVxDesktopStartup()
         m_result = TResult::Failed;
         return;
     }
+    InitGlobalHotkeys();
     m_result = TResult::Run;
 }
 
 TVxDesktopStartup::~TVxDesktopStartup()
 {
     CloseInstanceGuard();
+    DoneGlobalHotkeys();
     FinalizeCommonLibrary();
 }
