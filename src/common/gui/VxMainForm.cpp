@@ -76,9 +76,7 @@ void CloseOnEndSignals()
         [[maybe_unused]] const ssize_t got = ::read(g_signalFds[1], &byte, 1);
         CloseMainForm();
     });
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
