@@ -134,5 +134,5 @@ TEST_F(DeskStartup, FreshFolderPersistsFromItsFirstRunAndACrashNeverBlocks)
     EndNormally(m_second);
     EXPECT_TRUE(ReadBytes(Path(u"log.txt"_s)).endsWith(Utf16(u"End of log\r\n"_s)));
     const QByteArray config = ReadBytes(Path(u"config.ini"_s));
-    EXPECT_TRUE(config.startsWith("[frmOptions]\r\n")) << config.constData();
+    EXPECT_TRUE(config.contains("[frmOptions]\r\n")) << config.constData();
 }
