@@ -1,8 +1,9 @@
 #include "VxTray.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,12 @@ TEST(TrayWithoutHost, DoubleClickTogglesOnce)
     tray.SetActive(true);
     QSystemTrayIcon *icon = tray.TrayIcon();
     ASSERT_NE(icon, nullptr);
+    // Platforms report a double click as Trigger then DoubleClick, or as two Triggers.
     Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
     Q_EMIT icon->activated(QSystemTrayIcon::DoubleClick);
+    Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(w.isMinimized());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(w.isMinimized());
 }

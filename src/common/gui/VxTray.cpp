@@ -24,12 +24,17 @@ TVxTray::TVxTray(QWidget *AOwner)
     m_trayIcon->setIcon(m_icon);
     m_balloonTimer->setSingleShot(true);
     connect(m_balloonTimer, &QTimer::timeout, this, &TVxTray::HideBalloonHint);
-    // Only Trigger toggles: a double click sends Trigger and then DoubleClick, and acting on
-    // both would switch the window twice.
+    // A double click toggles once: its DoubleClick is ignored, and so is a second Trigger
+    // within the double-click time (the second press, when the platform reports it so).
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason Reason) {
-                if (Reason == QSystemTrayIcon::Trigger)
-                    SwitchApp();
+                if (Reason != QSystemTrayIcon::Trigger)
+                    return;
+                if (m_lastTrigger.isValid()
+                    && m_lastTrigger.elapsed() < QApplication::doubleClickInterval())
+                    return;
+                m_lastTrigger.start();
+                SwitchApp();
             });
     if (m_owner)
         m_owner->installEventFilter(this);
@@ -84,8 +89,13 @@ void TVxTray::SetPopupMenu(QMenu *Value)
 
 void TVxTray::HideOwner()
 {
-    if (m_owner && CanHideToTray())
-        m_owner->hide();
+    if (!m_owner || !CanHideToTray())
+        return;
+    // A window withdrawn while iconic comes back iconic under some window managers, and the
+    // minimise hook would then send it straight back to the tray: leave the iconic state first.
+    if (m_owner->isMinimized())
+        m_owner->setWindowState(m_owner->windowState() & ~Qt::WindowMinimized);
+    m_owner->hide();
 }
 
 void TVxTray::SwitchApp()

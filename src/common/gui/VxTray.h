@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -84,6 +85,7 @@ private:
     QPointer<QWidget> m_owner;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QTimer *m_balloonTimer = nullptr;
+    QElapsedTimer m_lastTrigger;
     QIcon m_icon;
     QString m_hint;
     QPointer<QMenu> m_popupMenu;
