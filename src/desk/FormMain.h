@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VoiceSettings.h"
+#include "VxColor.h"
 #include "VxLists.h"
 #include "VxSpeech.h"
 
@@ -80,6 +81,10 @@ public:
     [[nodiscard]] bool CfmChangeDocFn(int i);
     void UpdCaptions();
     void LoadDocs();
+    // The editor's background; a system colour (clBtnFace while read) follows the palette.
+    void SetEditorColor(TMemo *Editor, TColor Color);
+    // The background of an editor not being read: "pnlEdtSmpl.Color" of the options.
+    [[nodiscard]] TColor EditorColor() const;
     // Tab images of imgsMisc: 0 unchanged, 1 modified, 2 being read, 3 being read and modified.
     void SetTabImage(int i, int nImage);
     [[nodiscard]] int TabImage(int i) const;
@@ -177,6 +182,10 @@ public:
     void actViewSbExecute();
     void actViewMainWndExecute();
 
+    // Whether Previous and Next can move now: a document before or after the active one, or
+    // the list wraps. Computed when asked, never taken from the last idle pass.
+    [[nodiscard]] bool PrevEnabled() const;
+    [[nodiscard]] bool NextEnabled() const;
     // Whether the clipboard holds text, kept from the clipboard's change signal.
     [[nodiscard]] bool ClipboardHasText() const { return m_clipHasText; }
 
