@@ -34,11 +34,11 @@ TEST(Sapi4Enumerator, ListsEveryFliteVoiceOnceWithItsOwnDescription)
         EXPECT_TRUE(m.wGender == GENDER_MALE || m.wGender == GENDER_FEMALE)
             << m.szModeName.toStdString();
     }
-    // What flite1-dev ships: flite -lv lists kal, awb_time, kal16, awb, rms and slt.
+    // Every voice flite1-dev ships (flite -lv: kal, awb_time, kal16, awb, rms, slt).
     EXPECT_EQ(names,
-              (QStringList { u"Flite Kal (8 kHz)"_s, u"Flite AWB Time"_s, u"Flite Kal"_s,
-                             u"Flite AWB"_s, u"Flite RMS"_s, u"Flite SLT"_s }));
-    EXPECT_EQ(list.back().wGender, GENDER_FEMALE);
+              (QStringList { u"Flite SLT"_s, u"Flite Kal"_s, u"Flite AWB"_s, u"Flite RMS"_s,
+                             u"Flite Kal (8 kHz)"_s, u"Flite AWB Time"_s }));
+    EXPECT_EQ(list.front().wGender, GENDER_FEMALE);
 }
 
 TEST(Sapi4Enumerator, ResetSkipAndNextWalkTheSameOrder)

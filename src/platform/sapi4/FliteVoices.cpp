@@ -34,21 +34,22 @@ struct VoiceSpec
     bool pitchAdjustable;
 };
 
-// The order `flite -lv` lists them in. The speeds are what the voices speak at their own
-// duration stretch over ordinary prose.
+// The general voices first, best sounding first, so the first voice is a good default; the
+// 8 kHz voice and the one that only tells the time last. The speeds are what the voices speak
+// at their own duration stretch over ordinary prose.
 constexpr VoiceSpec Specs[] = {
-    { register_cmu_us_kal, "cmu_us_kal", u"Flite Kal (8 kHz)", u"Kal", u"American", u"Diphone",
-      GENDER_MALE, 200, true },
-    { register_cmu_time_awb, "cmu_time_awb", u"Flite AWB Time", u"AWB", u"Scottish",
-      u"Time of day only", GENDER_MALE, 180, false },
+    { register_cmu_us_slt, "cmu_us_slt", u"Flite SLT", u"SLT", u"American", u"Clustergen",
+      GENDER_FEMALE, 200, true },
     { register_cmu_us_kal16, "cmu_us_kal16", u"Flite Kal", u"Kal", u"American", u"Diphone",
       GENDER_MALE, 200, true },
     { register_cmu_us_awb, "cmu_us_awb", u"Flite AWB", u"AWB", u"Scottish", u"Clustergen",
       GENDER_MALE, 200, true },
     { register_cmu_us_rms, "cmu_us_rms", u"Flite RMS", u"RMS", u"American", u"Clustergen",
       GENDER_MALE, 180, false },
-    { register_cmu_us_slt, "cmu_us_slt", u"Flite SLT", u"SLT", u"American", u"Clustergen",
-      GENDER_FEMALE, 200, true },
+    { register_cmu_us_kal, "cmu_us_kal", u"Flite Kal (8 kHz)", u"Kal", u"American", u"Diphone",
+      GENDER_MALE, 200, true },
+    { register_cmu_time_awb, "cmu_time_awb", u"Flite AWB Time", u"AWB", u"Scottish",
+      u"Time of day only", GENDER_MALE, 180, false },
 };
 
 // Measured base pitch of the voices that report none (the limited-domain unit voice).
