@@ -102,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TDropCase { 3, 4, false, 4, "01243" }, // second-to-last onto the last
                       TDropCase { 2, 2, false, -1, "01234" })); // onto itself
 
+TEST(PageControl, MarkerShowsWhereTheTabLands)
+{
+    TTabs t;
+    t.pc.setCurrentIndex(1);
+    auto marker = [&t]() -> QWidget * {
+        for (QWidget *w : t.Bar()->findChildren<QWidget *>())
+            if (w->isVisible() && w->width() == 9 && w->height() == 5)
+                return w;
+        return nullptr;
+    };
+    const QPoint start = t.Bar()->tabRect(1).center();
+    QTest::mousePress(t.Bar(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(t.Bar(), start + QPoint(20, 0));
+    const QRect r0 = t.Bar()->tabRect(0);
+    QTest::mouseMove(t.Bar(), r0.center());
+    ASSERT_NE(marker(), nullptr);
+    EXPECT_EQ(marker()->x(), r0.left() - 4);
+    const QRect r2 = t.Bar()->tabRect(2);
+    QTest::mouseMove(t.Bar(), r2.center());
+    EXPECT_EQ(marker()->x(), r2.right() + 1 - 4);
+    const QRect r4 = t.Bar()->tabRect(4);
+    QTest::mouseMove(t.Bar(), QPoint(r4.left() + 3, r4.center().y()));
+    EXPECT_EQ(marker()->x(), r4.left() - 4);
+    QTest::mouseMove(t.Bar(), QPoint(r4.right() - 3, r4.center().y()));
+    EXPECT_EQ(marker()->x(), r4.right() + 1 - 4);
+    QTest::mouseMove(t.Bar(), t.Bar()->tabRect(1).center());
+    EXPECT_EQ(marker(), nullptr);
+    QTest::mouseRelease(t.Bar(), Qt::LeftButton, {}, t.Bar()->tabRect(1).center());
+    EXPECT_EQ(marker(), nullptr);
+}
+
 TEST(PageControl, DropBesideTabsChangesNothing)
 {
     TTabs t(3);

@@ -195,16 +195,8 @@ void TListView::ColumnResized(int Column)
 bool TListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == header()->viewport()) {
+        // A divider drag resizes on every step; its width is booked when the button is released.
         if (event->type() == QEvent::MouseButtonPress) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (m_hideFirstColumn && me->button() == Qt::LeftButton) {
-                // Only the divider right of column 0 resizes it; keep it where it is.
-                const int x = me->position().toPoint().x();
-                const int edge = header()->sectionViewportPosition(0) + header()->sectionSize(0);
-                if (std::abs(x - edge)
-                    <= header()->style()->pixelMetric(QStyle::PM_HeaderGripMargin))
-                    return true;
-            }
             m_tracking = true;
             m_resizedWhileTracking.clear();
         } else if (event->type() == QEvent::MouseButtonRelease && m_tracking) {
