@@ -174,6 +174,34 @@ void LoadFormInfo(TVxConfig &Config, QWidget &AForm, const QString &Sec)
     AForm.resize(n[2] > 0 ? n[2] : AForm.width(), n[3] > 0 ? n[3] : AForm.height());
 }
 
+// The keys of the form's section; the form is marked on first use.
+QStringList FormKeys(TVxConfig &Config, QWidget &AForm)
+{
+    QStringList keys;
+    Config.ReadSection(AForm.objectName(), &keys);
+    if (!keys.isEmpty())
+        EnsureMarked(AForm);
+    return keys;
+}
+
+// Calls Apply for every key that names a designed component's property of a kind that
+// persists; one bad key never stops the others.
+template<typename F> void ForEachPropertyKey(QWidget &AForm, const QStringList &Keys, F Apply)
+{
+    for (const QString &key : Keys) {
+        try {
+            if (key.compare(FormInfoKey, Qt::CaseInsensitive) == 0)
+                continue;
+            QObject *comp = nullptr;
+            QMetaProperty prop;
+            if (ResolveKey(AForm, key, comp, prop))
+                Apply(key, *comp, prop);
+        } catch (const std::exception &) {
+            continue;
+        }
+    }
+}
+
 } // namespace
 
 void MarkDesignedComponents(QWidget &AForm)
@@ -280,39 +308,29 @@ void SetWidgetFontColor(QWidget &Widget, TColor Color)
 void LoadForm(TVxConfig &Config, QWidget &AForm)
 {
     const QString sec = AForm.objectName();
-    QStringList keys;
-    Config.ReadSection(sec, &keys);
+    const QStringList keys = FormKeys(Config, AForm);
     if (keys.isEmpty())
         return;
-    EnsureMarked(AForm);
     try {
         if (Config.ValueExists(sec, FormInfoKey))
             LoadFormInfo(Config, AForm, sec);
     } catch (const std::exception &) {
         // A broken bounds value leaves the window where it was.
     }
-    for (const QString &key : keys) {
-        try {
-            if (key.compare(FormInfoKey, Qt::CaseInsensitive) == 0 || Config.ValueIsEmpty(sec, key))
-                continue;
-            QObject *comp = nullptr;
-            QMetaProperty prop;
-            if (ResolveKey(AForm, key, comp, prop))
-                LoadProperty(Config, sec, key, *comp, prop);
-        } catch (const std::exception &) {
-            // One bad key never stops the others.
-        }
-    }
+    ForEachPropertyKey(AForm, keys,
+                       [&](const QString &Key, QObject &Comp, const QMetaProperty &Prop) {
+                           // An empty key keeps the designed value.
+                           if (!Config.ValueIsEmpty(sec, Key))
+                               LoadProperty(Config, sec, Key, Comp, Prop);
+                       });
 }
 
 void SaveForm(TVxConfig &Config, QWidget &AForm)
 {
     const QString sec = AForm.objectName();
-    QStringList keys;
-    Config.ReadSection(sec, &keys);
+    const QStringList keys = FormKeys(Config, AForm);
     if (keys.isEmpty())
         return;
-    EnsureMarked(AForm);
     const Qt::WindowStates state = AForm.windowState();
     if (Config.ValueExists(sec, FormInfoKey)
         && !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -322,16 +340,8 @@ void SaveForm(TVxConfig &Config, QWidget &AForm)
                                .arg(AForm.y())
                                .arg(AForm.width())
                                .arg(AForm.height()));
-    for (const QString &key : keys) {
-        try {
-            if (key.compare(FormInfoKey, Qt::CaseInsensitive) == 0)
-                continue;
-            QObject *comp = nullptr;
-            QMetaProperty prop;
-            if (ResolveKey(AForm, key, comp, prop))
-                SaveProperty(Config, sec, key, *comp, prop);
-        } catch (const std::exception &) {
-            // One bad key never stops the others.
-        }
-    }
+    ForEachPropertyKey(AForm, keys,
+                       [&](const QString &Key, QObject &Comp, const QMetaProperty &Prop) {
+                           SaveProperty(Config, sec, Key, Comp, Prop);
+                       });
 }
