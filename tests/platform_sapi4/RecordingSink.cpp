@@ -74,8 +74,8 @@ void RecordingSink::pump(int ms)
 
 std::string RecordingSink::describe() const
 {
-    static const char *const names[]
-        = { "attrib", "start", "stop", "error", "warning", "started", "done", "mark", "word" };
+    static const char *const names[] = { "attrib",  "start", "stop", "error", "warning",
+                                         "started", "done",  "mark", "word",  "visual" };
     std::string text;
     for (const Event &e : m_events)
         text += std::string(names[e.kind]) + "(" + std::to_string(e.value) + ") ";

@@ -11,7 +11,7 @@ class RecordingSink final : public orv::sapi4::ITTSNotifySink2W,
                             public orv::sapi4::ITTSBufNotifySink
 {
 public:
-    enum Kind { Attrib, Start, Stop, Err, Warn, TextStarted, Done, Mark, Word };
+    enum Kind { Attrib, Start, Stop, Err, Warn, TextStarted, Done, Mark, Word, Vis };
     struct Event
     {
         Kind kind;
@@ -22,10 +22,10 @@ public:
     orv::sapi4::HRESULT AttribChanged(quint32 a) override { return add(Attrib, a); }
     orv::sapi4::HRESULT AudioStart(orv::sapi4::QWORD) override { return add(Start); }
     orv::sapi4::HRESULT AudioStop(orv::sapi4::QWORD) override { return add(Stop); }
-    orv::sapi4::HRESULT Visual(orv::sapi4::QWORD, char16_t, char, quint32,
-                               const orv::sapi4::TTSMOUTH *) override
+    orv::sapi4::HRESULT Visual(orv::sapi4::QWORD, char16_t ipa, char, quint32,
+                               const orv::sapi4::TTSMOUTH *mouth) override
     {
-        return orv::sapi4::S_OK;
+        return add(Vis, ipa, mouth ? QString::number(mouth->bJawOpen) : QString());
     }
     orv::sapi4::HRESULT Error(const std::shared_ptr<orv::sapi4::ITTSErrorW> &error) override;
     orv::sapi4::HRESULT Warning(const std::shared_ptr<orv::sapi4::ITTSErrorW> &warning) override;

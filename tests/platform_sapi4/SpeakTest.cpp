@@ -89,6 +89,7 @@ TEST_P(Sapi4WordPositions, AreCharacterIndexesIntoTheTextGiven)
     const FileResult r = speakToFile(u"Flite SLT"_s, text);
     ASSERT_TRUE(r.sink);
     EXPECT_EQ(r.sink->words(), GetParam().words) << text.toStdString();
+    EXPECT_EQ(r.sink->count(RecordingSink::Vis), 0) << "a file has no mouth to move";
     EXPECT_EQ(r.sink->count(RecordingSink::Start), 1);
     EXPECT_EQ(r.sink->count(RecordingSink::Stop), 1);
 }
@@ -248,6 +249,13 @@ TEST(Sapi4Speak, PauseHoldsThePlayedPositionAndResumeGoesOn)
     EXPECT_EQ(sink.words(), (std::vector<quint32> { 0, 6, 13, 20 }));
     EXPECT_EQ(sink.count(RecordingSink::Start), 1);
     EXPECT_EQ(sink.events().back().kind, RecordingSink::Stop);
+    // Mouth shapes follow the phones as they play: "Hello" opens with /h/ after the pause.
+    std::u16string phones;
+    for (const RecordingSink::Event &e : sink.events()) {
+        if (e.kind == RecordingSink::Vis)
+            phones += char16_t(e.value);
+    }
+    EXPECT_EQ(phones.substr(0, 5), u" həlo") << sink.describe();
 }
 
 TEST(Sapi4Speak, EachRequestEndsWithExactlyOneStopAlsoWhenResetWhilePaused)

@@ -2,6 +2,7 @@
 
 #include "ControlTags.h"
 #include "Sapi4Log.h"
+#include "Visemes.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -18,7 +19,20 @@ namespace orv::sapi4 {
 
 namespace {
 
-enum TagKind : qint64 { StartTag = 0, WordTag = 1, BookMarkTag = 2 };
+enum TagKind : qint64 { StartTag = 0, WordTag = 1, BookMarkTag = 2, PhonemeTag = 3 };
+
+TagKind tagKindOf(MarkKind kind)
+{
+    switch (kind) {
+    case MarkKind::Word:
+        return WordTag;
+    case MarkKind::BookMark:
+        return BookMarkTag;
+    case MarkKind::Phoneme:
+        return PhonemeTag;
+    }
+    return WordTag;
+}
 
 qint64 makeTag(TagKind kind, quint32 value)
 {
@@ -246,22 +260,20 @@ void FliteEngine::speakToDevice(Request &request)
     orv::audio::MarkedStream &stream = m_device->stream();
     std::vector<orv::audio::StreamMark> marks;
     bool first = true;
-    FliteSynth synth(m_voice, request.prosody);
-    const bool done = synth.speak(
-        request.text, request.tagged,
-        [&](std::span<const qint16> samples, std::span<const SynthMark> synthMarks) {
-            marks.clear();
-            if (first && !samples.empty()) {
-                marks.push_back({ 0, makeTag(StartTag, 0) });
-                first = false;
-            }
-            for (const SynthMark &m : synthMarks)
-                marks.push_back(
-                    { m.frame,
-                      makeTag(m.kind == MarkKind::Word ? WordTag : BookMarkTag, m.value) });
-            return stream.write(reinterpret_cast<const char *>(samples.data()),
-                                qint64(samples.size_bytes()), marks);
-        });
+    FliteSynth synth(m_voice, request.prosody, true);
+    const bool done
+        = synth.speak(request.text, request.tagged,
+                      [&](std::span<const qint16> samples, std::span<const SynthMark> synthMarks) {
+                          marks.clear();
+                          if (first && !samples.empty()) {
+                              marks.push_back({ 0, makeTag(StartTag, 0) });
+                              first = false;
+                          }
+                          for (const SynthMark &m : synthMarks)
+                              marks.push_back({ m.frame, makeTag(tagKindOf(m.kind), m.value) });
+                          return stream.write(reinterpret_cast<const char *>(samples.data()),
+                                              qint64(samples.size_bytes()), marks);
+                      });
     if (done) {
         if (!stream.finish() && !stream.isCancelled())
             postError(request, AUDERR_NODRIVER, m_device->device().errorString());
@@ -338,6 +350,15 @@ void FliteEngine::onMark(qint64 tag)
         request.started = true;
         postLocked(request,
                    [this] { notifySinks([](ITTSNotifySinkW &s) { s.AudioStart(timeStamp()); }); });
+        return;
+    }
+    if (kind == PhonemeTag) {
+        const Viseme v = visemeOf(int(value));
+        postLocked(request, [this, v] {
+            notifySinks([&v](ITTSNotifySinkW &s) {
+                s.Visual(timeStamp(), v.ipa, v.enginePhoneme, 0, &v.mouth);
+            });
+        });
         return;
     }
     const std::shared_ptr<ITTSBufNotifySink> sink = request.bufferSink;

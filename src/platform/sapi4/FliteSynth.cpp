@@ -1,6 +1,7 @@
 #include "FliteSynth.h"
 
 #include "ControlTags.h"
+#include "Visemes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,9 +148,10 @@ quint16 clampPitch(const FliteVoice &voice, quint64 hz)
     return quint16(std::clamp<quint64>(hz, minPitch(voice), maxPitch(voice)));
 }
 
-FliteSynth::FliteSynth(const FliteVoice &voice, const Prosody &base)
+FliteSynth::FliteSynth(const FliteVoice &voice, const Prosody &base, bool phonemes)
     : m_voice(voice)
     , m_base(base)
+    , m_phonemes(phonemes)
     , m_prosody(base)
 { }
 
@@ -388,6 +390,17 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         }
         if (stressFrom >= 0 && stressTo < 0)
             stressTo = samples;
+        if (m_phonemes) {
+            qint64 segmentStart = 0;
+            for (const cst_item *seg = relation_head(utt_relation(u, "Segment")); seg;
+                 seg = item_next(seg)) {
+                const int phone = phoneIndex(item_feat_string(seg, "name"));
+                if (phone >= 0)
+                    marks.push_back({ segmentStart, MarkKind::Phoneme, quint32(phone) });
+                const double end = double(item_feat_float(seg, "end")) * rate;
+                segmentStart = std::clamp<qint64>(qint64(std::llround(end)), segmentStart, samples);
+            }
+        }
         const double gain = m_prosody.volume / 65535.0 * (m_prosody.whisper ? WhisperGain : 1.0);
         if (wave && (gain < 1.0 || stressFrom >= 0)) {
             for (qint64 i = 0; i < samples; ++i) {

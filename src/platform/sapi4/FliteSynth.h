@@ -29,10 +29,11 @@ struct Prosody
     bool whisper = false;
 };
 
-enum class MarkKind : quint8 { Word, BookMark };
+enum class MarkKind : quint8 { Word, BookMark, Phoneme };
 
 // Something to report when the sample at `frame` (counted from the start of the audio it comes
-// with) is heard: a word beginning at UTF-16 index `value` of the text, or bookmark `value`.
+// with) is heard: a word beginning at UTF-16 index `value` of the text, bookmark `value`, or
+// the phone phoneIndex() = `value` (Visemes.h).
 struct SynthMark
 {
     qint64 frame = 0;
@@ -51,7 +52,8 @@ using SynthOutput
 class FliteSynth final
 {
 public:
-    FliteSynth(const FliteVoice &voice, const Prosody &base);
+    // With `phonemes`, every phone brings a Phoneme mark too.
+    FliteSynth(const FliteVoice &voice, const Prosody &base, bool phonemes = false);
 
     // False when the output asked to stop or flite failed (errorString()).
     [[nodiscard]] bool speak(const QString &text, bool tagged, const SynthOutput &output);
@@ -78,6 +80,7 @@ private:
 
     const FliteVoice &m_voice;
     const Prosody m_base;
+    const bool m_phonemes = false;
     Prosody m_prosody;
     const QString *m_text = nullptr;
     const SynthOutput *m_output = nullptr;

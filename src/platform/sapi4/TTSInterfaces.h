@@ -50,6 +50,8 @@ public:
     virtual HRESULT AudioStart(QWORD qTimeStamp) = 0;
     // The request's audio has ended: played out, written and flushed, failed or reset.
     virtual HRESULT AudioStop(QWORD qTimeStamp) = 0;
+    // A phone begins to play on the sound card (file output has none); `pTTSMouth` is valid
+    // for the call.
     virtual HRESULT Visual(QWORD qTimeStamp, char16_t cIPAPhoneme, char cEnginePhoneme,
                            quint32 dwHints, const TTSMOUTH *pTTSMouth)
         = 0;
