@@ -145,6 +145,20 @@ TEST(ListView, CustomSortProcAndStoredSortType)
     EXPECT_EQ(t.Column(0), u"yyy,zz,x"_s);
 }
 
+TEST(ListView, SortTypeLoadedBeforeRowsSortsWhenShown)
+{
+    TListView lv;
+    lv.setColumnCount(2);
+    lv.SetCustomSortType(3);
+    for (const char *v : { "1", "30", "-4", "200" })
+        new QTreeWidgetItem(&lv, { QString(), QString::fromLatin1(v) });
+    lv.show();
+    QStringList order;
+    for (int i = 0; i < lv.topLevelItemCount(); ++i)
+        order << lv.topLevelItem(i)->text(1);
+    EXPECT_EQ(order.join(u','), u"200,30,1,-4"_s);
+}
+
 TEST(ListView, ExchangeSwapsWholeRows)
 {
     TList t({ u"a|1|"_s, u"b|2|"_s, u"c|3|"_s });

@@ -210,6 +210,19 @@ bool TListView::eventFilter(QObject *watched, QEvent *event)
     return QTreeWidget::eventFilter(watched, event);
 }
 
+void TListView::showEvent(QShowEvent *event)
+{
+    QTreeWidget::showEvent(event);
+    if (m_shown)
+        return;
+    // The layout is usually applied before the rows and columns exist: sort and fix the first
+    // column again when the list first appears.
+    m_shown = true;
+    SetHideFirstColumn(m_hideFirstColumn);
+    if (m_customSortType != -1)
+        CustomSort();
+}
+
 void TListView::Exchange(int AIndex1, int AIndex2)
 {
     const int n = topLevelItemCount();

@@ -55,6 +55,7 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void HeaderClicked(int Column);
@@ -67,5 +68,6 @@ private:
     bool m_hideFirstColumn = false;
     bool m_zebraCrossing = true;
     bool m_tracking = false;
+    bool m_shown = false;
     std::set<int> m_resizedWhileTracking;
 };
