@@ -96,10 +96,16 @@ QPixmap LoadIconImage(const QString &FileName, QSize Wanted)
 void ImageListAddIcon(TImageList &ImageList, const QString &FileName)
 {
     const QSize size(ImageList.Width(), ImageList.Height());
-    QPixmap image = LoadIconImage(ResolveNoCase(FileName), size);
-    if (image.isNull())
+    const QString path = ResolveNoCase(FileName);
+    QPixmap image = LoadIconImage(path, size);
+    // A missing icon is expected (dummy.ico serves); one that is there but unreadable, or no
+    // picture at all, is worth a log line.
+    bool failed = image.isNull() && !path.isEmpty();
+    if (image.isNull()) {
         image = LoadIconImage(ResolveNoCase(ImagesDir + u"dummy.ico"_s), size);
-    if (image.isNull())
+        failed = failed || image.isNull();
+    }
+    if (failed)
         LogException(u"ImageListAddIcon: "_s + FileName);
     ImageList.Add(image);
 }

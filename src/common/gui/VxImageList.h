@@ -38,8 +38,9 @@ private:
 };
 
 // Adds the icon in FileName, or ImagesDir + "dummy.ico" when that file is missing or cannot be
-// read. When neither loads, an empty image takes the place (so later images keep their
-// indexes) and "ImageListAddIcon: " + FileName is logged as an exception line.
+// read; when neither loads, an empty image takes the place, so later images keep their
+// indexes. A file that cannot be read, or no picture at all, logs "ImageListAddIcon: " +
+// FileName as an exception line.
 void ImageListAddIcon(TImageList &ImageList, const QString &FileName);
 // The icon file of an action: Dir + the list's width as two digits + "_" + the action's name
 // with every "act" removed (any letter case) + ".ico", e.g. "16_FileOpen.ico".

@@ -134,11 +134,11 @@ bool TPageControl::HandleMouse(QEvent::Type Type, QMouseEvent *event, QPoint Pos
         return false;
     case QEvent::MouseButtonRelease:
         if (event->button() == Qt::LeftButton) {
-            const bool wasDragging = m_dragging;
-            if (wasDragging)
+            // The bar still sees the release, so that it forgets its pressed tab.
+            if (m_dragging)
                 DragDrop();
             EndDrag();
-            return wasDragging;
+            return false;
         }
         if (event->button() == Qt::MiddleButton) {
             const int down = m_mButtonDownTabIndex;
