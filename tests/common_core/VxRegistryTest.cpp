@@ -1,6 +1,6 @@
 #include "VxRegistry.h"
 
-#include <QTemporaryDir>
+#include "TempRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,9 @@ namespace {
 class VxRegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("ORV_REGISTRY_ROOT"); }
+    void SetUp() override { ASSERT_TRUE(m_registry.isValid()); }
 
-    QTemporaryDir m_dir;
+    TempRegistry m_registry;
 };
 
 TEST_F(VxRegistryTest, WritesReadsAndDeletesStrings)

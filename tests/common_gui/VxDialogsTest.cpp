@@ -1,6 +1,7 @@
 #include "VxDialogs.h"
 
 #include "VxMsgBox.h"
+#include "WhenModal.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,21 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Acts on the next modal window of type W once it is up, from inside its event loop.
-template<typename W> void whenModal(std::function<void(W *)> act)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start(10);
-}
 
 void pressKey(QWidget *widget, Qt::Key key)
 {

@@ -1,8 +1,9 @@
 #include "Registry.h"
 
+#include "TempRegistry.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -17,14 +18,9 @@ namespace {
 class RegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("ORV_REGISTRY_ROOT"); }
+    void SetUp() override { ASSERT_TRUE(m_registry.isValid()); }
 
-    QTemporaryDir m_dir;
+    TempRegistry m_registry;
 };
 
 TEST_F(RegistryTest, WritesReadsAndDeletesValues)
