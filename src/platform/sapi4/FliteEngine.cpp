@@ -70,7 +70,6 @@ private:
 
 struct FliteEngine::Request
 {
-    quint64 id = 0;
     QString text;
     bool tagged = false;
     Prosody prosody;
@@ -139,7 +138,6 @@ HRESULT FliteEngine::TextData(VOICECHARSET eCharacterSet, quint32 dwFlags, const
     } else if (!m_device) {
         return AUDERR_NODRIVER;
     }
-    request->id = ++m_nextRequest;
     request->text = text;
     request->tagged = (dwFlags & TTSDATAFLAG_TAGGED) != 0;
     request->prosody.speed = m_speed;

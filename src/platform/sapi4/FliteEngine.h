@@ -112,7 +112,6 @@ private:
     quint32 m_realTime = MinRealTime;
     std::map<quint32, Registration> m_sinks;
     quint32 m_nextKey = 0;
-    quint64 m_nextRequest = 0;
     std::unique_ptr<QObject> m_notifier;
 
     std::mutex m_mutex;
