@@ -4,6 +4,7 @@
 #include "VxConfig.h"
 #include "VxFormLayout.h"
 #include "VxImageList.h"
+#include "VxLog.h"
 
 #include <QAction>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QToolButton>
 
