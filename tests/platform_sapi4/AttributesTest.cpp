@@ -14,29 +14,29 @@ struct Limits
     quint32 realTime, minRealTime, maxRealTime;
 };
 
-// Probes the limits as the speech component does: set far out of range, read the clamped
+// Probes one attribute as the speech component does: set far out of range, read the clamped
 // value, and put the default back.
+template<class T>
+void probeOne(ITTSAttributesW &a, HRESULT (ITTSAttributesW::*get)(T *),
+              HRESULT (ITTSAttributesW::*set)(T), T *def, T *min, T *max)
+{
+    (a.*get)(def);
+    (a.*set)(T(~T(0)));
+    (a.*get)(max);
+    (a.*set)(T(0));
+    (a.*get)(min);
+    (a.*set)(*def);
+}
+
 Limits probe(ITTSAttributesW &a)
 {
     Limits l {};
-    a.PitchGet(&l.defPitch);
-    a.PitchSet(0xFFFF);
-    a.PitchGet(&l.maxPitch);
-    a.PitchSet(0);
-    a.PitchGet(&l.minPitch);
-    a.PitchSet(l.defPitch);
-    a.RealTimeGet(&l.realTime);
-    a.RealTimeSet(0xFFFFFFFF);
-    a.RealTimeGet(&l.maxRealTime);
-    a.RealTimeSet(0);
-    a.RealTimeGet(&l.minRealTime);
-    a.RealTimeSet(l.realTime);
-    a.SpeedGet(&l.defSpeed);
-    a.SpeedSet(0xFFFFFFFF);
-    a.SpeedGet(&l.maxSpeed);
-    a.SpeedSet(0);
-    a.SpeedGet(&l.minSpeed);
-    a.SpeedSet(l.defSpeed);
+    probeOne(a, &ITTSAttributesW::PitchGet, &ITTSAttributesW::PitchSet, &l.defPitch, &l.minPitch,
+             &l.maxPitch);
+    probeOne(a, &ITTSAttributesW::RealTimeGet, &ITTSAttributesW::RealTimeSet, &l.realTime,
+             &l.minRealTime, &l.maxRealTime);
+    probeOne(a, &ITTSAttributesW::SpeedGet, &ITTSAttributesW::SpeedSet, &l.defSpeed, &l.minSpeed,
+             &l.maxSpeed);
     return l;
 }
 
