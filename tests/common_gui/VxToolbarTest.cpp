@@ -217,6 +217,24 @@ TEST(ImageList, MissingOrBrokenIconTakesDummyInItsPlace)
     EXPECT_EQ(Centre(list, 1), QColor(Qt::green));
 }
 
+TEST(ImageList, ActionsGetBothSizesAndABlendedDisabledForm)
+{
+    TImageList small(16, 16);
+    TImageList large(32, 32);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    small.Add(red);
+    large.Add(red);
+    QAction action;
+    SetActionIcons({ &action }, small, large);
+    const QIcon icon = action.icon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize> { QSize(16, 16), QSize(32, 32) }));
+    const QColor disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(8, 8);
+    EXPECT_EQ(disabled.red(), 255);
+    EXPECT_EQ(disabled.green(), 0);
+    EXPECT_LT(disabled.alpha(), 255);
+}
+
 TEST(ImageList, ListFileLoadsRelativeToImagesDir)
 {
     TImagesDir dir;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -26,10 +27,28 @@ QPixmap TImageList::Image(int Index) const
     return Index >= 0 && Index < Count() ? m_images[Index] : QPixmap();
 }
 
-QIcon TImageList::Icon(int Index) const
+QPixmap TImageList::DisabledImage(int Index) const
 {
     const QPixmap p = Image(Index);
-    return p.isNull() ? QIcon() : QIcon(p);
+    if (p.isNull())
+        return p;
+    QPixmap blended(p.size());
+    blended.fill(Qt::transparent);
+    QPainter painter(&blended);
+    painter.setOpacity(0.45);
+    painter.drawPixmap(0, 0, p);
+    return blended;
+}
+
+QIcon TImageList::Icon(int Index) const
+{
+    QIcon icon;
+    const QPixmap p = Image(Index);
+    if (!p.isNull()) {
+        icon.addPixmap(p);
+        icon.addPixmap(DisabledImage(Index), QIcon::Disabled);
+    }
+    return icon;
 }
 
 int TImageList::Add(const QPixmap &Image)
@@ -165,12 +184,13 @@ void SetActionIcons(const QList<QAction *> &Actions, const TImageList &Small,
 {
     for (int i = 0; i < Actions.size(); ++i) {
         QIcon icon;
-        const QPixmap small = Small.Image(i);
-        const QPixmap large = Large.Image(i);
-        if (!small.isNull())
-            icon.addPixmap(small);
-        if (!large.isNull())
-            icon.addPixmap(large);
+        for (const TImageList *list : { &Small, &Large }) {
+            const QPixmap image = list->Image(i);
+            if (!image.isNull()) {
+                icon.addPixmap(image);
+                icon.addPixmap(list->DisabledImage(i), QIcon::Disabled);
+            }
+        }
         Actions[i]->setIcon(icon);
     }
 }

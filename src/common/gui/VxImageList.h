@@ -23,6 +23,10 @@ public:
     [[nodiscard]] int Height() const { return m_height; }
     [[nodiscard]] int Count() const { return static_cast<int>(m_images.size()); }
     [[nodiscard]] QPixmap Image(int Index) const;
+    // The image as a disabled control shows it: blended into the background rather than
+    // turned into a grey silhouette.
+    [[nodiscard]] QPixmap DisabledImage(int Index) const;
+    // Both forms of the image.
     [[nodiscard]] QIcon Icon(int Index) const;
     // Adds Image scaled to the list's size; returns its index.
     int Add(const QPixmap &Image);
@@ -52,6 +56,7 @@ void LoadActionIcons(TImageList &ImageList, const QString &Dir, const QList<QAct
 void VxLoadIcons(TImageList &ImageList, const QString &ListFileName);
 // The names of an icon list file's text, cleaned as VxLoadIcons reads them.
 [[nodiscard]] QStringList IconListNames(const QString &Text);
-// Gives each action the icon of its position in both lists (small and large sizes).
+// Gives each action the icon of its position in both lists (small and large sizes, each also
+// in its disabled form).
 void SetActionIcons(const QList<QAction *> &Actions, const TImageList &Small,
                     const TImageList &Large);
