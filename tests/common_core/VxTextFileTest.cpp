@@ -1,10 +1,13 @@
 #include "VxTextFile.h"
 
+#include "TempRegistry.h"
 #include "TestLog.h"
 #include "VxLog.h"
+#include "VxRegistry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -162,6 +165,17 @@ TEST(FileNames, UniqueNamesCountUpFromTwo)
     EXPECT_EQ(GetUniqueFileName(base, u"folder"_s, u"wav"_s), base + u"/folder.wav"_s);
     EXPECT_EQ(GetUniqueFileName(base, u"noext"_s, QString()), base + u"/noext"_s);
     EXPECT_EQ(GetUniqueFileName(QString(), u"x"_s, u"y"_s), u"/x.y"_s);
+}
+
+TEST(FileNames, DocumentsFolderFromTheShellFoldersValueElseTheDesktops)
+{
+    TempRegistry registry;
+    ASSERT_TRUE(registry.isValid());
+    EXPECT_EQ(GetMyDocumentsDir(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    RegWriteStr(u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"_s,
+                u"Personal"_s, u"/home/u/My Texts"_s);
+    EXPECT_EQ(GetMyDocumentsDir(), u"/home/u/My Texts"_s);
 }
 
 TEST(FileNames, NameOnlyDropsFolderAndLastExtension)

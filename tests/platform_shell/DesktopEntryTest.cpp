@@ -80,4 +80,22 @@ TEST(DesktopEntry, AutostartEntryEscapesTheFileAndGoesAway)
     EXPECT_FALSE(removeAutostartEntry(u"Orvanta"_s));
 }
 
+TEST(DesktopEntry, TextFileVerbRunsTheProgramOnTheChosenFile)
+{
+    QString error;
+    ASSERT_TRUE(writeTextFileVerb(u"orvanta-read-aloud"_s, u"Read Aloud"_s,
+                                  u"/opt/my apps/orvspeak"_s, u"/tts"_s, &error))
+        << qPrintable(error);
+    QFile file(applicationsFolder() + u"/orvanta-read-aloud.desktop"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    EXPECT_TRUE(text.contains("\nName=Read Aloud\n"));
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/my apps/orvspeak\" /tts %f\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nMimeType=text/plain;\n"));
+    EXPECT_TRUE(removeTextFileVerb(u"orvanta-read-aloud"_s));
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(writeTextFileVerb(u"../x"_s, u"X"_s, u"/opt/orvspeak"_s, u"/tts"_s, &error));
+}
+
 } // namespace

@@ -52,6 +52,14 @@ QString escapeValue(const QString &value)
     return escaped;
 }
 
+bool validEntryName(const QString &name, QString *error)
+{
+    if (!name.isEmpty() && !name.contains(u'/') && !name.startsWith(u'.'))
+        return true;
+    *error = u"\"%1\" is no entry name"_s.arg(name);
+    return false;
+}
+
 } // namespace
 
 bool desktopExecLine(const QString &program, const QStringList &arguments,
@@ -108,10 +116,8 @@ bool writeDesktopEntry(const QString &fileName, const QList<QPair<QString, QStri
 
 bool writeAutostartEntry(const QString &name, const QString &program, QString *error)
 {
-    if (name.isEmpty() || name.contains(u'/')) {
-        *error = u"\"%1\" is no entry name"_s.arg(name);
+    if (!validEntryName(name, error))
         return false;
-    }
     QString exec;
     if (!desktopExecLine(program, {}, {}, &exec, error))
         return false;
@@ -125,5 +131,31 @@ bool writeAutostartEntry(const QString &name, const QString &program, QString *e
 
 bool removeAutostartEntry(const QString &name)
 {
-    return QFile::remove(autostartFolder() + u'/' + name + u".desktop"_s);
+    QString error;
+    return validEntryName(name, &error)
+        && QFile::remove(autostartFolder() + u'/' + name + u".desktop"_s);
+}
+
+bool writeTextFileVerb(const QString &id, const QString &caption, const QString &program,
+                       const QString &switchArgument, QString *error)
+{
+    if (!validEntryName(id, error))
+        return false;
+    QString exec;
+    if (!desktopExecLine(program, { switchArgument }, { u"%f"_s }, &exec, error))
+        return false;
+    return writeDesktopEntry(applicationsFolder() + u'/' + id + u".desktop"_s,
+                             { { u"Type"_s, u"Application"_s },
+                               { u"Name"_s, caption },
+                               { u"Exec"_s, exec },
+                               { u"MimeType"_s, u"text/plain;"_s },
+                               { u"NoDisplay"_s, u"true"_s } },
+                             error);
+}
+
+bool removeTextFileVerb(const QString &id)
+{
+    QString error;
+    return validEntryName(id, &error)
+        && QFile::remove(applicationsFolder() + u'/' + id + u".desktop"_s);
 }

@@ -27,3 +27,10 @@
 [[nodiscard]] bool writeAutostartEntry(const QString &name, const QString &program, QString *error);
 // True when an entry was there and is gone.
 bool removeAutostartEntry(const QString &name);
+
+// A file-manager action for plain-text files: the application entry `id`.desktop, captioned
+// `caption`, that runs program with `switchArgument` and the chosen file.
+[[nodiscard]] bool writeTextFileVerb(const QString &id, const QString &caption,
+                                     const QString &program, const QString &switchArgument,
+                                     QString *error);
+bool removeTextFileVerb(const QString &id);
