@@ -135,14 +135,15 @@ void benchFliteExport(const QString &dir)
 {
     TVxSpeech speech;
     speech.SetOutput(soFile);
-    if (speech.GetSAPIVersion(0) != sapi4 || !speech.SelectEngine(0)) {
-        print(u"flite export: no flite voice"_s);
-        return;
+    // flite's slt voice, as the flite program names it.
+    const QString name = u"slt"_s;
+    int index = -1;
+    for (int i = 0; i < speech.EngineCount() && speech.GetSAPIVersion(i) == sapi4; ++i) {
+        if (speech.Engines()[i].Name.contains(u"SLT"_s))
+            index = i;
     }
-    // The first mode is flite's kal voice.
-    const QString name = u"kal"_s;
-    if (!speech.Engines()[0].Name.contains(u"Kal"_s)) {
-        print(u"flite export: the first voice is not kal"_s);
+    if (index < 0 || !speech.SelectEngine(index)) {
+        print(u"flite export: no slt voice"_s);
         return;
     }
     const QString textFile = dir + u"/words24k.txt"_s;

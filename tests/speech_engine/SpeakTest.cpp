@@ -85,6 +85,16 @@ TEST_P(SpeakTest, PauseHoldsThePositionAndResumeGoesOn)
     EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }));
 }
 
+// Speak clears Paused; the engine must not hold the new speech in the old pause.
+TEST_P(SpeakTest, SpeakAfterAPauseIsHeard)
+{
+    speech->Pause();
+    speech->Speak(HelloText);
+    EXPECT_FALSE(speech->Paused());
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
+}
+
 TEST_P(SpeakTest, StopEndsWithExactlyOneStop)
 {
     for (const bool paused : { false, true }) {

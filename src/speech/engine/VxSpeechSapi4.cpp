@@ -165,6 +165,7 @@ void TVxSpeechSapi4::ReleaseEngine()
     FITTSAttributes.reset();
     FITTSDialogs.reset();
     FITTSCentral.reset();
+    m_enginePaused = false;
 }
 
 void TVxSpeechSapi4::EndSpeech()
@@ -245,10 +246,12 @@ void TVxSpeechSapi4::Speak(const QString &strText)
         m_owner.FailRequest(E_POINTER, SynthesizeErrorText());
         return;
     }
-    if (m_pending > 0 && FAILED(FITTSCentral->AudioReset())) {
+    // A reset also lifts a pause, which would hold the new request silent.
+    if ((m_pending > 0 || m_enginePaused) && FAILED(FITTSCentral->AudioReset())) {
         m_owner.FailRequest(E_FAIL, SynthesizeErrorText());
         return;
     }
+    m_enginePaused = false;
     // The engine speaks into the destination bound at selection; a request for the other
     // output must not end up there.
     if (m_owner.m_output != m_boundOutput || (m_boundOutput == soFile && !FIAF)) {
@@ -274,17 +277,26 @@ void TVxSpeechSapi4::Speak(const QString &strText)
 
 bool TVxSpeechSapi4::Stop()
 {
-    return FITTSCentral && SUCCEEDED(FITTSCentral->AudioReset());
+    if (!FITTSCentral || FAILED(FITTSCentral->AudioReset()))
+        return false;
+    m_enginePaused = false;
+    return true;
 }
 
 bool TVxSpeechSapi4::Pause()
 {
-    return FITTSCentral && SUCCEEDED(FITTSCentral->AudioPause());
+    if (!FITTSCentral || FAILED(FITTSCentral->AudioPause()))
+        return false;
+    m_enginePaused = true;
+    return true;
 }
 
 bool TVxSpeechSapi4::Resume()
 {
-    return FITTSCentral && SUCCEEDED(FITTSCentral->AudioResume());
+    if (!FITTSCentral || FAILED(FITTSCentral->AudioResume()))
+        return false;
+    m_enginePaused = false;
+    return true;
 }
 
 bool TVxSpeechSapi4::ShowDialog(TSpeechDialog DialogType, quintptr ParentWnd, const QString &Title)

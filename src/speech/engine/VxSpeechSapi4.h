@@ -82,4 +82,5 @@ private:
     // Requests handed to the engine whose AudioStop has not arrived; only the newest one's
     // start, words and stop are the component's.
     int m_pending = 0;
+    bool m_enginePaused = false;
 };
