@@ -347,3 +347,22 @@ TEST(Sapi4Speak, SoundCardPlaysWithWordsAndOneStop)
     EXPECT_EQ(voice->sink->count(RecordingSink::Start), 1);
     EXPECT_EQ(voice->sink->words(), (std::vector<quint32> { 0, 6, 13, 20 }));
 }
+
+class Sapi4EveryVoice : public ::testing::TestWithParam<QString>
+{
+};
+
+TEST_P(Sapi4EveryVoice, SpeaksWithWordPositions)
+{
+    // The time-only voice knows this sentence too.
+    const FileResult r = speakToFile(GetParam(), u"The time is now, a quarter past three."_s);
+    ASSERT_TRUE(r.sink);
+    EXPECT_GT(r.wave.seconds(), 1.0);
+    EXPECT_EQ(r.sink->words(), (std::vector<quint32> { 0, 4, 9, 12, 17, 19, 27, 32 }));
+    EXPECT_EQ(r.sink->count(RecordingSink::Err), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Sapi4EveryVoice,
+                         ::testing::Values(u"Flite SLT"_s, u"Flite Kal"_s, u"Flite AWB"_s,
+                                           u"Flite RMS"_s, u"Flite Kal (8 kHz)"_s,
+                                           u"Flite AWB Time"_s));
