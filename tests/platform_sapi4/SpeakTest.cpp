@@ -135,6 +135,26 @@ TEST(Sapi4Speak, ControlTagsAreInterpretedNeverSpoken)
         EXPECT_EQ(r->sink->words().size(), 5u);
 }
 
+TEST(Sapi4Speak, ProsodyOfOneSelectionNeverCarriesIntoTheNext)
+{
+    // flite's voices are shared by the whole process.
+    const QString words = u"one two three four five"_s;
+    const FileResult before = speakToFile(u"Flite SLT"_s, words);
+    {
+        QTemporaryDir dir;
+        auto changed = selectForFile(u"Flite SLT"_s);
+        ASSERT_TRUE(changed);
+        changed->attributes->SpeedSet(500);
+        changed->attributes->PitchSet(300);
+        ASSERT_EQ(changed->file->Set(dir.filePath(u"x.wav"_s), 1), S_OK);
+        ASSERT_EQ(changed->speak(u"\\Chr=Monotone\\"_s + words), S_OK);
+        ASSERT_TRUE(changed->sink->waitForStops(1));
+    }
+    const FileResult after = speakToFile(u"Flite SLT"_s, words);
+    ASSERT_TRUE(before.sink && after.sink);
+    EXPECT_EQ(after.wave.frames, before.wave.frames);
+}
+
 TEST(Sapi4Speak, BookmarksArriveBeforeTheWordAfterThem)
 {
     const FileResult r = speakToFile(u"Flite Kal"_s, u"one \\Mrk=7\\two \\Mrk=8\\"_s);
