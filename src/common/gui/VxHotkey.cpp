@@ -3,14 +3,14 @@
 #include "GlobalHotkeys.h"
 #include "VxApp.h"
 #include "VxLog.h"
+#include "VxMsgBox.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
-#include <QMainWindow>
 #include <QMutex>
 #include <QPointer>
+#include <QWidget>
 
 #include <array>
 
@@ -41,15 +41,6 @@ TAtomTable &atomTable()
 
 std::unique_ptr<GlobalHotkeys> g_hotkeys;
 QHash<int, QPointer<QWidget>> g_hotkeyOwners;
-
-QWidget *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(widget))
-            return widget;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -213,13 +204,13 @@ void DestroyGlobalHotkey(QWidget *Wnd, int Id)
 
 void RegisterActionHotkey(QAction *Action, QWidget *Form)
 {
-    QWidget *window = Form ? Form : mainWindow();
+    QWidget *window = Form ? Form : AppMainWindow();
     SetActionTag(Action, CreateGlobalHotkey(window, KeySequenceToShortCut(Action->shortcut())));
 }
 
 void UnregisterActionHotkey(QAction *Action, QWidget *Control)
 {
-    QWidget *window = Control ? Control : mainWindow();
+    QWidget *window = Control ? Control : AppMainWindow();
     DestroyGlobalHotkey(window, ActionTag(Action));
     SetActionTag(Action, 0);
 }

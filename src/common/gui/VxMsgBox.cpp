@@ -71,6 +71,11 @@ QWidget *DialogOwner()
         return modal;
     if (QWidget *active = QApplication::activeWindow())
         return active;
+    return AppMainWindow();
+}
+
+QWidget *AppMainWindow()
+{
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow *>(widget))
             return widget;

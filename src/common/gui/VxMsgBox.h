@@ -39,6 +39,8 @@ public:
 // The window that owns a message or dialog: the active modal dialog, else the active window,
 // else the application's main window.
 [[nodiscard]] QWidget *DialogOwner();
+// The application's main window: its first top-level QMainWindow.
+[[nodiscard]] QWidget *AppMainWindow();
 
 // A modal message captioned with the application title. Flags and results are those of the
 // system message box; Escape and the close box choose Cancel where there is one. A failure on
