@@ -165,10 +165,12 @@ public:
     virtual HRESULT UnRegister(quint32 dwKey) = 0;
     // Queues `text` for speaking and returns at once. Requests play in the order given. Each
     // accepted request brings, in order: TextDataStarted, at most one AudioStart, word
-    // positions and bookmarks as they are heard, TextDataDone, and exactly one AudioStop, also
-    // when it fails (after an Error) or is reset. With TTSDATAFLAG_TAGGED, "\Tag=value\"
-    // control tags are interpreted and never spoken; "\\" is a backslash. `iid` must be
-    // IID_ITTSBufNotifySink; pNotifyInterface may be null.
+    // positions, bookmarks and visuals as they are heard, TextDataDone, and exactly one
+    // AudioStop, also when it fails (after an Error) or is reset (a request reset while still
+    // queued brings only its TextDataDone and AudioStop). With TTSDATAFLAG_TAGGED,
+    // "\Tag=value\" control tags are interpreted and never spoken; "\\" is a backslash.
+    // `iid` must be IID_ITTSBufNotifySink; pNotifyInterface may be null. A file destination
+    // refuses the request (AUDERR_INVALIDPARAM) when no file was named since the last request.
     virtual HRESULT TextData(VOICECHARSET eCharacterSet, quint32 dwFlags, const QString &text,
                              const std::shared_ptr<ITTSBufNotifySink> &pNotifyInterface,
                              const QUuid &iid)
