@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FormMain.h"
+#include "VxMemo.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A temporary program folder with the common library started over it, and the main window
+// built there from a chosen document list.
+class DeskFixture
+{
+public:
+    DeskFixture();
+    ~DeskFixture();
+    DeskFixture(const DeskFixture &) = delete;
+    DeskFixture &operator=(const DeskFixture &) = delete;
+
+    // Creates the window with Docs as the stored document list (an empty list opens none).
+    TfrmMain &open(const QStringList &Docs, int DocIdx = 0);
+    // Destroys the window, so its final state is in the store.
+    void destroyWindow();
+    // A file in the program folder with Bytes as its content.
+    QString writeFile(const QString &Name, const QByteArray &Bytes) const;
+    [[nodiscard]] QByteArray readFile(const QString &Name) const;
+    [[nodiscard]] QString path(const QString &Name) const { return m_dir.filePath(Name); }
+
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Acts on the next modal window of type W once it is up, from inside its event loop.
+template<typename W> void whenModal(std::function<void(W *)> Act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Act] {
+        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        Act(modal);
+    });
+    timer->start(10);
+}
+
+// Replaces the editor's text the way typing does, so the document counts as changed.
+void typeText(TMemo *Editor, const QString &Text);
+
+// Answers the next message boxes in order with the buttons' mnemonic keys ('Y', 'N', ...),
+// holding SHIFT where the answer is upper case; records each box's text.
+void answerBoxes(const QString &Keys, QStringList *Texts = nullptr);
+// Cancels the next file dialog, or chooses FileName in it.
+void cancelFileDialog();
+void chooseInFileDialog(const QString &FileName);

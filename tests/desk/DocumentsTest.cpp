@@ -1,0 +1,248 @@
+#include "DeskFixture.h"
+#include "VxApp.h"
+#include "VxMemo.h"
+#include "VxPageControl.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void typeInto(TfrmMain &Window, int Doc, const QString &Text)
+{
+    TMemo *editor = Window.GetEditor(Doc);
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Text);
+}
+
+QString editorText(TfrmMain &Window, int Doc)
+{
+    return Window.GetEditor(Doc)->toPlainText();
+}
+
+} // namespace
+
+TEST(Documents, NewNumbersUntitledAndCaptionsFollowTheActiveTab)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    w.actFileNew->trigger();
+    w.actFileNew->trigger();
+    EXPECT_EQ(w.mssDocs, (QStringList { u"Untitled1"_s, u"Untitled2"_s }));
+    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_TRUE(w.IsUntitled(1));
+    EXPECT_EQ(w.windowTitle(), AppTitle() + u" - [Untitled2]"_s);
+    w.actFileCloseAll->trigger();
+    EXPECT_EQ(w.DocCnt(), 0);
+    EXPECT_EQ(w.windowTitle(), AppTitle());
+}
+
+TEST(Documents, TypingMarksTheTabModifiedLoadingDoesNot)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "first line\r\nsecond line\r\n");
+    TfrmMain &w = fx.open({ a });
+    EXPECT_EQ(editorText(w, 0), u"first line\nsecond line"_s);
+    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_EQ(w.TabImage(0), 0);
+    typeInto(w, 0, u"!"_s);
+    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_EQ(w.TabImage(0), 1);
+}
+
+TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
+{
+    DeskFixture fx;
+    const QString good = fx.writeFile(u"good.txt"_s, "text");
+    QDir(fx.path({})).mkdir(u"folder.txt"_s);
+    const QString bad = fx.path(u"folder.txt"_s);
+    QStringList texts;
+    answerBoxes(u"o"_s, &texts);
+    TfrmMain &w = fx.open({ good, bad });
+    EXPECT_EQ(w.mssDocs, QStringList { good });
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(bad)) << texts[0].toStdString();
+    // A listed file that no longer exists still opens, empty, under its name.
+    EXPECT_TRUE(w.AddDoc(fx.path(u"gone.txt"_s)));
+}
+
+TEST(Documents, OpeningAnOpenFileActivatesItInsteadOfAddingATab)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    const QString c = fx.writeFile(u"c.txt"_s, "c");
+    TfrmMain &w = fx.open({ a });
+    w.OpenFiles({ b, a.toUpper(), c });
+    EXPECT_EQ(w.mssDocs, (QStringList { a, b, c }));
+    EXPECT_EQ(w.DocIdx(), 0);
+    w.OpenFiles({ fx.writeFile(u"d.txt"_s, "d") });
+    EXPECT_EQ(w.DocIdx(), 3);
+}
+
+TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
+{
+    DeskFixture fx;
+    QDir(fx.path({})).mkdir(u"docs"_s);
+    SetOptStr(u"edtDocDir"_s, fx.path(u"docs"_s));
+    fx.writeFile(u"docs/Report.txt"_s, "older");
+    const QString html
+        = fx.writeFile(u"Report.html"_s, "<html><body><p>Hello from the page</p></body></html>");
+    TfrmMain &w = fx.open({});
+    w.OpenFiles({ html });
+    ASSERT_EQ(w.DocCnt(), 1);
+    EXPECT_EQ(w.mssDocs[0], fx.path(u"docs/Report (2).txt"_s));
+    EXPECT_TRUE(editorText(w, 0).contains(u"Hello from the page"_s));
+    EXPECT_EQ(fx.readFile(u"docs/Report.txt"_s), "older");
+}
+
+TEST(Documents, DroppedFilesAddOnlyTextFilesNotOpenYet)
+{
+    DeskFixture fx;
+    const QString c = fx.writeFile(u"c.txt"_s, "c");
+    const QString a = fx.writeFile(u"a.TXT"_s, "a");
+    const QString b = fx.writeFile(u"b.rtf"_s, "{\\rtf1 b}");
+    TfrmMain &w = fx.open({ c });
+    w.DropFiles({ a, b, c });
+    EXPECT_EQ(w.mssDocs, (QStringList { c, a }));
+    EXPECT_EQ(w.DocIdx(), 1);
+}
+
+TEST(Documents, TabDragKeepsTheListInTabOrderAndTheStoredOrderFollows)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    const QString c = fx.writeFile(u"c.txt"_s, "c");
+    TfrmMain &w = fx.open({ a, b, c });
+    // The page control raises the drop before it moves the page.
+    w.pcMainOnTabDrop(2, 0);
+    w.pcMain->tabBar()->moveTab(2, 0);
+    EXPECT_EQ(w.mssDocs, (QStringList { c, a, b }));
+    EXPECT_EQ(editorText(w, 0), u"c"_s);
+    fx.destroyWindow();
+    QStringList stored;
+    AppConfig->ReadStrings(u"Documents"_s, &stored);
+    EXPECT_EQ(stored, (QStringList { c, a, b }));
+}
+
+struct TStoreCase
+{
+    const char *name;
+    int docIdx; // stored before the start
+    int activeAtExit; // -1 keeps what the start chose
+    bool untitledMiddle;
+    int expectedStart;
+    int expectedStored;
+};
+
+class StoredIndex : public ::testing::TestWithParam<TStoreCase>
+{
+};
+
+TEST_P(StoredIndex, ClampedAtStartAndCountedWithoutUntitledAtExit)
+{
+    const TStoreCase &c = GetParam();
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    TfrmMain &w = fx.open({ a, b }, c.docIdx);
+    EXPECT_EQ(w.DocIdx(), c.expectedStart);
+    if (c.untitledMiddle) {
+        w.actFileNew->trigger();
+        w.pcMainOnTabDrop(2, 1);
+        w.pcMain->tabBar()->moveTab(2, 1);
+    }
+    if (c.activeAtExit >= 0)
+        w.pcMain->setCurrentIndex(c.activeAtExit);
+    fx.destroyWindow();
+    QStringList stored;
+    AppConfig->ReadStrings(u"Documents"_s, &stored);
+    EXPECT_EQ(stored, (QStringList { a, b }));
+    EXPECT_EQ(AppConfig->GetInt(u"DocIdx"_s, -5, u"Numbers"_s), c.expectedStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredIndex,
+    ::testing::Values(TStoreCase { "InRange", 1, -1, false, 1, 1 },
+                      TStoreCase { "TooLargeSelectsTheLast", 9, -1, false, 1, 1 },
+                      TStoreCase { "NegativeSelectsTheFirst", -3, -1, false, 0, 0 },
+                      TStoreCase { "ActiveUntitledStoresTheNextDocument", 0, 1, true, 0, 1 },
+                      TStoreCase { "UntitledBeforeTheActiveOneIsNotCounted", 0, 2, true, 0, 1 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Documents, MiddleClickIsRefusedOnTheDocumentBeingRead)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    const QString c = fx.writeFile(u"c.txt"_s, "c");
+    TfrmMain &w = fx.open({ a, b, c }, 1);
+    w.mReadType = rtDoc;
+    w.mnSpkIdx = 1;
+    w.pcMainOnTabMClick(1);
+    EXPECT_EQ(w.DocCnt(), 3);
+    // Another tab closes, and the read document keeps its identity.
+    w.pcMainOnTabMClick(0);
+    EXPECT_EQ(w.mssDocs, (QStringList { b, c }));
+    EXPECT_EQ(w.mnSpkIdx, 0);
+    EXPECT_EQ(w.mssDocs[w.mnSpkIdx], b);
+    w.mReadType = rtNone;
+    w.mnSpkIdx = -1;
+}
+
+struct TEncodingCase
+{
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+};
+
+class Encodings : public ::testing::TestWithParam<TEncodingCase>
+{
+};
+
+TEST_P(Encodings, SavedInTheEncodingItWasLoadedWith)
+{
+    DeskFixture fx;
+    const QString file = fx.writeFile(u"doc.txt"_s, GetParam().before);
+    TfrmMain &w = fx.open({ file });
+    typeInto(w, 0, u"\u00e9"_s);
+    ASSERT_TRUE(w.DoSave(0));
+    EXPECT_EQ(fx.readFile(file), GetParam().after);
+    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_EQ(w.TabImage(0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, Encodings,
+    ::testing::Values(TEncodingCase { "Utf8", QByteArray("a\r\nb"),
+                                      QByteArray("a\r\nb\xC3\xA9\r\n") },
+                      TEncodingCase { "Utf8Mark",
+                                      QByteArray("\xEF\xBB\xBF"
+                                                 "a\r\nb"),
+                                      QByteArray("\xEF\xBB\xBF"
+                                                 "a\r\nb\xC3\xA9\r\n") },
+                      TEncodingCase { "Utf16LE",
+                                      QByteArray("\xFF\xFE"
+                                                 "a\0\n\0b\0",
+                                                 8),
+                                      QByteArray("\xFF\xFE"
+                                                 "a\0\r\0\n\0b\0\xE9\0\r\0\n\0",
+                                                 16) },
+                      TEncodingCase { "Utf16BE",
+                                      QByteArray("\xFE\xFF"
+                                                 "\0a\0\n\0b",
+                                                 8),
+                                      QByteArray("\xFE\xFF"
+                                                 "\0a\0\r\0\n\0b\0\xE9\0\r\0\n",
+                                                 16) }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,177 @@
+#include "DeskFixture.h"
+#include "VxMemo.h"
+#include "VxPageControl.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three saved documents, all modified.
+struct ThreeModified
+{
+    DeskFixture fx;
+    QStringList files;
+    TfrmMain *w = nullptr;
+
+    ThreeModified()
+    {
+        for (const QString &name : { u"a.txt"_s, u"b.txt"_s, u"c.txt"_s })
+            files.append(fx.writeFile(name, "old"));
+        w = &fx.open(files);
+        for (int i = 0; i < 3; ++i)
+            typeText(w->GetEditor(i), u"new"_s);
+    }
+    [[nodiscard]] bool saved(int i) const { return fx.readFile(files[i]) == "new\r\n"; }
+};
+
+} // namespace
+
+struct TCloseAllCase
+{
+    const char *name;
+    QString answers; // one per question, last document first; upper case holds SHIFT
+    int questions;
+    QList<bool> saved; // by document
+    int left; // documents still open
+};
+
+class CloseAllAnswers : public ::testing::TestWithParam<TCloseAllCase>
+{
+};
+
+TEST_P(CloseAllAnswers, AskedFromTheLastDocumentDown)
+{
+    const TCloseAllCase &c = GetParam();
+    ThreeModified docs;
+    QStringList texts;
+    answerBoxes(c.answers, &texts);
+    docs.w->actFileCloseAll->trigger();
+    EXPECT_EQ(texts.size(), c.questions);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(docs.saved(i), c.saved[i]) << i;
+    EXPECT_EQ(docs.w->DocCnt(), c.left);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(
+        texts[0],
+        u"Save changes to c.txt?\r\n\r\nNOTE: Hold down the SHIFT key to repeat this answer."_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseAllAnswers,
+    ::testing::Values(
+        TCloseAllCase { "YesWithShiftSavesAll", u"Y"_s, 1, { true, true, true }, 0 },
+        TCloseAllCase { "YesNoYes", u"yny"_s, 3, { true, false, true }, 0 },
+        TCloseAllCase { "CancelKeepsItAndThoseBefore", u"yc"_s, 2, { false, false, true }, 2 },
+        TCloseAllCase { "NoWithShiftSavesNone", u"N"_s, 1, { false, false, false }, 0 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SaveQuestions, OneModifiedDocumentIsAskedWithoutTheShiftNote)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    TfrmMain &w = fx.open({ a, fx.writeFile(u"b.txt"_s, "b") });
+    typeText(w.GetEditor(0), u"changed"_s);
+    QStringList texts;
+    answerBoxes(u"n"_s, &texts);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(texts, QStringList { u"Save changes to a.txt?"_s });
+    EXPECT_EQ(fx.readFile(a), "a");
+}
+
+TEST(SaveQuestions, CancelledSaveDialogKeepsTheWindowAndTheText)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    w.actFileNew->trigger();
+    typeText(w.GetEditor(0), u"precious words"_s);
+    answerBoxes(u"y"_s);
+    cancelFileDialog();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(w.DocCnt(), 1);
+    EXPECT_TRUE(w.IsUntitled(0));
+    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_EQ(w.GetEditor(0)->toPlainText(), u"precious words"_s);
+}
+
+TEST(SaveQuestions, FailedWriteIsReportedAndKeepsTheWindowOpen)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    TfrmMain &w = fx.open({ a, fx.path(u"no such folder/b.txt"_s) });
+    typeText(w.GetEditor(0), u"one"_s);
+    typeText(w.GetEditor(1), u"two"_s);
+    QStringList texts;
+    answerBoxes(u"yyo"_s, &texts);
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[2], u"Can not save \"%1\"!"_s.arg(fx.path(u"no such folder/b.txt"_s)));
+    EXPECT_EQ(fx.readFile(a), "one\r\n");
+    EXPECT_TRUE(w.IsMdf(1));
+    EXPECT_EQ(w.TabImage(1), 1);
+}
+
+TEST(SaveQuestions, SaveOnUntitledWithCancelledDialogSavesNothing)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    w.actFileNew->trigger();
+    typeText(w.GetEditor(0), u"x"_s);
+    cancelFileDialog();
+    w.actFileSave->trigger();
+    EXPECT_EQ(w.mssDocs, QStringList { u"Untitled1"_s });
+    EXPECT_TRUE(w.IsMdf(0));
+}
+
+TEST(SaveQuestions, NewDocumentIsSavedAsUtf8UnderTheChosenName)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    w.actFileNew->trigger();
+    typeText(w.GetEditor(0), u"caf\u00e9\nline"_s);
+    const QString target = fx.path(u"new.txt"_s);
+    chooseInFileDialog(target);
+    w.actFileSave->trigger();
+    EXPECT_EQ(w.mssDocs, QStringList { target });
+    EXPECT_EQ(fx.readFile(target), "caf\xC3\xA9\r\nline\r\n");
+    EXPECT_EQ(w.pcMain->tabText(0), u"new"_s);
+}
+
+TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuestion)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    TfrmMain &w = fx.open({ a, b });
+    QStringList texts;
+    chooseInFileDialog(b);
+    answerBoxes(u"oo"_s, &texts);
+    EXPECT_FALSE(w.CfmChangeDocFn(0));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], u"\"%1\" already exists. Overwrite it?"_s.arg(b));
+    EXPECT_EQ(texts[1], u"The file is currently opened. Please close the file first."_s);
+    EXPECT_EQ(w.mssDocs[0], a);
+
+    texts.clear();
+    chooseInFileDialog(a);
+    answerBoxes(u"o"_s, &texts);
+    EXPECT_TRUE(w.CfmChangeDocFn(0));
+    EXPECT_EQ(texts.size(), 1);
+}
+
+TEST(SaveQuestions, CloseOthersKeepsTheActiveDocument)
+{
+    ThreeModified docs;
+    docs.w->pcMain->setCurrentIndex(1);
+    QStringList texts;
+    answerBoxes(u"nn"_s, &texts);
+    docs.w->actFileCloseOthers->trigger();
+    EXPECT_EQ(docs.w->mssDocs, QStringList { docs.files[1] });
+    EXPECT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].endsWith(u"this answer."_s));
+}
