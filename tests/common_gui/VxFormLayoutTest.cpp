@@ -4,6 +4,7 @@
 #include "VxListView.h"
 #include "VxSpinEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -26,6 +27,7 @@ struct TTestForm
     QLineEdit *edtName = new QLineEdit(&form);
     TVxSpinEdit *spnJump = new TVxSpinEdit(&form);
     QLabel *lblInfo = new QLabel(&form);
+    QAction *actViewMini = new QAction(&form);
 
     TTestForm()
     {
@@ -34,6 +36,8 @@ struct TTestForm
         edtName->setObjectName(u"edtName"_s);
         spnJump->setObjectName(u"spnJump"_s);
         lblInfo->setObjectName(u"lblInfo"_s);
+        actViewMini->setObjectName(u"actViewMini"_s);
+        actViewMini->setCheckable(true);
         form.resize(300, 200);
         form.move(40, 50);
         MarkDesignedComponents(form);
@@ -118,6 +122,7 @@ TEST(FormLayout, PropertiesLoadByKindAndIgnoreUnknowns)
     cfg.WriteString(Sec, u"edtName.sizePolicy"_s, u"7"_s);
     cfg.WriteString(Sec, u"edtName"_s, u"x"_s);
     cfg.WriteString(Sec, u"runtime.Text"_s, u"from file"_s);
+    cfg.WriteString(Sec, u"actViewMini.Checked"_s, u"1"_s);
     TTestForm t;
     t.lblInfo->setText(u"designed"_s);
     auto *runtime = new QLineEdit(&t.form);
@@ -131,6 +136,7 @@ TEST(FormLayout, PropertiesLoadByKindAndIgnoreUnknowns)
     EXPECT_EQ(t.lblInfo->text(), u"designed"_s);
     EXPECT_EQ(t.edtName->sizePolicy(), policy);
     EXPECT_TRUE(runtime->text().isEmpty());
+    EXPECT_TRUE(t.actViewMini->isChecked());
 
     t.chkTray->setChecked(false);
     t.spnJump->SetValue(7);
@@ -142,7 +148,7 @@ TEST(FormLayout, PropertiesLoadByKindAndIgnoreUnknowns)
     EXPECT_EQ(cfg.ReadString(Sec, u"nobody.Text"_s, {}), u"x"_s);
     QStringList keys;
     cfg.ReadSection(Sec, &keys);
-    EXPECT_EQ(keys.size(), 9);
+    EXPECT_EQ(keys.size(), 10);
 }
 
 TEST(FormLayout, EnhancedControlPropertiesPersist)
