@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -42,7 +44,7 @@ void xdotool(const QStringList &args)
 }
 
 // Presses keys through the X server and waits, with a bound, for the window to hear of it.
-bool pressAndWait(HotkeyWindow &window, const QString &keys)
+bool pressAndWait(HotkeyWindow &window, const QString &keys, int boundMs = 5000)
 {
     const qsizetype before = window.received.size();
     xdotool({ u"key"_s, keys });
@@ -52,7 +54,7 @@ bool pressAndWait(HotkeyWindow &window, const QString &keys)
         if (window.received.size() > before)
             loop.quit();
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
     poll.start(10);
     loop.exec();
     return window.received.size() > before;
@@ -167,6 +169,58 @@ TEST_F(HotkeyTest, OneCombinationServesOneAction)
     UnregisterActionHotkey(&second, &m_window);
     EXPECT_TRUE(pressAndWait(m_window, u"ctrl+alt+x"_s));
     UnregisterActionHotkey(&first, &m_window);
+}
+
+// A new keyboard layout that moves "z" to another key keeps Ctrl+Alt+Z working.
+TEST_F(HotkeyTest, FollowsTheKeyToItsNewKeyCode)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_setup_t *setup = xcb_get_setup(other);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        other, xcb_get_keyboard_mapping(other, setup->min_keycode, count), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const int perKey = mapping->keysyms_per_keycode;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    int zKey = 0;
+    int spareKey = 0;
+    for (int i = 0; i < count; ++i) {
+        const xcb_keysym_t *row = syms + i * perKey;
+        if (row[0] == 'z' && zKey == 0)
+            zKey = setup->min_keycode + i;
+        if (std::all_of(row, row + perKey, [](xcb_keysym_t s) { return s == 0; }))
+            spareKey = setup->min_keycode + i;
+    }
+    ASSERT_NE(zKey, 0);
+    ASSERT_NE(spareKey, 0);
+    const std::vector<xcb_keysym_t> zRow(syms + (zKey - setup->min_keycode) * perKey,
+                                         syms + (zKey - setup->min_keycode + 1) * perKey);
+    const std::vector<xcb_keysym_t> emptyRow(perKey, 0);
+    std::free(mapping);
+    const auto remap = [&](int keycode, const std::vector<xcb_keysym_t> &row) {
+        xcb_change_keyboard_mapping(other, 1, static_cast<xcb_keycode_t>(keycode),
+                                    static_cast<uint8_t>(perKey), row.data());
+    };
+
+    QAction action(u"Speak"_s);
+    action.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    RegisterActionHotkey(&action, &m_window);
+    ASSERT_TRUE(ActionHasHotkey(&action));
+    remap(spareKey, zRow);
+    remap(zKey, emptyRow);
+    xcb_flush(other);
+    // The layout change reaches us on its own time: press until it is heard, a bounded number
+    // of times.
+    bool heard = false;
+    for (int attempt = 0; attempt < 20 && !heard; ++attempt)
+        heard = pressAndWait(m_window, u"ctrl+alt+z"_s, 250);
+    remap(zKey, zRow);
+    remap(spareKey, emptyRow);
+    xcb_flush(other);
+    xcb_disconnect(other);
+    EXPECT_TRUE(heard);
+    UnregisterActionHotkey(&action, &m_window);
 }
 
 TEST(GlobalAtoms, CountReferencesAndNeverGiveIdZero)

@@ -131,8 +131,8 @@ X11GlobalHotkeys::~X11GlobalHotkeys()
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    for (const Grab &grab : std::as_const(m_grabs))
-        ungrab(grab, 4);
+    for (const Grab &entry : std::as_const(m_grabs))
+        ungrab(entry, entry.locks.size());
     xcb_flush(m_connection);
 }
 
@@ -179,62 +179,74 @@ QList<quint16> X11GlobalHotkeys::lockVariants() const
 
 void X11GlobalHotkeys::ungrab(const Grab &grab, qsizetype variants)
 {
-    const QList<quint16> locks = lockVariants();
-    for (qsizetype i = 0; i < std::min(variants, locks.size()); ++i)
-        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | locks.at(i));
+    for (qsizetype i = 0; i < std::min(variants, grab.locks.size()); ++i)
+        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | grab.locks.at(i));
 }
 
-bool X11GlobalHotkeys::registerHotkey(int id, QKeyCombination keys, QString *error)
+xcb_keycode_t X11GlobalHotkeys::keycodeOf(QKeyCombination keys) const
 {
-    Grab grab;
-    grab.id = id;
-    grab.keys = keys;
-    grab.modifiers = xModifiers(keys);
-    for (const Grab &held : std::as_const(m_grabs)) {
-        if (held.id == id) {
-            *error = u"hotkey id %1 is registered already"_s.arg(id);
-            return false;
-        }
-    }
     const xcb_keysym_t keysym = keysymOf(keys);
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
     xcb_keycode_t *codes
         = keysym && symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
     xcb_key_symbols_free(symbols);
-    if (codes && codes[0] != XCB_NO_SYMBOL)
-        grab.keycode = codes[0];
+    const xcb_keycode_t keycode = codes && codes[0] != XCB_NO_SYMBOL ? codes[0] : 0;
     std::free(codes);
+    return keycode;
+}
+
+bool X11GlobalHotkeys::grab(Grab &grab, QString *error)
+{
+    grab.keycode = keycodeOf(grab.keys);
     if (grab.keycode == 0) {
         *error = u"the keyboard has no key for this combination"_s;
         return false;
     }
     for (const Grab &held : std::as_const(m_grabs)) {
-        if (held.keycode == grab.keycode && held.modifiers == grab.modifiers) {
+        if (held.id != grab.id && held.keycode == grab.keycode
+            && held.modifiers == grab.modifiers) {
             *error = u"the combination is registered already as hotkey %1"_s.arg(held.id);
             return false;
         }
     }
-
     // Every grab is checked: X refuses one that another client holds with BadAccess. The keys
     // reach the root window even while one of our own windows has the focus, as a system-wide
     // hotkey does.
-    const QList<quint16> locks = lockVariants();
-    for (qsizetype i = 0; i < locks.size(); ++i) {
+    grab.locks = lockVariants();
+    for (qsizetype i = 0; i < grab.locks.size(); ++i) {
         const xcb_void_cookie_t cookie
-            = xcb_grab_key_checked(m_connection, 0, m_root, grab.modifiers | locks.at(i),
+            = xcb_grab_key_checked(m_connection, 0, m_root, grab.modifiers | grab.locks.at(i),
                                    grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t *failure = xcb_request_check(m_connection, cookie)) {
             const int code = failure->error_code;
             std::free(failure);
             ungrab(grab, i);
             xcb_flush(m_connection);
+            grab.keycode = 0;
             *error = code == XCB_ACCESS
                 ? u"another program holds this key combination"_s
                 : u"the X server refused the key grab (error %1)"_s.arg(code);
             return false;
         }
     }
-    m_grabs.append(grab);
+    return true;
+}
+
+bool X11GlobalHotkeys::registerHotkey(int id, QKeyCombination keys, QString *error)
+{
+    for (const Grab &held : std::as_const(m_grabs)) {
+        if (held.id == id) {
+            *error = u"hotkey id %1 is registered already"_s.arg(id);
+            return false;
+        }
+    }
+    Grab entry;
+    entry.id = id;
+    entry.keys = keys;
+    entry.modifiers = xModifiers(keys);
+    if (!grab(entry, error))
+        return false;
+    m_grabs.append(entry);
     return true;
 }
 
@@ -242,12 +254,29 @@ void X11GlobalHotkeys::unregisterHotkey(int id)
 {
     for (qsizetype i = 0; i < m_grabs.size(); ++i) {
         if (m_grabs.at(i).id == id) {
-            ungrab(m_grabs.at(i), 4);
+            ungrab(m_grabs.at(i), m_grabs.at(i).locks.size());
             xcb_flush(m_connection);
             m_grabs.removeAt(i);
             return;
         }
     }
+}
+
+// A new keyboard layout moves keys to other key codes: grab every hotkey again where its key
+// now is.
+void X11GlobalHotkeys::regrabAll()
+{
+    for (Grab &entry : m_grabs) {
+        ungrab(entry, entry.locks.size());
+        entry.keycode = 0;
+    }
+    for (Grab &entry : m_grabs) {
+        QString error;
+        if (!grab(entry, &error))
+            qCWarning(lcHotkeys) << "hotkey" << entry.id
+                                 << "lost with the new keyboard layout:" << error;
+    }
+    xcb_flush(m_connection);
 }
 
 bool X11GlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -256,13 +285,20 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto *mapping = static_cast<const xcb_mapping_notify_event_t *>(message);
+        if (mapping->request != XCB_MAPPING_POINTER && !m_grabs.isEmpty())
+            regrabAll();
+        return false;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto *key = static_cast<const xcb_key_press_event_t *>(message);
     if (key->event != m_root)
         return false;
     for (const Grab &grab : std::as_const(m_grabs)) {
-        if (grab.keycode == key->detail && grab.modifiers == (key->state & kModifierMask)) {
+        if (grab.keycode != 0 && grab.keycode == key->detail
+            && grab.modifiers == (key->state & kModifierMask)) {
             if (type == XCB_KEY_PRESS)
                 Q_EMIT activated(grab.id, grab.keys);
             return true;

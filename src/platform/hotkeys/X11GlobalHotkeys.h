@@ -30,13 +30,17 @@ private:
     {
         int id = 0;
         QKeyCombination keys;
-        xcb_keycode_t keycode = 0;
+        xcb_keycode_t keycode = 0; // 0 while the key is not grabbed
         quint16 modifiers = 0;
+        QList<quint16> locks; // the lock-key states grabbed with it
     };
 
     X11GlobalHotkeys(xcb_connection_t *connection, xcb_window_t root, QObject *parent);
     [[nodiscard]] QList<quint16> lockVariants() const;
     void ungrab(const Grab &grab, qsizetype variants);
+    [[nodiscard]] xcb_keycode_t keycodeOf(QKeyCombination keys) const;
+    [[nodiscard]] bool grab(Grab &grab, QString *error);
+    void regrabAll();
     [[nodiscard]] quint16 numLockMask() const;
 
     xcb_connection_t *m_connection = nullptr;
