@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSessionManager>
@@ -776,8 +777,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_client && event->type() == QEvent::MouseButtonDblClick) {
-        FormDblClick();
-        return true;
+        // Clicks on the cool bar's empty parts reach the client area too; they create nothing.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!clbrMain->isVisible() || !clbrMain->geometry().contains(at)) {
+            FormDblClick();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

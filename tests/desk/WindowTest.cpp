@@ -1,0 +1,101 @@
+#include "DeskFixture.h"
+#include "VxApp.h"
+#include "VxPageControl.h"
+#include "VxStatusBar.h"
+#include "VxImageList.h"
+#include "VxToolbar.h"
+
+#include <QAction>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    w.AppEvntsIdle();
+    EXPECT_FALSE(w.pcMain->isVisibleTo(&w));
+    EXPECT_EQ(w.staMain->PanelText(2), QString());
+    EXPECT_EQ(w.staMain->PanelText(3), QString());
+    for (QAction *action : { w.actSpchTTS, w.actSpchTTF, w.actFileClose, w.actFileSaveAs,
+                             w.actEditWordWrap, w.actSpchPrev, w.actSpchNext })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+
+    w.actFileNew->trigger();
+    typeText(w.GetEditor(0), u"one\ntwo"_s);
+    w.actFileNew->trigger();
+    w.AppEvntsIdle();
+    EXPECT_TRUE(w.pcMain->isVisibleTo(&w));
+    EXPECT_EQ(w.staMain->PanelText(2), u"Ln 1, Col 1"_s);
+    EXPECT_EQ(w.staMain->PanelText(3), u"Lines 1"_s);
+    EXPECT_TRUE(w.actFileSaveAll->isEnabled());
+    EXPECT_FALSE(w.actFileSave->isEnabled());
+    EXPECT_TRUE(w.actSpchPrev->isEnabled());
+    EXPECT_FALSE(w.actSpchNext->isEnabled());
+    EXPECT_TRUE(w.pcMain->TabDragEnabled);
+
+    // A document being read cannot be closed; the clipboard being read closes nothing.
+    const std::pair<TReadType, bool> states[]
+        = { { rtDoc, false }, { rtPart, false }, { rtClipboard, true }, { rtMisc, true } };
+    for (const auto &[type, closable] : states) {
+        w.mReadType = type;
+        w.AppEvntsIdle();
+        EXPECT_EQ(w.actFileClose->isEnabled(), closable) << type;
+        EXPECT_EQ(w.actFileCloseAll->isEnabled(), closable) << type;
+        EXPECT_EQ(w.actFileCloseOthers->isEnabled(), closable) << type;
+        EXPECT_EQ(w.pcMain->TabDragEnabled, closable) << type;
+        EXPECT_TRUE(w.actSpchStop->isEnabled());
+        EXPECT_FALSE(w.actSpchTTS->isEnabled());
+    }
+    w.mReadType = rtNone;
+
+    // Commands of features this window does not have yet stay off.
+    for (QAction *action : { w.actToolOptions, w.actHelpAbout, w.actViewMini })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+TEST(Window, DoubleClickOnTheFreeAreaCreatesADocument)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    QWidget *client = w.centralWidget();
+    const QPointF at(client->width() / 2.0, client->height() - 5.0);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, client->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &click);
+    EXPECT_EQ(w.mssDocs, QStringList { u"Untitled1"_s });
+}
+
+TEST(Window, ViewsAndWordWrapPersistWithTheLayout)
+{
+    DeskFixture fx;
+    for (const QString &key : { u"actViewTbEdt.Checked"_s, u"actViewTbSpk.Checked"_s,
+                                u"actEditWordWrap.Checked"_s, u"tbEdt.Actions"_s })
+        AppConfig->SetStr(key, QString(), u"frmMain"_s);
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    {
+        TfrmMain &w = fx.open({ a });
+        EXPECT_FALSE(w.tbEdt->isVisibleTo(&w));
+        EXPECT_TRUE(w.GetEditor(0)->WordWrapEx());
+        w.actViewTbEdt->trigger();
+        w.actViewTbSpk->trigger();
+        w.actEditWordWrap->trigger();
+        EXPECT_FALSE(w.GetEditor(0)->WordWrapEx());
+        w.tbEdt->SetActions(u"actFileSave;-;actSpchTTS"_s);
+        fx.destroyWindow();
+    }
+    TfrmMain &w = fx.open({ a });
+    EXPECT_TRUE(w.tbEdt->isVisibleTo(&w));
+    EXPECT_FALSE(w.tbSpk->isVisibleTo(&w));
+    EXPECT_FALSE(w.actEditWordWrap->isChecked());
+    EXPECT_FALSE(w.GetEditor(0)->WordWrapEx());
+    EXPECT_EQ(w.tbEdt->Actions(), u"actFileSave;-;actSpchTTS"_s);
+
+    // The cool bar goes when its last band is hidden.
+    w.actViewTbEdt->trigger();
+    w.actViewTbVoc->trigger();
+    EXPECT_FALSE(w.clbrMain->isVisibleTo(&w));
+}
