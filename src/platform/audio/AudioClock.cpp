@@ -42,10 +42,13 @@ qint64 ManualAudioClock::nowUs() const
 void ManualAudioClock::sleepUntil(qint64 deadlineUs, quint64 seenWakeCount)
 {
     std::unique_lock lock(m_mutex);
-    ++m_sleepers;
-    m_cv.notify_all();
-    m_cv.wait(lock, [&] { return m_now >= deadlineUs || m_wakeCount != seenWakeCount; });
-    --m_sleepers;
+    ++m_sleeping;
+    while (m_now < deadlineUs && m_wakeCount == seenWakeCount) {
+        m_idleAt = m_advances;
+        m_cv.notify_all();
+        m_cv.wait(lock);
+    }
+    --m_sleeping;
 }
 
 void ManualAudioClock::advance(qint64 us)
@@ -53,14 +56,15 @@ void ManualAudioClock::advance(qint64 us)
     {
         std::lock_guard lock(m_mutex);
         m_now += us;
+        ++m_advances;
     }
     m_cv.notify_all();
 }
 
-void ManualAudioClock::waitForSleeper()
+bool ManualAudioClock::hasIdleSleeper() const
 {
-    std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [&] { return m_sleepers > 0; });
+    std::lock_guard lock(m_mutex);
+    return m_sleeping > 0 && m_idleAt == m_advances;
 }
 
 } // namespace orv::audio

@@ -41,12 +41,15 @@ public:
     [[nodiscard]] qint64 nowUs() const override;
     void sleepUntil(qint64 deadlineUs, quint64 seenWakeCount) override;
     void advance(qint64 us);
-    // Blocks until some thread sleeps on this clock (the device is waiting for time).
-    void waitForSleeper();
+    // True while a thread waits on this clock and has seen the latest advance(): it has done
+    // all it can at this moment.
+    [[nodiscard]] bool hasIdleSleeper() const;
 
 private:
     qint64 m_now = 0;
-    int m_sleepers = 0;
+    quint64 m_advances = 0;
+    quint64 m_idleAt = ~quint64(0);
+    int m_sleeping = 0;
 };
 
 } // namespace orv::audio

@@ -24,9 +24,10 @@ public:
     // Takes as many whole frames of `data` as fit into the stream's buffer without waiting;
     // returns the number of bytes taken, or -1 when the stream broke (see errorString()).
     virtual qint64 writeSome(const char *data, qint64 size) = 0;
-    // Blocks until the stream may take more, the played position reaches `playedFrame`, or
-    // the stream changed state (pause, resume, reset, close). May return early.
-    virtual void waitForProgress(qint64 playedFrame) = 0;
+    // Blocks until the played position reaches `playedFrame`, the stream may take more (when
+    // `orWritable`), or the stream changed state (pause, resume, reset, close). May return
+    // early.
+    virtual void waitForProgress(qint64 playedFrame, bool orWritable) = 0;
     // Starts playing what was written even below the stream's start threshold; used at the
     // end of a speech so a short tail is heard.
     virtual void startPlaying() = 0;

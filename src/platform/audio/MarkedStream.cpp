@@ -14,12 +14,15 @@ void MarkedStream::setMarkHandler(MarkHandler handler)
     m_handler = std::move(handler);
 }
 
-bool MarkedStream::raiseDueMarks()
+bool MarkedStream::raiseDueMarks(bool atEnd)
 {
     const qint64 played = m_device.playedFrames();
     // A mark belongs to the start of its sample: raise it once that sample has been heard.
-    while (!m_pending.empty() && !m_cancelled.load()
-           && played >= std::min(m_pending.front().frame + 1, m_written.load())) {
+    // Marks at the very end wait for the last sample.
+    const auto due = [&](qint64 frame) {
+        return played >= (atEnd ? std::min(frame + 1, m_written.load()) : frame + 1);
+    };
+    while (!m_pending.empty() && !m_cancelled.load() && due(m_pending.front().frame)) {
         const qint64 tag = m_pending.front().tag;
         m_pending.pop_front();
         if (m_handler)
@@ -37,7 +40,7 @@ bool MarkedStream::write(const char *pcm, qint64 size, std::span<const StreamMar
     const int frameBytes = std::max(m_device.format().bytesPerFrame(), 1);
     size -= size % frameBytes;
     qint64 offset = 0;
-    while (raiseDueMarks()) {
+    while (raiseDueMarks(false)) {
         if (offset >= size)
             return true;
         const qint64 taken = m_device.writeSome(pcm + offset, size - offset);
@@ -48,7 +51,7 @@ bool MarkedStream::write(const char *pcm, qint64 size, std::span<const StreamMar
         if (taken == 0) {
             const qint64 next = m_pending.empty() ? std::numeric_limits<qint64>::max()
                                                   : m_pending.front().frame + 1;
-            m_device.waitForProgress(next);
+            m_device.waitForProgress(next, true);
         }
     }
     return false;
@@ -57,7 +60,7 @@ bool MarkedStream::write(const char *pcm, qint64 size, std::span<const StreamMar
 bool MarkedStream::finish()
 {
     m_device.startPlaying();
-    while (raiseDueMarks()) {
+    while (raiseDueMarks(true)) {
         if (!m_device.isOpen())
             return false;
         if (m_pending.empty() && m_device.playedFrames() >= m_written)
@@ -65,7 +68,7 @@ bool MarkedStream::finish()
         const qint64 next = m_pending.empty()
             ? m_written.load()
             : std::min(m_pending.front().frame + 1, m_written.load());
-        m_device.waitForProgress(next);
+        m_device.waitForProgress(next, false);
     }
     return false;
 }

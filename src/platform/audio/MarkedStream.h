@@ -50,7 +50,7 @@ public:
     [[nodiscard]] qint64 playedFrames() const;
 
 private:
-    bool raiseDueMarks();
+    bool raiseDueMarks(bool atEnd);
 
     AudioDevice &m_device;
     MarkHandler m_handler;

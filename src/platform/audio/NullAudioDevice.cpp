@@ -82,7 +82,7 @@ qint64 NullAudioDevice::writeSome(const char *data, qint64 size)
     return frames * m_format.bytesPerFrame();
 }
 
-void NullAudioDevice::waitForProgress(qint64 playedFrame)
+void NullAudioDevice::waitForProgress(qint64 playedFrame, bool orWritable)
 {
     qint64 deadline = std::numeric_limits<qint64>::max();
     quint64 wakeCount = 0;
@@ -95,10 +95,11 @@ void NullAudioDevice::waitForProgress(qint64 playedFrame)
         const qint64 played = playedLocked(now);
         const qint64 capacity = m_format.usToFrames(qint64(m_bufferMs) * 1000);
         const qint64 queued = m_written - played;
-        if (queued < capacity || playedFrame <= played)
+        if ((orWritable && queued < capacity) || playedFrame <= played)
             return;
         if (!m_paused) {
-            const qint64 needed = std::min(queued - capacity + 1, playedFrame - played);
+            const qint64 needed = orWritable ? std::min(queued - capacity + 1, playedFrame - played)
+                                             : playedFrame - played;
             deadline = now + m_format.framesToUs(needed) + 1;
         }
     }

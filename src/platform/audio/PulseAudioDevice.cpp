@@ -13,10 +13,6 @@ namespace orv::audio {
 
 namespace {
 
-// How much audio the server holds for us: small enough that a pause, a stop or a skip is
-// heard at once, large enough to ride out a busy moment.
-constexpr qint64 TargetBufferUs = 150000;
-
 std::mutex g_volumeMutex;
 WaveOutVolume g_waveOutVolume;
 std::set<PulseAudioDevice *> g_openDevices;
@@ -134,6 +130,24 @@ void PulseAudioDevice::streamRequestCallback(pa_stream *, size_t, void *self)
     static_cast<PulseAudioDevice *>(self)->notifyProgress();
 }
 
+void PulseAudioDevice::drainCallback(pa_stream *, int success, void *self)
+{
+    auto *device = static_cast<PulseAudioDevice *>(self);
+    device->m_drained = success != 0;
+    pa_threaded_mainloop_signal(device->m_loop, 0);
+    device->notifyProgress();
+}
+
+void PulseAudioDevice::cancelDrainLocked()
+{
+    if (m_drain) {
+        pa_operation_cancel(m_drain);
+        pa_operation_unref(m_drain);
+        m_drain = nullptr;
+    }
+    m_drained = false;
+}
+
 bool PulseAudioDevice::connectContextLocked()
 {
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
@@ -185,7 +199,7 @@ bool PulseAudioDevice::createStreamLocked()
 
     pa_buffer_attr attr {};
     attr.maxlength = quint32(-1);
-    attr.tlength = quint32(pa_usec_to_bytes(TargetBufferUs, &spec));
+    attr.tlength = quint32(-1);
     attr.prebuf = quint32(-1);
     attr.minreq = quint32(-1);
     attr.fragsize = quint32(-1);
@@ -194,7 +208,7 @@ bool PulseAudioDevice::createStreamLocked()
     if (spec.channels == 2)
         volume.values[1] = paVolume(m_volume.right);
     const int flags = PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-        | PA_STREAM_ADJUST_LATENCY | (m_paused ? PA_STREAM_START_CORKED : 0);
+        | (m_paused ? PA_STREAM_START_CORKED : 0);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, pa_stream_flags_t(flags), &volume,
                                    nullptr)
         >= 0) {
@@ -202,6 +216,7 @@ bool PulseAudioDevice::createStreamLocked()
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
             if (state == PA_STREAM_READY) {
                 m_written = 0;
+                m_played = 0;
                 return true;
             }
             if (!PA_STREAM_IS_GOOD(state))
@@ -219,6 +234,7 @@ void PulseAudioDevice::dropStreamLocked()
 {
     if (!m_stream)
         return;
+    cancelDrainLocked();
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
@@ -227,6 +243,7 @@ void PulseAudioDevice::dropStreamLocked()
     pa_stream_unref(m_stream);
     m_stream = nullptr;
     m_written = 0;
+    m_played = 0;
 }
 
 void PulseAudioDevice::disconnectLocked()
@@ -329,6 +346,7 @@ qint64 PulseAudioDevice::writeSome(const char *data, qint64 size)
         return 0;
     if (pa_stream_write(m_stream, data, size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE) < 0)
         return -1;
+    cancelDrainLocked();
     m_written += bytes / frameBytes;
     return bytes;
 }
@@ -337,13 +355,19 @@ qint64 PulseAudioDevice::playedLocked() const
 {
     if (!streamReadyLocked())
         return 0;
+    // A corked stream's reported time leaps to what the sink already took, and a rewind
+    // can move it back: the position holds while paused and never goes backwards.
+    // Only a finished drain proves the last sample was played; a sink that renders far
+    // ahead (as a null sink does) may keep the timing short of the end for long.
     pa_usec_t usec = 0;
-    if (pa_stream_get_time(m_stream, &usec) < 0)
-        return 0;
-    return std::clamp<qint64>(m_format.usToFrames(qint64(usec)), 0, m_written);
+    if (m_drained)
+        m_played = m_written;
+    else if (!m_paused && pa_stream_get_time(m_stream, &usec) >= 0)
+        m_played = std::max(m_played, std::min(m_format.usToFrames(qint64(usec)), m_written - 1));
+    return m_played;
 }
 
-void PulseAudioDevice::waitForProgress(qint64 playedFrame)
+void PulseAudioDevice::waitForProgress(qint64 playedFrame, bool orWritable)
 {
     quint64 seen = 0;
     {
@@ -357,7 +381,7 @@ void PulseAudioDevice::waitForProgress(qint64 playedFrame)
             return;
         const size_t writable = pa_stream_writable_size(m_stream);
         const qint64 played = playedLocked();
-        if ((writable != size_t(-1) && writable >= size_t(m_format.bytesPerFrame()))
+        if ((orWritable && writable != size_t(-1) && writable >= size_t(m_format.bytesPerFrame()))
             || played >= playedFrame)
             return;
         if (!m_paused)
@@ -372,8 +396,9 @@ void PulseAudioDevice::waitForProgress(qint64 playedFrame)
 void PulseAudioDevice::startPlaying()
 {
     LoopLock lock(m_loop);
-    if (streamReadyLocked())
-        waitForOperation(m_loop, pa_stream_trigger(m_stream, &signalLoop, m_loop));
+    // Draining also starts a stream still short of its start threshold.
+    if (streamReadyLocked() && !m_drain && !m_drained)
+        m_drain = pa_stream_drain(m_stream, &PulseAudioDevice::drainCallback, this);
 }
 
 qint64 PulseAudioDevice::writtenFrames() const
@@ -393,8 +418,10 @@ void PulseAudioDevice::pause()
     {
         LoopLock lock(m_loop);
         m_paused = true;
-        if (streamReadyLocked())
-            waitForOperation(m_loop, pa_stream_cork(m_stream, 1, &signalLoop, m_loop));
+        // The fresh timing makes the held position exact at once, not at the next update.
+        if (streamReadyLocked()
+            && waitForOperation(m_loop, pa_stream_cork(m_stream, 1, &signalLoop, m_loop)))
+            waitForOperation(m_loop, pa_stream_update_timing_info(m_stream, &signalLoop, m_loop));
     }
     notifyProgress();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -26,7 +27,7 @@ public:
     [[nodiscard]] bool isOpen() const override;
     [[nodiscard]] PcmFormat format() const override;
     qint64 writeSome(const char *data, qint64 size) override;
-    void waitForProgress(qint64 playedFrame) override;
+    void waitForProgress(qint64 playedFrame, bool orWritable) override;
     void startPlaying() override;
     [[nodiscard]] qint64 writtenFrames() const override;
     [[nodiscard]] qint64 playedFrames() const override;
@@ -42,10 +43,12 @@ private:
     static void contextStateCallback(pa_context *context, void *self);
     static void streamNotifyCallback(pa_stream *stream, void *self);
     static void streamRequestCallback(pa_stream *stream, size_t bytes, void *self);
+    static void drainCallback(pa_stream *stream, int success, void *self);
 
     [[nodiscard]] bool connectContextLocked();
     [[nodiscard]] bool createStreamLocked();
     void dropStreamLocked();
+    void cancelDrainLocked();
     void disconnectLocked();
     [[nodiscard]] bool streamReadyLocked() const;
     [[nodiscard]] qint64 playedLocked() const;
@@ -58,6 +61,9 @@ private:
     pa_stream *m_stream = nullptr;
     PcmFormat m_format;
     qint64 m_written = 0;
+    mutable qint64 m_played = 0;
+    pa_operation *m_drain = nullptr;
+    bool m_drained = false;
     bool m_paused = false;
     WaveOutVolume m_volume;
 

@@ -1,0 +1,155 @@
+#include "AudioTestSupport.h"
+#include "MarkedStream.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <signal.h>
+#include <thread>
+
+using namespace orv::audio;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const PcmFormat Engine { 22050, 1, 16 };
+
+bool soundServerRuns()
+{
+    QProcess pactl;
+    pactl.start(u"pactl"_s, { u"info"_s });
+    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit
+        && pactl.exitCode() == 0;
+}
+
+// Records the null sink's monitor, as a listener at the sound card would hear it.
+class MonitorRecording
+{
+public:
+    explicit MonitorRecording(const QString &path)
+        : m_path(path)
+    {
+        m_parec.start(u"parec"_s,
+                      { u"-d"_s, u"nullsink.monitor"_s, u"--latency-msec=20"_s,
+                        u"--file-format=wav"_s, path });
+        m_parec.waitForStarted();
+        // parec is ready once the file header exists.
+        for (int i = 0; i < 200 && QFileInfo(path).size() == 0; ++i)
+            QThread::msleep(10);
+    }
+
+    WaveSummary stop()
+    {
+        // What was played last still has to pass the monitor's small buffer.
+        QThread::msleep(300);
+        ::kill(pid_t(m_parec.processId()), SIGINT);
+        m_parec.waitForFinished(5000);
+        return readWave(m_path);
+    }
+
+private:
+    QString m_path;
+    QProcess m_parec;
+};
+
+class PulseAudioDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!soundServerRuns())
+            GTEST_SKIP() << "No PulseAudio server with the null sink; test.sh starts one.";
+    }
+};
+
+} // namespace
+
+TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPosition)
+{
+    QTemporaryDir dir;
+    MonitorRecording recording(dir.filePath(u"monitor.wav"_s));
+    std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+    ASSERT_TRUE(device->open(Engine)) << device->errorString().toStdString();
+    MarkedStream stream(*device);
+    std::vector<std::pair<qint64, qint64>> marks;
+    stream.setMarkHandler([&](qint64 tag) { marks.emplace_back(tag, device->playedFrames()); });
+    const QByteArray tone = sineTone(Engine, 1000);
+    const StreamMark at[] = { { 0, 1 }, { 11025, 2 }, { 22049, 3 } };
+    ASSERT_TRUE(stream.write(tone.constData(), tone.size(), at));
+    // Most of a second is still queued or playing when writing returns.
+    const qint64 playedAfterWrite = device->playedFrames();
+    ASSERT_TRUE(stream.finish());
+    EXPECT_LT(playedAfterWrite, 22050);
+    EXPECT_EQ(device->playedFrames(), 22050);
+    ASSERT_EQ(marks.size(), 3U);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].first, qint64(i + 1));
+        EXPECT_GE(marks[i].second, at[i].frame + 1);
+    }
+    const WaveSummary heard = recording.stop();
+    ASSERT_TRUE(heard.ok);
+    EXPECT_GE(heard.loudFrames, heard.sampleRate * 9 / 10);
+}
+
+TEST_F(PulseAudioDeviceTest, PauseHoldsThePositionAndResumeContinues)
+{
+    std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+    ASSERT_TRUE(device->open(Engine)) << device->errorString().toStdString();
+    MarkedStream stream(*device);
+    const QByteArray tone = sineTone(Engine, 1500);
+    std::atomic<bool> ok = false;
+    std::thread writer(
+        [&] { ok = stream.write(tone.constData(), tone.size()) && stream.finish(); });
+    while (device->playedFrames() < 4000)
+        QThread::msleep(5);
+    device->pause();
+    const qint64 held = device->playedFrames();
+    QThread::msleep(500);
+    EXPECT_EQ(device->playedFrames(), held);
+    EXPECT_LT(held, 33075);
+    device->resume();
+    writer.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(device->playedFrames(), 33075);
+}
+
+TEST_F(PulseAudioDeviceTest, ResetDropsQueuedAudioAndStartsOver)
+{
+    std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+    ASSERT_TRUE(device->open(Engine));
+    const QByteArray tone = sineTone(Engine, 100);
+    ASSERT_GT(device->writeSome(tone.constData(), tone.size()), 0);
+    device->reset();
+    EXPECT_EQ(device->writtenFrames(), 0);
+    EXPECT_EQ(device->playedFrames(), 0);
+    MarkedStream stream(*device);
+    EXPECT_TRUE(stream.write(tone.constData(), tone.size()) && stream.finish());
+    EXPECT_EQ(device->playedFrames(), 2205);
+}
+
+TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
+{
+    QTemporaryDir empty;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedServer = qgetenv("PULSE_SERVER");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(empty.path()));
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("DISPLAY");
+    std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+    const bool opened = device->open(Engine);
+    const QString error = device->errorString();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (!savedServer.isEmpty())
+        qputenv("PULSE_SERVER", savedServer);
+    if (!savedDisplay.isEmpty())
+        qputenv("DISPLAY", savedDisplay);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(error.startsWith(u"No sound server answered"_s)) << error.toStdString();
+    const QByteArray tone = sineTone(Engine, 10);
+    EXPECT_EQ(device->writeSome(tone.constData(), tone.size()), -1);
+}

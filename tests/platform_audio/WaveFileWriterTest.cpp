@@ -1,0 +1,142 @@
+#include "WaveFileWriter.h"
+
+#include "AudioTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+using namespace orv::audio;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct WaveCase
+{
+    const char *name;
+    WaveFormat target;
+    int subtype;
+};
+
+void PrintTo(const WaveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const PcmFormat Engine { 22050, 1, 16 };
+
+class WaveFileWriterFormats : public testing::TestWithParam<WaveCase>
+{
+};
+
+} // namespace
+
+TEST_P(WaveFileWriterFormats, WritesHeaderAndAudibleSignal)
+{
+    const WaveCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.wav"_s);
+    WaveFileWriter writer;
+    ASSERT_TRUE(writer.open(path, c.target, Engine)) << writer.errorString().toStdString();
+    // Several chunks, as an engine hands them over.
+    const QByteArray tone = sineTone(Engine, 250);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(writer.write(tone.constData(), tone.size()));
+    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+
+    const WaveSummary wave = readWave(path);
+    ASSERT_TRUE(wave.ok);
+    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_EQ(wave.format & SF_FORMAT_SUBMASK, c.subtype);
+    EXPECT_EQ(wave.sampleRate, c.target.sampleRate);
+    EXPECT_EQ(wave.channels, c.target.channels);
+    // One second at the file's rate (block codecs pad their last block).
+    EXPECT_NEAR(double(wave.frames), double(c.target.sampleRate),
+                std::max(c.target.sampleRate * 0.03, 330.0));
+    // A sine of amplitude 0.5 has an RMS of about 0.35 whatever the encoding.
+    EXPECT_NEAR(wave.rms, 0.354, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEncoding, WaveFileWriterFormats,
+    testing::Values(
+        WaveCase { "pcm22k16mono", { WaveEncoding::Pcm, 22050, 16, 1 }, SF_FORMAT_PCM_16 },
+        WaveCase { "pcm8k8mono", { WaveEncoding::Pcm, 8000, 8, 1 }, SF_FORMAT_PCM_U8 },
+        WaveCase { "pcm11k8stereo", { WaveEncoding::Pcm, 11025, 8, 2 }, SF_FORMAT_PCM_U8 },
+        WaveCase { "pcm48k16stereo", { WaveEncoding::Pcm, 48000, 16, 2 }, SF_FORMAT_PCM_16 },
+        WaveCase { "pcm44k24mono", { WaveEncoding::Pcm, 44100, 24, 1 }, SF_FORMAT_PCM_24 },
+        WaveCase { "pcm16k32mono", { WaveEncoding::Pcm, 16000, 32, 1 }, SF_FORMAT_PCM_32 },
+        WaveCase { "alaw8kmono", { WaveEncoding::ALaw, 8000, 8, 1 }, SF_FORMAT_ALAW },
+        WaveCase { "alaw44kstereo", { WaveEncoding::ALaw, 44100, 8, 2 }, SF_FORMAT_ALAW },
+        WaveCase { "ulaw22kmono", { WaveEncoding::MuLaw, 22050, 8, 1 }, SF_FORMAT_ULAW },
+        WaveCase { "ulaw11kstereo", { WaveEncoding::MuLaw, 11025, 8, 2 }, SF_FORMAT_ULAW },
+        WaveCase { "msadpcm22kmono", { WaveEncoding::MsAdpcm, 22050, 4, 1 }, SF_FORMAT_MS_ADPCM },
+        WaveCase { "msadpcm8kstereo", { WaveEncoding::MsAdpcm, 8000, 4, 2 }, SF_FORMAT_MS_ADPCM },
+        WaveCase {
+            "imaadpcm11kmono", { WaveEncoding::ImaAdpcm, 11025, 4, 1 }, SF_FORMAT_IMA_ADPCM },
+        WaveCase { "gsm8kmono", { WaveEncoding::Gsm610, 8000, 0, 1 }, SF_FORMAT_GSM610 },
+        WaveCase { "gsm22kmono", { WaveEncoding::Gsm610, 22050, 0, 1 }, SF_FORMAT_GSM610 }),
+    [](const testing::TestParamInfo<WaveCase> &param) { return std::string(param.param.name); });
+
+TEST(WaveFileWriter, ConvertsStereoAndEightBitSources)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"mono.wav"_s);
+    const PcmFormat stereo8 { 16000, 2, 8 };
+    WaveFileWriter writer;
+    ASSERT_TRUE(writer.open(path, { WaveEncoding::Pcm, 16000, 16, 1 }, stereo8));
+    const QByteArray tone = sineTone(stereo8, 500);
+    ASSERT_TRUE(writer.write(tone.constData(), tone.size()));
+    ASSERT_TRUE(writer.close());
+    const WaveSummary wave = readWave(path);
+    EXPECT_EQ(wave.channels, 1);
+    EXPECT_EQ(wave.frames, 8000);
+    EXPECT_NEAR(wave.rms, 0.354, 0.02);
+}
+
+TEST(WaveFileWriter, RefusesWhatNothingEncodesWithAReason)
+{
+    const WaveFormat refused[] = { { WaveEncoding::Gsm610, 8000, 0, 2 },
+                                   { WaveEncoding::Pcm, 22050, 12, 1 },
+                                   { WaveEncoding::Pcm, 0, 16, 1 },
+                                   { WaveEncoding::ALaw, 8000, 8, 0 } };
+    QTemporaryDir dir;
+    for (const WaveFormat &format : refused) {
+        QString error;
+        EXPECT_FALSE(WaveFileWriter::isSupported(format, &error));
+        EXPECT_TRUE(error.startsWith(u"No encoder here writes WAVE files as"_s))
+            << error.toStdString();
+        WaveFileWriter writer;
+        EXPECT_FALSE(writer.open(dir.filePath(u"x.wav"_s), format, Engine));
+        EXPECT_FALSE(writer.errorString().isEmpty());
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(WaveFileWriter, UnwritableFolderFailsAtOpenAndOldFileSurvivesAFailedWrite)
+{
+    QTemporaryDir dir;
+    WaveFileWriter writer;
+    EXPECT_FALSE(writer.open(dir.filePath(u"missing/folder/out.wav"_s), {}, Engine));
+    EXPECT_TRUE(writer.errorString().contains(u"Can not write file"_s))
+        << writer.errorString().toStdString();
+
+    const QString path = dir.filePath(u"keep.wav"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old audio");
+    }
+    {
+        WaveFileWriter abandoned;
+        ASSERT_TRUE(abandoned.open(path, {}, Engine));
+        const QByteArray tone = sineTone(Engine, 100);
+        ASSERT_TRUE(abandoned.write(tone.constData(), tone.size()));
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old audio"));
+}
