@@ -126,6 +126,19 @@ TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
     EXPECT_EQ(out.readAll(), QByteArray("something else entirely\n"));
 }
 
+TEST_F(RegistryTest, ReadsAHiveEditedByHand)
+{
+    QFile out(TRegistry::hiveFile(HKEY_CURRENT_USER));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("Orvanta registry hive 1\r\n\r\n[Software\\Run]\r\n\"Orvanta\"=\"\\\"/opt/o\\\"\"\r\n"
+              "@=dword:0000002a\r\n");
+    out.close();
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Run"_s));
+    EXPECT_EQ(reg.ReadString(u"Orvanta"_s), u"\"/opt/o\""_s);
+    EXPECT_EQ(reg.ReadInteger(QString()), 42);
+}
+
 // A writer that dies in the middle of writing (here: killed by the system for passing its file
 // size limit) leaves the hive as it was, and its lock file does not block the next writer.
 TEST_F(RegistryTest, CrashMidWriteLeavesOldFileIntact)

@@ -128,13 +128,16 @@ bool RegistryHive::load(const QString &file, QString *error)
     }
     const QByteArray data = in.readAll();
     const QList<QByteArray> lines = data.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != kHeader) {
+    if (lines.first().trimmed() != kHeader) {
         *error = u"%1 is not a registry hive"_s.arg(file);
         return false;
     }
     TRegKey *current = find(QString());
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines.at(i));
+        // A hive edited by hand may have gained CR LF line ends.
+        QString line = QString::fromUtf8(lines.at(i));
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         bool ok = true;
