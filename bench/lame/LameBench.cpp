@@ -68,12 +68,6 @@ double cpuSeconds()
     return total;
 }
 
-double median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V[V.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,36 +98,40 @@ int main(int argc, char **argv)
 
     const QString rate = Mp3SampleRate(4);
     const QString bits = Mp3BitRate(11);
+    const QStringList args = LameArguments(wav, dir.filePath(u"out.mp3"_s), rate, bits,
+                                           Mp3Mode.toString(), Mp3Quality.toString());
     std::vector<double> wrapped, byHand, wrappedCpu, byHandCpu;
-    for (int round = 0; round < 3; ++round) {
-        const QString mp3 = dir.filePath(u"out.mp3"_s);
+    // Runs one way, records its wall and CPU time; false when the encoding failed.
+    const auto measure = [&](bool ours) {
         QElapsedTimer timer;
         timer.start();
-        double cpu = cpuSeconds();
-        const int rc = runByHand(
-            lame, LameArguments(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString()));
-        byHand.push_back(seconds(timer));
-        byHandCpu.push_back(cpuSeconds() - cpu);
-        QFile::remove(mp3);
-        timer.restart();
-        cpu = cpuSeconds();
-        const TMp3Result r
-            = WavToMp3(wav, mp3, rate, bits, Mp3Mode.toString(), Mp3Quality.toString());
-        wrapped.push_back(seconds(timer));
-        wrappedCpu.push_back(cpuSeconds() - cpu);
-        QFile::remove(mp3);
-        if (rc != 0 || !r.Ok) {
-            std::fprintf(stderr, "encoding failed: %d %s\n", rc, qPrintable(r.Error));
+        const double cpu = cpuSeconds();
+        const bool ok = ours
+            ? WavToMp3(wav, args.last(), rate, bits, Mp3Mode.toString(), Mp3Quality.toString()).Ok
+            : runByHand(lame, args) == 0;
+        (ours ? wrapped : byHand).push_back(seconds(timer));
+        (ours ? wrappedCpu : byHandCpu).push_back(cpuSeconds() - cpu);
+        QFile::remove(args.last());
+        return ok;
+    };
+    constexpr int Rounds = 4;
+    for (int round = 0; round < Rounds; ++round) {
+        // Alternating which goes first keeps a warm or cold cache from favouring one side.
+        const bool oursFirst = round % 2 == 1;
+        if (!measure(oursFirst) || !measure(!oursFirst)) {
+            std::fprintf(stderr, "encoding failed\n");
             return 1;
         }
         std::printf("round %d: by hand %.2f s (CPU %.2f s), WavToMp3 %.2f s (CPU %.2f s)\n",
                     round + 1, byHand.back(), byHandCpu.back(), wrapped.back(), wrappedCpu.back());
     }
-    const double wallRatio = median(wrapped) / median(byHand);
-    const double ratio = median(wrappedCpu) / median(byHandCpu);
-    std::printf("median of 3, wall: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f\n", median(byHand),
-                median(wrapped), wallRatio);
-    std::printf("median of 3, CPU:  by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n",
-                median(byHandCpu), median(wrappedCpu), ratio, ratio <= 1.02 ? "met" : "MISSED");
+    const auto best
+        = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    const double wallRatio = best(wrapped) / best(byHand);
+    const double ratio = best(wrappedCpu) / best(byHandCpu);
+    std::printf("best of %d, wall: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f\n", Rounds,
+                best(byHand), best(wrapped), wallRatio);
+    std::printf("best of %d, CPU:  by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n",
+                Rounds, best(byHandCpu), best(wrappedCpu), ratio, ratio <= 1.02 ? "met" : "MISSED");
     return ratio <= 1.02 ? 0 : 1;
 }
