@@ -258,14 +258,12 @@ bool TextToFont(const QString &Text, QFont &Font, TColor &Color)
     const int size = toInt(f[2], 10);
     if (size > 0)
         Font.setPointSize(size);
-    Font.setBold(false);
-    Font.setItalic(false);
-    Font.setUnderline(false);
-    Font.setStrikeOut(false);
-    void (QFont::*const setters[])(bool)
-        = { &QFont::setBold, &QFont::setItalic, &QFont::setUnderline, &QFont::setStrikeOut };
-    for (int i = 0; i < 4 && 3 + i < f.size(); ++i)
-        (Font.*setters[i])(f[3 + i] == u"1"_s);
+    // The style starts empty; only "1" sets a flag, a missing field leaves it off.
+    auto flag = [&f](qsizetype Index) { return Index < f.size() && f[Index] == u"1"_s; };
+    Font.setBold(flag(3));
+    Font.setItalic(flag(4));
+    Font.setUnderline(flag(5));
+    Font.setStrikeOut(flag(6));
     return true;
 }
 
