@@ -213,6 +213,7 @@ TEST_P(FontLoad, AppliesFieldsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FontLoad,
     ::testing::Values(TFontCase { "", "Start", 1234, 9, true, false },
+                      TFontCase { "Courier", "Courier", 1234, 9, true, false },
                       TFontCase { "Courier;255", "Courier", 255, 9, true, false },
                       TFontCase { "Courier;255;14", "Courier", 255, 14, false, false },
                       TFontCase { "Courier;x;y;0;1", "Courier", 0, 10, false, true },
