@@ -23,9 +23,10 @@ function(orv_add_test_module name)
     ORV_BIN_DIR="${ORV_BIN_DIR}/")
   target_link_libraries(${exe} PRIVATE orv_build ${qt} GTest::gtest GTest::gmock ${ARG_LIBS})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env "LC_ALL=C.UTF-8")
+  # One value per property: gtest_discover_tests splits list values into separate words.
+  set(platform "")
   if(ARG_KIND STREQUAL "gui")
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(platform ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -38,5 +39,6 @@ function(orv_add_test_module name)
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ${lock})
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" ${platform} LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
+    ${lock})
 endfunction()
