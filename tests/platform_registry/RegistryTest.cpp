@@ -101,16 +101,37 @@ TEST_F(RegistryTest, PlainDeleteFailsWithSubKeysTreeDeleteRemovesAll)
     EXPECT_FALSE(reg.DeleteKeyTree(u"\\CLSID\\{X}"_s));
 }
 
+// A hive the user may not write (the machine's, for an ordinary user) opens for reading only.
+// Root may write anything, so as root the check runs in a child that has become "nobody".
 TEST_F(RegistryTest, ReadOnlyHiveOpensOnlyForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
     TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(u"\\Software\\Toolbar"_s, true));
     reg.CloseKey();
-    QFile::setPermissions(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), QFile::ReadOwner);
-    EXPECT_FALSE(reg.OpenKey(u"\\Software\\Toolbar"_s, true));
-    EXPECT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Toolbar"_s));
+    const QString hive = TRegistry::hiveFile(HKEY_LOCAL_MACHINE);
+    QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(m_registry.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                              | QFile::ExeOther);
+    const auto check = [&reg] {
+        return !reg.OpenKey(u"\\Software\\Toolbar"_s, true)
+            && reg.OpenKeyReadOnly(u"\\Software\\Toolbar"_s);
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
