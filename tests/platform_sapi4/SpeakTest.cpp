@@ -366,6 +366,16 @@ TEST(Sapi4Speak, SoundCardPlaysWithWordsAndOneStop)
     EXPECT_EQ(voice->sink->count(RecordingSink::Err), 0);
     EXPECT_EQ(voice->sink->count(RecordingSink::Start), 1);
     EXPECT_EQ(voice->sink->words(), (std::vector<quint32> { 0, 6, 13, 20 }));
+
+    // Reset while the stream is corked: the request still ends with exactly one stop.
+    ASSERT_EQ(voice->speak(u"A second request that is stopped while it is paused."_s), S_OK);
+    ASSERT_TRUE(voice->sink->waitFor([&] { return voice->sink->words().size() >= 6; }));
+    ASSERT_EQ(voice->central->AudioPause(), S_OK);
+    ASSERT_EQ(voice->central->AudioReset(), S_OK);
+    ASSERT_TRUE(voice->sink->waitForStops(2));
+    RecordingSink::pump(500);
+    EXPECT_EQ(voice->sink->count(RecordingSink::Stop), 2);
+    EXPECT_EQ(voice->sink->events().back().kind, RecordingSink::Stop);
 }
 
 class Sapi4EveryVoice : public ::testing::TestWithParam<QString>
