@@ -192,6 +192,7 @@ TEST(StatusBar, FirstPanelTakesTheRestFromThreePanels)
     four.show();
     EXPECT_EQ(four.PanelWidth(0), 600);
     EXPECT_EQ(four.Panel(3)->x(), 800);
+    EXPECT_GE(four.height(), four.Panel(0)->sizeHint().height());
     EXPECT_GE(resized.count(), 1);
 }
 

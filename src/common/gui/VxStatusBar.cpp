@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 TStatusBar::TStatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
@@ -18,6 +20,8 @@ int TStatusBar::AddPanel(int Width, const QString &Text)
     panel->setFrameShadow(QFrame::Sunken);
     panel->resize(Width, height());
     panel->show();
+    // The panels are placed by hand, so the bar's own layout does not know their height.
+    setMinimumHeight(std::max(minimumHeight(), panel->sizeHint().height()));
     m_panels.push_back(panel);
     LayoutPanels();
     return PanelCount() - 1;
