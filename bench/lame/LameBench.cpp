@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         timer.start();
         const double cpu = cpuSeconds();
         const bool ok = ours
-            ? WavToMp3(wav, args.last(), rate, bits, Mp3Mode.toString(), Mp3Quality.toString()).Ok
+            ? WavToMp3(wav, args.last(), rate, bits, Mp3Mode.toString(), Mp3Quality.toString()).ok
             : runByHand(lame, args) == 0;
         (ours ? wrapped : byHand).push_back(seconds(timer));
         (ours ? wrappedCpu : byHandCpu).push_back(cpuSeconds() - cpu);

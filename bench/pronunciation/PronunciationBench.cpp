@@ -128,19 +128,19 @@ int main(int argc, char **argv)
     QString plain = text;
     for (const QString &record : records) {
         const TPronRecord r = ParsePronRecord(record);
-        if (r.Enabled)
-            plain = ReplaceTextEx(plain, r.Word, r.Pronunciation, r.IgnoreCase, true, r.WholeWord);
+        if (r.enabled)
+            plain = ReplaceTextEx(plain, r.word, r.pronunciation, r.ignoreCase, true, r.wholeWord);
     }
     const double plainMs = double(timer.nsecsElapsed()) / 1e6;
 
-    const QByteArray bytes = fast.Text.toUtf8();
-    const bool sameAsRecordByRecord = bytes == oneByOne.Text.toUtf8() && fast.Map == oneByOne.Map;
+    const QByteArray bytes = fast.text.toUtf8();
+    const bool sameAsRecordByRecord = bytes == oneByOne.text.toUtf8() && fast.map == oneByOne.map;
     const bool sameAsPlain = bytes == plain.toUtf8();
     const bool identical = sameAsRecordByRecord && sameAsPlain;
 
     std::printf("%d enabled records over %lld characters; corrected text %lld characters\n",
                 RecordCount, static_cast<long long>(text.size()),
-                static_cast<long long>(fast.Text.size()));
+                static_cast<long long>(fast.text.size()));
     std::printf("ApplyPronunciations median of 9: %.1f ms (budget 100 ms: %s)\n", fastMs,
                 fastMs <= 100.0 ? "met" : "MISSED");
     std::printf("ApplyPronunciationRecord record by record: %.1f ms (%.1f times slower), "

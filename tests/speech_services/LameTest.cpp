@@ -54,10 +54,10 @@ protected:
 
     void expectKeptBeside(const TMp3Result &R, const QString &Expected)
     {
-        EXPECT_FALSE(R.Ok);
-        EXPECT_EQ(R.KeptWave, Expected);
-        EXPECT_EQ(readAll(R.KeptWave), m_audio) << "the audio must survive a failed conversion";
-        EXPECT_TRUE(R.Error.contains(QDir::toNativeSeparators(Expected))) << R.Error.toStdString();
+        EXPECT_FALSE(R.ok);
+        EXPECT_EQ(R.keptWave, Expected);
+        EXPECT_EQ(readAll(R.keptWave), m_audio) << "the audio must survive a failed conversion";
+        EXPECT_TRUE(R.error.contains(QDir::toNativeSeparators(Expected))) << R.error.toStdString();
     }
 
     QTemporaryDir m_programDir;
@@ -103,9 +103,9 @@ TEST_P(WavToMp3Rates, MakesAPlayableMp3WithTheChosenRates)
     const QString mp3 = m_work.filePath(u"my \"talk\" $HOME; `x`.mp3"_s);
     const TMp3Result r = WavToMp3(m_wav, mp3, Mp3SampleRate(c.rateIndex), Mp3BitRate(c.bitIndex),
                                   Mp3Mode.toString(), Mp3Quality.toString());
-    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
-    EXPECT_TRUE(r.Error.isEmpty());
-    EXPECT_TRUE(r.KeptWave.isEmpty());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_TRUE(r.keptWave.isEmpty());
     EXPECT_EQ(soxi(u"-r"_s, mp3), QByteArray(c.hertz));
     EXPECT_EQ(soxi(u"-B"_s, mp3), QByteArray(c.bitRate));
     EXPECT_NEAR(soxi(u"-D"_s, mp3).toDouble(), 3.0, 0.2);
@@ -124,7 +124,7 @@ TEST_F(WavToMp3Test, FindsLameInTheProgramFolderFirst)
     qputenv("PATH", "");
     const TMp3Result r
         = WavToMp3(m_wav, m_work.filePath(u"out.mp3"_s), u"22.05"_s, u"64"_s, u"s"_s, u"5"_s);
-    EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
 }
 
 TEST_F(WavToMp3Test, MissingLameKeepsTheWaveBesideTheMp3)
@@ -166,7 +166,7 @@ TEST_F(WavToMp3Test, FailingLameIsReportedAndTheWaveKept)
     const QString mp3 = m_work.filePath(u"no such folder/out.mp3"_s);
     const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"128"_s, u"s"_s, u"5"_s);
     expectKeptBeside(r, m_wav);
-    EXPECT_TRUE(r.Error.contains(u"exit code"_s)) << r.Error.toStdString();
+    EXPECT_TRUE(r.error.contains(u"exit code"_s)) << r.error.toStdString();
 }
 
 TEST_F(WavToMp3Test, MissingInputIsReported)
@@ -174,9 +174,9 @@ TEST_F(WavToMp3Test, MissingInputIsReported)
     ASSERT_TRUE(QFile::remove(m_wav));
     const QString mp3 = m_work.filePath(u"out.mp3"_s);
     const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"128"_s, u"s"_s, u"5"_s);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.Error.isEmpty());
-    EXPECT_TRUE(r.KeptWave.isEmpty());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.keptWave.isEmpty());
     EXPECT_FALSE(QFile::exists(mp3));
 }
 

@@ -32,8 +32,8 @@ QString viaReplaceTextEx(QString Text, const QStringList &Records)
 {
     for (const QString &record : Records) {
         const TPronRecord r = ParsePronRecord(record);
-        if (r.Enabled)
-            Text = ReplaceTextEx(Text, r.Word, r.Pronunciation, r.IgnoreCase, true, r.WholeWord);
+        if (r.enabled)
+            Text = ReplaceTextEx(Text, r.word, r.pronunciation, r.ignoreCase, true, r.wholeWord);
     }
     return Text;
 }
@@ -51,13 +51,13 @@ TEST_P(ApplyPronunciationsTable, RewritesTheText)
 {
     const PronCase &c = GetParam();
     const TPronunciationResult r = ApplyPronunciations(c.text, c.records);
-    EXPECT_EQ(r.Text, c.expected);
+    EXPECT_EQ(r.text, c.expected);
 
     TPronunciationResult oneByOne { c.text, TPronunciationMap(c.text.size()) };
     for (const QString &record : c.records)
         ApplyPronunciationRecord(oneByOne, record);
-    EXPECT_EQ(oneByOne.Text, c.expected);
-    EXPECT_EQ(oneByOne.Map, r.Map);
+    EXPECT_EQ(oneByOne.text, c.expected);
+    EXPECT_EQ(oneByOne.map, r.map);
     // The common helper folds case one UTF-16 unit at a time, so it leaves letters outside
     // the basic plane alone.
     if (!hasSurrogates(c.text)) {
@@ -153,11 +153,11 @@ TEST_P(PronunciationMapTable, LeadsBackToTheOriginal)
 {
     const MapCase &c = GetParam();
     const TPronunciationResult r = ApplyPronunciations(c.text, c.records);
-    ASSERT_EQ(r.Text, c.expected);
+    ASSERT_EQ(r.text, c.expected);
     for (const auto &[pos, orig] : c.starts)
-        EXPECT_EQ(r.Map.OriginalPosition(pos), orig) << "start at " << pos;
+        EXPECT_EQ(r.map.originalPosition(pos), orig) << "start at " << pos;
     for (const auto &[pos, orig] : c.ends)
-        EXPECT_EQ(r.Map.OriginalEnd(pos), orig) << "end at " << pos;
+        EXPECT_EQ(r.map.originalEnd(pos), orig) << "end at " << pos;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,20 +237,20 @@ TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
         for (const QString &record : records)
             ApplyPronunciationRecord(oneByOne, record);
         const TPronunciationResult fast = ApplyPronunciations(text, records);
-        ASSERT_EQ(fast.Text, oneByOne.Text) << "seed " << seed;
-        ASSERT_EQ(fast.Map, oneByOne.Map) << "seed " << seed;
-        ASSERT_EQ(fast.Text, viaReplaceTextEx(text, records)) << "seed " << seed;
+        ASSERT_EQ(fast.text, oneByOne.text) << "seed " << seed;
+        ASSERT_EQ(fast.map, oneByOne.map) << "seed " << seed;
+        ASSERT_EQ(fast.text, viaReplaceTextEx(text, records)) << "seed " << seed;
     }
 }
 
 TEST(PronRecord, FormatsAndParsesTheStoredForm)
 {
     const TPronRecord r = ParsePronRecord(u"1;SQL;sequel;0;1"_s);
-    EXPECT_TRUE(r.Enabled);
-    EXPECT_EQ(r.Word, u"SQL"_s);
-    EXPECT_EQ(r.Pronunciation, u"sequel"_s);
-    EXPECT_TRUE(r.IgnoreCase);
-    EXPECT_TRUE(r.WholeWord);
+    EXPECT_TRUE(r.enabled);
+    EXPECT_EQ(r.word, u"SQL"_s);
+    EXPECT_EQ(r.pronunciation, u"sequel"_s);
+    EXPECT_TRUE(r.ignoreCase);
+    EXPECT_TRUE(r.wholeWord);
     EXPECT_EQ(FormatPronRecord(r), u"1;SQL;sequel;0;1"_s);
     EXPECT_EQ(FormatPronRecord(ParsePronRecord(u"1;x"_s)), u"1;x;;1;0"_s);
 }

@@ -53,13 +53,13 @@ QString keepWave(const QString &WavFile, const QString &Mp3File)
 TMp3Result fail(const QString &Reason, const QString &WavFile, const QString &Mp3File)
 {
     TMp3Result result;
-    result.KeptWave = keepWave(WavFile, Mp3File);
-    result.Error = result.KeptWave.isEmpty()
+    result.keptWave = keepWave(WavFile, Mp3File);
+    result.error = result.keptWave.isEmpty()
         ? QCoreApplication::translate("Lame", "The MP3 file could not be made: %1").arg(Reason)
         : QCoreApplication::translate(
               "Lame", "The MP3 file could not be made: %1\nThe audio was kept as a WAVE file: %2")
-              .arg(Reason, QDir::toNativeSeparators(result.KeptWave));
-    WriteLogFmt(u"Lame.WavToMp3: %s"_s, result.Error);
+              .arg(Reason, QDir::toNativeSeparators(result.keptWave));
+    WriteLogFmt(u"Lame.WavToMp3: %s"_s, result.error);
     return result;
 }
 

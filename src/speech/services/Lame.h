@@ -28,11 +28,11 @@ inline constexpr QStringView LameProgram = u"lame";
 
 struct TMp3Result
 {
-    bool Ok = false;
+    bool ok = false;
     // Empty on success; otherwise says what failed and, when the audio was kept, where.
-    QString Error;
+    QString error;
     // On failure, where the audio now is as a WAVE file; empty on success.
-    QString KeptWave;
+    QString keptWave;
 };
 
 // The encoder's arguments: rate, bit rate, mode and quality, then the two files.
@@ -43,7 +43,7 @@ struct TMp3Result
 // Encodes WavFile into Mp3File with lame and waits for it. On success the caller may delete
 // WavFile. On failure the audio is never lost: WavFile is moved beside the intended MP3 as
 // "<name>.wav" (a free name is chosen when that exists), or left where it was when it cannot
-// be moved, and KeptWave names it; the caller must then not delete it.
+// be moved, and keptWave names it; the caller must then not delete it.
 [[nodiscard]] TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File,
                                   const QString &Resample, const QString &Bitrate,
                                   const QString &Mode, const QString &Quality);

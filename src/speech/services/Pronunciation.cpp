@@ -30,19 +30,19 @@ TPronRecord ParsePronRecord(const QString &Record)
 {
     const QStringList fields = Record.split(u';');
     TPronRecord r;
-    r.Enabled = fields.value(0) == "1"_L1;
-    r.Word = fields.value(1);
-    r.Pronunciation = fields.value(2);
-    r.IgnoreCase = fields.value(3) == "0"_L1;
-    r.WholeWord = fields.value(4) == "1"_L1;
+    r.enabled = fields.value(0) == "1"_L1;
+    r.word = fields.value(1);
+    r.pronunciation = fields.value(2);
+    r.ignoreCase = fields.value(3) == "0"_L1;
+    r.wholeWord = fields.value(4) == "1"_L1;
     return r;
 }
 
 QString FormatPronRecord(const TPronRecord &Record)
 {
-    return u"%1;%2;%3;%4;%5"_s.arg(Record.Enabled ? u"1"_s : u"0"_s, Record.Word,
-                                   Record.Pronunciation, Record.IgnoreCase ? u"0"_s : u"1"_s,
-                                   Record.WholeWord ? u"1"_s : u"0"_s);
+    return u"%1;%2;%3;%4;%5"_s.arg(Record.enabled ? u"1"_s : u"0"_s, Record.word,
+                                   Record.pronunciation, Record.ignoreCase ? u"0"_s : u"1"_s,
+                                   Record.wholeWord ? u"1"_s : u"0"_s);
 }
 
 TPronunciationMap::TPronunciationMap(qsizetype Length)
@@ -68,21 +68,21 @@ using TSegment = TPronunciationMap::TSegment;
 const TSegment &segmentAt(const QList<TSegment> &Segments, qsizetype Pos)
 {
     const auto it = std::upper_bound(Segments.begin(), Segments.end(), Pos,
-                                     [](qsizetype p, const TSegment &s) { return p < s.OutStart; });
+                                     [](qsizetype p, const TSegment &s) { return p < s.outStart; });
     return *(it - 1);
 }
 
 qsizetype origStartAt(const QList<TSegment> &Segments, qsizetype Pos)
 {
     const TSegment &s = segmentAt(Segments, Pos);
-    return s.Verbatim ? s.OrigStart + (Pos - s.OutStart) : s.OrigStart;
+    return s.verbatim ? s.origStart + (Pos - s.outStart) : s.origStart;
 }
 
 // Where a span ending at Pos ends in the original, judged by its last character.
 qsizetype origEndAt(const QList<TSegment> &Segments, qsizetype Pos)
 {
     const TSegment &s = segmentAt(Segments, Pos - 1);
-    return s.Verbatim ? s.OrigStart + (Pos - s.OutStart) : s.OrigStart + s.OrigLen;
+    return s.verbatim ? s.origStart + (Pos - s.outStart) : s.origStart + s.origLen;
 }
 
 // Upper case, one character for one character, so positions in the folded copy are
@@ -111,21 +111,21 @@ QString foldCase(QStringView Text)
 
 struct TPreparedRecord
 {
-    QString Word;
-    QString FoldedWord;
-    QString Pronunciation;
-    QString FoldedPronunciation;
-    bool IgnoreCase = false;
-    bool WholeWord = false;
+    QString word;
+    QString foldedWord;
+    QString pronunciation;
+    QString foldedPronunciation;
+    bool ignoreCase = false;
+    bool wholeWord = false;
 };
 
 // A stretch of the working text with its folded copy and its part of the position map.
-// Segment OutStart values are relative to the stretch; OrigStart values are absolute.
+// Segment outStart values are relative to the stretch; origStart values are absolute.
 struct TStretch
 {
-    QString Text;
-    QString Folded; // empty when nobody needs it
-    QList<TSegment> Segments;
+    QString text;
+    QString folded; // empty when nobody needs it
+    QList<TSegment> segments;
 };
 
 // Start positions of the record's matches in Stretch, left to right. A match rejected by the
@@ -135,9 +135,9 @@ void findMatches(const TStretch &Stretch, const TPreparedRecord &Rec,
                  std::vector<qsizetype> &Starts)
 {
     Starts.clear();
-    const QStringView text(Stretch.Text);
-    const QStringView haystack = Rec.IgnoreCase ? QStringView(Stretch.Folded) : text;
-    const QStringView needle = Rec.IgnoreCase ? QStringView(Rec.FoldedWord) : QStringView(Rec.Word);
+    const QStringView text(Stretch.text);
+    const QStringView haystack = Rec.ignoreCase ? QStringView(Stretch.folded) : text;
+    const QStringView needle = Rec.ignoreCase ? QStringView(Rec.foldedWord) : QStringView(Rec.word);
     const qsizetype m = needle.size();
     const qsizetype n = text.size();
     qsizetype from = 0;
@@ -145,7 +145,7 @@ void findMatches(const TStretch &Stretch, const TPreparedRecord &Rec,
         const qsizetype p = haystack.indexOf(needle, from);
         if (p < 0)
             break;
-        const bool rejected = Rec.WholeWord
+        const bool rejected = Rec.wholeWord
             && ((p > 0 && IsWordChar(text[p - 1])) || (p + m < n && IsWordChar(text[p + m])));
         if (!rejected)
             Starts.push_back(p);
@@ -158,11 +158,11 @@ void findMatches(const TStretch &Stretch, const TPreparedRecord &Rec,
 void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
                     const std::vector<qsizetype> &Starts, std::vector<qsizetype> *Inserted)
 {
-    const QString &text = Stretch.Text;
-    const QList<TSegment> &segs = Stretch.Segments;
-    const bool keepFolded = !Stretch.Folded.isEmpty();
-    const qsizetype m = Rec.Word.size();
-    const qsizetype pronLen = Rec.Pronunciation.size();
+    const QString &text = Stretch.text;
+    const QList<TSegment> &segs = Stretch.segments;
+    const bool keepFolded = !Stretch.folded.isEmpty();
+    const qsizetype m = Rec.word.size();
+    const qsizetype pronLen = Rec.pronunciation.size();
     const qsizetype newSize = text.size() + qsizetype(Starts.size()) * (pronLen - m);
     QString out;
     out.reserve(newSize);
@@ -174,7 +174,7 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
     qsizetype segIdx = 0;
     // A surrogate pair cut or made at a seam folds differently from its halves.
     bool refold = pronLen > 0
-        && (Rec.Pronunciation.front().isSurrogate() || Rec.Pronunciation.back().isSurrogate());
+        && (Rec.pronunciation.front().isSurrogate() || Rec.pronunciation.back().isSurrogate());
 
     const auto copyRange = [&](qsizetype from, qsizetype to) {
         if (from >= to)
@@ -182,19 +182,19 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
         const qsizetype base = out.size();
         out.append(QStringView(text).sliced(from, to - from));
         if (keepFolded)
-            outFolded.append(QStringView(Stretch.Folded).sliced(from, to - from));
-        while (segs[segIdx].OutStart + segs[segIdx].OutLen <= from)
+            outFolded.append(QStringView(Stretch.folded).sliced(from, to - from));
+        while (segs[segIdx].outStart + segs[segIdx].outLen <= from)
             ++segIdx;
-        for (qsizetype k = segIdx; k < segs.size() && segs[k].OutStart < to; ++k) {
+        for (qsizetype k = segIdx; k < segs.size() && segs[k].outStart < to; ++k) {
             const TSegment &s = segs[k];
-            const qsizetype a = std::max(from, s.OutStart);
-            const qsizetype b = std::min(to, s.OutStart + s.OutLen);
+            const qsizetype a = std::max(from, s.outStart);
+            const qsizetype b = std::min(to, s.outStart + s.outLen);
             TSegment piece = s;
-            piece.OutStart = base + (a - from);
-            piece.OutLen = b - a;
-            if (s.Verbatim) {
-                piece.OrigStart = s.OrigStart + (a - s.OutStart);
-                piece.OrigLen = b - a;
+            piece.outStart = base + (a - from);
+            piece.outLen = b - a;
+            if (s.verbatim) {
+                piece.origStart = s.origStart + (a - s.outStart);
+                piece.origLen = b - a;
             }
             outSegs.append(piece);
         }
@@ -212,30 +212,30 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
             Inserted->push_back(out.size());
         if (pronLen > 0) {
             outSegs.append(TSegment { out.size(), pronLen, origA, origB - origA, false });
-            out.append(Rec.Pronunciation);
+            out.append(Rec.pronunciation);
             if (keepFolded)
-                outFolded.append(Rec.FoldedPronunciation);
+                outFolded.append(Rec.foldedPronunciation);
         }
         pos = end;
     }
     copyRange(pos, text.size());
-    Stretch.Text = std::move(out);
-    Stretch.Segments = std::move(outSegs);
+    Stretch.text = std::move(out);
+    Stretch.segments = std::move(outSegs);
     if (keepFolded)
-        Stretch.Folded = refold ? foldCase(Stretch.Text) : std::move(outFolded);
+        Stretch.folded = refold ? foldCase(Stretch.text) : std::move(outFolded);
 }
 
 bool prepareRecord(const QString &Record, TPreparedRecord &Rec)
 {
     const TPronRecord r = ParsePronRecord(Record);
-    if (!r.Enabled || r.Word.isEmpty())
+    if (!r.enabled || r.word.isEmpty())
         return false;
-    Rec.Word = r.Word;
-    Rec.FoldedWord = foldCase(r.Word);
-    Rec.Pronunciation = r.Pronunciation;
-    Rec.FoldedPronunciation = foldCase(r.Pronunciation);
-    Rec.IgnoreCase = r.IgnoreCase;
-    Rec.WholeWord = r.WholeWord;
+    Rec.word = r.word;
+    Rec.foldedWord = foldCase(r.word);
+    Rec.pronunciation = r.pronunciation;
+    Rec.foldedPronunciation = foldCase(r.pronunciation);
+    Rec.ignoreCase = r.ignoreCase;
+    Rec.wholeWord = r.wholeWord;
     return true;
 }
 
@@ -255,8 +255,8 @@ public:
     // Adds the pieces of Stretch that overlap [From, To) and the words that touch it.
     void add(size_t Index, const TStretch &Stretch, qsizetype From, qsizetype To)
     {
-        const QStringView text(Stretch.Text);
-        const QStringView folded(Stretch.Folded);
+        const QStringView text(Stretch.text);
+        const QStringView folded(Stretch.folded);
         const qsizetype n = text.size();
         for (qsizetype i = std::max<qsizetype>(From - 2, 0); i < To && i + 3 <= n; ++i)
             set(slot(pieceKey(folded, i, 3)), Index);
@@ -296,8 +296,8 @@ public:
     // word; others need their three-character pieces. Shorter ones can match anywhere.
     static std::vector<size_t> slotsOf(const TPreparedRecord &Rec)
     {
-        const QStringView word(Rec.FoldedWord);
-        if (Rec.WholeWord && std::all_of(word.begin(), word.end(), IsWordChar)) {
+        const QStringView word(Rec.foldedWord);
+        if (Rec.wholeWord && std::all_of(word.begin(), word.end(), IsWordChar)) {
             const uint64_t key = wordKey(word);
             return { slot(key), slot(~key) };
         }
@@ -349,7 +349,7 @@ std::vector<TStretch> splitText(const QString &Text, const std::vector<TPrepared
 {
     std::bitset<128> inWords;
     for (const TPreparedRecord &r : Recs) {
-        for (const QChar c : r.FoldedWord) {
+        for (const QChar c : r.foldedWord) {
             if (c.unicode() < 128)
                 inWords.set(c.unicode());
         }
@@ -359,9 +359,9 @@ std::vector<TStretch> splitText(const QString &Text, const std::vector<TPrepared
     qsizetype start = 0;
     const auto cut = [&](qsizetype end) {
         TStretch s;
-        s.Text = Text.sliced(start, end - start);
-        s.Folded = foldCase(s.Text);
-        s.Segments.append(TSegment { 0, end - start, start, end - start, true });
+        s.text = Text.sliced(start, end - start);
+        s.folded = foldCase(s.text);
+        s.segments.append(TSegment { 0, end - start, start, end - start, true });
         stretches.push_back(std::move(s));
         start = end;
     };
@@ -378,14 +378,14 @@ std::vector<TStretch> splitText(const QString &Text, const std::vector<TPrepared
 
 } // namespace
 
-qsizetype TPronunciationMap::OriginalPosition(qsizetype Pos) const
+qsizetype TPronunciationMap::originalPosition(qsizetype Pos) const
 {
     if (Pos >= m_outLength || m_segments.isEmpty())
         return m_origLength;
     return origStartAt(m_segments, std::max<qsizetype>(Pos, 0));
 }
 
-qsizetype TPronunciationMap::OriginalEnd(qsizetype Pos) const
+qsizetype TPronunciationMap::originalEnd(qsizetype Pos) const
 {
     if (Pos >= m_outLength || m_segments.isEmpty())
         return m_origLength;
@@ -395,22 +395,22 @@ qsizetype TPronunciationMap::OriginalEnd(qsizetype Pos) const
 void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Record)
 {
     TPreparedRecord rec;
-    if (!prepareRecord(Record, rec) || Result.Text.isEmpty())
+    if (!prepareRecord(Record, rec) || Result.text.isEmpty())
         return;
     TStretch all;
-    all.Text = Result.Text;
-    all.Segments = Result.Map.Segments();
-    if (rec.IgnoreCase)
-        all.Folded = foldCase(all.Text);
+    all.text = Result.text;
+    all.segments = Result.map.segments();
+    if (rec.ignoreCase)
+        all.folded = foldCase(all.text);
     std::vector<qsizetype> starts;
     findMatches(all, rec, starts);
     if (starts.empty())
         return;
-    all.Folded.clear();
+    all.folded.clear();
     replaceMatches(all, rec, starts, nullptr);
-    Result.Map
-        = TPronunciationMap(std::move(all.Segments), all.Text.size(), Result.Map.OrigLength());
-    Result.Text = std::move(all.Text);
+    Result.map
+        = TPronunciationMap(std::move(all.segments), all.text.size(), Result.map.origLength());
+    Result.text = std::move(all.text);
 }
 
 TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList &Records)
@@ -428,7 +428,7 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     std::vector<TStretch> stretches = splitText(Text, recs);
     TPieceIndex index(stretches.size());
     for (size_t i = 0; i < stretches.size(); ++i)
-        index.add(i, stretches[i], 0, stretches[i].Text.size());
+        index.add(i, stretches[i], 0, stretches[i].text.size());
 
     std::vector<uint64_t> mask;
     std::vector<qsizetype> starts;
@@ -447,7 +447,7 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
                 inserted.clear();
                 replaceMatches(s, rec, starts, &inserted);
                 for (const qsizetype at : inserted)
-                    index.add(i, s, at, at + rec.Pronunciation.size());
+                    index.add(i, s, at, at + rec.pronunciation.size());
             }
         }
     }
@@ -456,27 +456,27 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     QList<TSegment> segments;
     qsizetype length = 0;
     for (const TStretch &s : stretches)
-        length += s.Text.size();
-    result.Text.reserve(length);
+        length += s.text.size();
+    result.text.reserve(length);
     for (const TStretch &s : stretches) {
-        const qsizetype base = result.Text.size();
-        for (TSegment seg : s.Segments) {
-            seg.OutStart += base;
+        const qsizetype base = result.text.size();
+        for (TSegment seg : s.segments) {
+            seg.outStart += base;
             // Rejoin original text that was cut only where one stretch ends.
             if (!segments.isEmpty()) {
                 TSegment &last = segments.back();
-                if (last.Verbatim && seg.Verbatim && last.OutStart + last.OutLen == seg.OutStart
-                    && last.OrigStart + last.OrigLen == seg.OrigStart) {
-                    last.OutLen += seg.OutLen;
-                    last.OrigLen += seg.OrigLen;
+                if (last.verbatim && seg.verbatim && last.outStart + last.outLen == seg.outStart
+                    && last.origStart + last.origLen == seg.origStart) {
+                    last.outLen += seg.outLen;
+                    last.origLen += seg.origLen;
                     continue;
                 }
             }
             segments.append(seg);
         }
-        result.Text.append(s.Text);
+        result.text.append(s.text);
     }
-    result.Map = TPronunciationMap(std::move(segments), result.Text.size(), Text.size());
+    result.map = TPronunciationMap(std::move(segments), result.text.size(), Text.size());
     return result;
 }
 

@@ -27,11 +27,11 @@ inline constexpr QStringView PronunciationSection = u"PronunciationCorrections";
 // GetDelimField counts them (a missing field is empty).
 struct TPronRecord
 {
-    bool Enabled = false; // field 0 is exactly "1"
-    QString Word; // field 1
-    QString Pronunciation; // field 2
-    bool IgnoreCase = false; // field 3 is exactly "0"
-    bool WholeWord = false; // field 4 is exactly "1"
+    bool enabled = false; // field 0 is exactly "1"
+    QString word; // field 1
+    QString pronunciation; // field 2
+    bool ignoreCase = false; // field 3 is exactly "0"
+    bool wholeWord = false; // field 4 is exactly "1"
 };
 
 [[nodiscard]] TPronRecord ParsePronRecord(const QString &Record);
@@ -47,11 +47,11 @@ public:
     // any other run is a pronunciation that stands for the original span it replaced.
     struct TSegment
     {
-        qsizetype OutStart = 0;
-        qsizetype OutLen = 0;
-        qsizetype OrigStart = 0;
-        qsizetype OrigLen = 0;
-        bool Verbatim = true;
+        qsizetype outStart = 0;
+        qsizetype outLen = 0;
+        qsizetype origStart = 0;
+        qsizetype origLen = 0;
+        bool verbatim = true;
 
         friend bool operator==(const TSegment &, const TSegment &) = default;
     };
@@ -62,14 +62,14 @@ public:
 
     // Where the character at Pos came from: inside a pronunciation, the start of the
     // original span it replaced. Positions at or past the end map to the original's end.
-    [[nodiscard]] qsizetype OriginalPosition(qsizetype Pos) const;
+    [[nodiscard]] qsizetype originalPosition(qsizetype Pos) const;
     // Where a span ending at Pos ends in the original: when its last character belongs to a
     // pronunciation, the end of the original span that pronunciation replaced.
-    [[nodiscard]] qsizetype OriginalEnd(qsizetype Pos) const;
+    [[nodiscard]] qsizetype originalEnd(qsizetype Pos) const;
 
-    [[nodiscard]] const QList<TSegment> &Segments() const { return m_segments; }
-    [[nodiscard]] qsizetype OutLength() const { return m_outLength; }
-    [[nodiscard]] qsizetype OrigLength() const { return m_origLength; }
+    [[nodiscard]] const QList<TSegment> &segments() const { return m_segments; }
+    [[nodiscard]] qsizetype outLength() const { return m_outLength; }
+    [[nodiscard]] qsizetype origLength() const { return m_origLength; }
 
     friend bool operator==(const TPronunciationMap &, const TPronunciationMap &) = default;
 
@@ -81,8 +81,8 @@ private:
 
 struct TPronunciationResult
 {
-    QString Text;
-    TPronunciationMap Map;
+    QString text;
+    TPronunciationMap map;
 };
 
 // Applies the enabled records to Text in list order, each on the result of the ones before.
