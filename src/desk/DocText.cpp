@@ -28,11 +28,31 @@ TDocText LoadDocText(const QString &FileName)
 {
     TDocText doc;
     QFile file(FileName);
-    if (file.open(QIODevice::ReadOnly))
-        doc.encoding = DetectEncoding(file.read(3));
-    file.close();
-    doc.text = LoadTextFromFile(FileName, &doc.ok);
-    doc.text.replace(u"\r\n"_s, u"\n"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogException(u"LoadDocText(%1): %2"_s.arg(FileName, file.errorString()));
+        doc.ok = false;
+        return doc;
+    }
+    const QByteArray bytes = file.readAll();
+    doc.encoding = DetectEncoding(bytes.left(3));
+    doc.text = DecodeTextBytes(bytes);
+    // CR LF, CR and LF all become the editor's one line break, in place and in one pass.
+    QChar *chars = doc.text.data();
+    const qsizetype size = doc.text.size();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == u'\r') {
+            chars[kept++] = u'\n';
+            if (i + 1 < size && chars[i + 1] == u'\n')
+                ++i;
+        } else {
+            chars[kept++] = chars[i];
+        }
+    }
+    doc.text.truncate(kept);
+    // A final line break ends the last line; it is no empty line of its own.
+    if (doc.text.size() > 1 && doc.text.endsWith(u'\n'))
+        doc.text.chop(1);
     return doc;
 }
 

@@ -107,6 +107,11 @@ bool SaveTextToFile(const QString &Text, const QString &FileName)
     return false;
 }
 
+QString DecodeTextBytes(const QByteArray &Data)
+{
+    return decode(Data);
+}
+
 QString LoadTextFromFile(const QString &FileName, bool *Ok)
 {
     QFile file(FileName);

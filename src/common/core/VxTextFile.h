@@ -21,3 +21,6 @@
 // line break is dropped unless it is all the text. A failure is logged, gives an empty text
 // and sets *Ok to false.
 [[nodiscard]] QString LoadTextFromFile(const QString &FileName, bool *Ok = nullptr);
+// A file's bytes as text, decoded as LoadTextFromFile decodes them; line breaks are left as
+// they are.
+[[nodiscard]] QString DecodeTextBytes(const QByteArray &Data);
