@@ -50,7 +50,7 @@ qint64 InstantDevice::writeSome(const char *, qint64 size)
     return frames * m_format.bytesPerFrame();
 }
 
-void InstantDevice::waitForProgress(qint64)
+void InstantDevice::waitForProgress(qint64, bool)
 {
     // Only a pause holds the writer here.
     QThread::usleep(200);

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool isOpen() const override;
     [[nodiscard]] orv::audio::PcmFormat format() const override;
     qint64 writeSome(const char *data, qint64 size) override;
-    void waitForProgress(qint64 playedFrame) override;
+    void waitForProgress(qint64 playedFrame, bool orWritable) override;
     void startPlaying() override;
     [[nodiscard]] qint64 writtenFrames() const override;
     [[nodiscard]] qint64 playedFrames() const override;
