@@ -59,7 +59,7 @@ TEST_F(RegistryTest, OpensRelativeAndMissingKeys)
 {
     TRegistry reg(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(reg.OpenKey(u"Software\\Missing"_s, false));
-    EXPECT_FALSE(reg.isOpen());
+    EXPECT_FALSE(reg.IsOpen());
     EXPECT_FALSE(reg.OpenKeyReadOnly(u"Software\\Missing"_s));
     ASSERT_TRUE(reg.OpenKey(u"Software"_s, true));
     ASSERT_TRUE(reg.OpenKey(u"Sub"_s, true));

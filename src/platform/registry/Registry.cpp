@@ -46,7 +46,7 @@ TRegistry::TRegistry(HKEY rootKey, quint32 access)
     , m_access(access)
 { }
 
-void TRegistry::setRootKey(HKEY rootKey)
+void TRegistry::SetRootKey(HKEY rootKey)
 {
     if (rootKey == m_rootKey)
         return;
@@ -82,7 +82,7 @@ QString TRegistry::hiveFile(HKEY rootKey)
     return rootFolder() + u'/' + hive + u".reg"_s;
 }
 
-QString TRegistry::resolve(const QString &key) const
+QString TRegistry::Resolve(const QString &key) const
 {
     QString path = key;
     if (!key.startsWith(u'\\') && m_open && !m_currentPath.isEmpty())
@@ -93,7 +93,7 @@ QString TRegistry::resolve(const QString &key) const
     return normalised;
 }
 
-bool TRegistry::canWriteHive() const
+bool TRegistry::CanWriteHive() const
 {
     const QString file = hiveFile(m_rootKey);
     if (file.isEmpty())
@@ -114,11 +114,11 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     const bool wantsWrite = (m_access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
     QString path;
     try {
-        path = resolve(key);
+        path = Resolve(key);
     } catch (const ERegistryException &) {
         return false;
     }
-    if (wantsWrite && !canWriteHive())
+    if (wantsWrite && !CanWriteHive())
         return false;
     bool exists = readHive(m_rootKey).find(path) != nullptr;
     if (!exists && canCreate && wantsWrite) {
@@ -162,8 +162,8 @@ bool TRegistry::CreateKey(const QString &key)
 {
     QString path;
     try {
-        path = resolve(key);
-        if (!canWriteHive())
+        path = Resolve(key);
+        if (!CanWriteHive())
             return false;
         modifyOrRaise(m_rootKey, [&](RegistryHive &hive) {
             if (hive.find(path))
@@ -180,7 +180,7 @@ bool TRegistry::CreateKey(const QString &key)
 bool TRegistry::KeyExists(const QString &key) const
 {
     try {
-        return readHive(m_rootKey).find(resolve(key)) != nullptr;
+        return readHive(m_rootKey).find(Resolve(key)) != nullptr;
     } catch (const ERegistryException &) {
         return false;
     }
@@ -188,19 +188,19 @@ bool TRegistry::KeyExists(const QString &key) const
 
 bool TRegistry::DeleteKey(const QString &key)
 {
-    return deleteKey(key, false);
+    return DoDeleteKey(key, false);
 }
 
 bool TRegistry::DeleteKeyTree(const QString &key)
 {
-    return deleteKey(key, true);
+    return DoDeleteKey(key, true);
 }
 
-bool TRegistry::deleteKey(const QString &key, bool withSubKeys)
+bool TRegistry::DoDeleteKey(const QString &key, bool withSubKeys)
 {
     bool deleted = false;
     try {
-        const QString path = resolve(key);
+        const QString path = Resolve(key);
         if (path.isEmpty())
             return false;
         modifyOrRaise(m_rootKey, [&](RegistryHive &hive) {
@@ -280,8 +280,8 @@ qint32 TRegistry::ReadInteger(const QString &name) const
     return value->number;
 }
 
-void TRegistry::writeValue(const QString &name, TRegDataType type, const QString &text,
-                           qint32 number)
+void TRegistry::DoWriteValue(const QString &name, TRegDataType type, const QString &text,
+                             qint32 number)
 {
     if (!m_open || (m_access & KEY_SET_VALUE) == 0)
         throw ERegistryException(u"Failed to set data for '%1'"_s.arg(name));
@@ -297,17 +297,17 @@ void TRegistry::writeValue(const QString &name, TRegDataType type, const QString
 
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
-    writeValue(name, rdString, value, 0);
+    DoWriteValue(name, rdString, value, 0);
 }
 
 void TRegistry::WriteExpandString(const QString &name, const QString &value)
 {
-    writeValue(name, rdExpandString, value, 0);
+    DoWriteValue(name, rdExpandString, value, 0);
 }
 
 void TRegistry::WriteInteger(const QString &name, qint32 value)
 {
-    writeValue(name, rdInteger, QString(), value);
+    DoWriteValue(name, rdInteger, QString(), value);
 }
 
 bool TRegistry::DeleteValue(const QString &name)

@@ -44,12 +44,12 @@ public:
     explicit TRegistry(HKEY rootKey = HKEY_CURRENT_USER, quint32 access = KEY_ALL_ACCESS);
 
     [[nodiscard]] HKEY RootKey() const { return m_rootKey; }
-    void setRootKey(HKEY rootKey);
+    void SetRootKey(HKEY rootKey);
     [[nodiscard]] quint32 Access() const { return m_access; }
-    void setAccess(quint32 access) { m_access = access; }
+    void SetAccess(quint32 access) { m_access = access; }
     // The open key's path without leading "\"; empty while no key is open.
     [[nodiscard]] QString CurrentPath() const { return m_currentPath; }
-    [[nodiscard]] bool isOpen() const { return m_open; }
+    [[nodiscard]] bool IsOpen() const { return m_open; }
 
     // False when the key is missing (and may not be created) or the hive may not be written
     // while the access mask asks for writing.
@@ -77,16 +77,17 @@ public:
     void WriteInteger(const QString &name, qint32 value);
     bool DeleteValue(const QString &name);
 
+    // Where this file-backed stand-in keeps its hives (no part of the registry interface).
     // The folder holding the hive files.
     [[nodiscard]] static QString rootFolder();
     // The hive file of a root key; empty for an unknown root.
     [[nodiscard]] static QString hiveFile(HKEY rootKey);
 
 private:
-    [[nodiscard]] QString resolve(const QString &key) const;
-    [[nodiscard]] bool canWriteHive() const;
-    bool deleteKey(const QString &key, bool withSubKeys);
-    void writeValue(const QString &name, TRegDataType type, const QString &text, qint32 number);
+    [[nodiscard]] QString Resolve(const QString &key) const;
+    [[nodiscard]] bool CanWriteHive() const;
+    bool DoDeleteKey(const QString &key, bool withSubKeys);
+    void DoWriteValue(const QString &name, TRegDataType type, const QString &text, qint32 number);
 
     HKEY m_rootKey = HKEY_CURRENT_USER;
     quint32 m_access = KEY_ALL_ACCESS;
