@@ -1,0 +1,239 @@
+// Start-up of the desktop program against the common library's start-up alone, and opening a
+// large text file. Each start runs in a child process of this executable over its own copy of
+// the program folder, so both sides pay the same process and library loading:
+//   common: application object, single-instance guard, store and log, a plain window shown;
+//   full:   the same, then the main window with the three samples open and every voice
+//           enumerated, shown.
+// Run: bench_desk_startup [runs]   (offscreen unless DISPLAY is set)
+
+#include "FormMain.h"
+#include "VxApp.h"
+#include "VxMainForm.h"
+#include "VxMemo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Quits the event loop once the window has been painted.
+class TShownProbe final : public QObject
+{
+public:
+    explicit TShownProbe(QWidget *Window)
+        : QObject(Window)
+    {
+        Window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+long RssKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The child: one start in the program folder of the current directory.
+int RunChild(int argc, char **argv, bool Full)
+{
+    TVxApplication app(argc, argv);
+    TVxDesktopStartup startup;
+    if (startup.Result() != TVxDesktopStartup::TResult::Run)
+        return 2;
+    std::unique_ptr<QMainWindow> window;
+    if (Full) {
+        window = std::make_unique<TfrmMain>();
+    } else {
+        window = std::make_unique<QMainWindow>();
+        InitMainForm(window.get());
+    }
+    new TShownProbe(window.get());
+    window->show();
+    TVxApplication::exec();
+    window.reset();
+    return 0;
+}
+
+bool CopyFolder(const QString &From, const QString &To)
+{
+    QDir().mkpath(To);
+    const QDir src(From);
+    for (const QFileInfo &info : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = To + u'/' + info.fileName();
+        if (info.isDir() ? !CopyFolder(info.filePath(), target)
+                         : !QFile::copy(info.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Wall time of one child start in a fresh program folder, in milliseconds; -1 on failure.
+double TimeStart(const QString &Self, const QString &Data, const char *Mode)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(u"prog"_s);
+    if (!CopyFolder(Data, program) || !QFile::copy(Self, program + u"/bench"_s))
+        return -1;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORV_REGISTRY_ROOT"_s, dir.filePath(u"registry"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
+    if (!env.contains(u"DISPLAY"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(program);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(program + u"/bench"_s, { QString::fromLatin1(Mode) });
+    if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s start failed: %s\n", Mode,
+                     child.readAllStandardError().constData());
+        return -1;
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> Times)
+{
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
+}
+
+// Opens a 20 MB text file of Line repeated in the main window and prints the time until it is
+// shown and the memory it holds, next to reading and decoding the same file raw.
+void OpenLargeFile(TfrmMain &Window, const QString &File, const QByteArray &Line, const char *Shape)
+{
+    {
+        QFile out(File);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        for (qint64 size = 0; size < 20 * 1024 * 1024; size += Line.size())
+            out.write(Line);
+    }
+    const double sizeMb = static_cast<double>(QFileInfo(File).size()) / (1024.0 * 1024.0);
+
+    QElapsedTimer raw;
+    raw.start();
+    {
+        QFile in(File);
+        if (!in.open(QIODevice::ReadOnly) || QString::fromUtf8(in.readAll()).isEmpty())
+            return;
+    }
+    const double rawMs = static_cast<double>(raw.nsecsElapsed()) / 1e6;
+
+    // Memory freed earlier is handed back first, so the growth is what the document holds.
+    malloc_trim(0);
+    const long before = RssKb();
+    QElapsedTimer open;
+    open.start();
+    Window.OpenFiles({ File });
+    Window.CurEditor()->repaint();
+    QCoreApplication::processEvents();
+    const double openMs = static_cast<double>(open.nsecsElapsed()) / 1e6;
+    malloc_trim(0);
+    const double heldMb = static_cast<double>(RssKb() - before) / 1024.0;
+
+    std::printf("%s: open %.1f MB: %.0f ms (limit 1500 ms), raw read and decode %.0f ms, "
+                "ratio %.1f; memory held %.1f MB, %.2f times the file (limit 4)\n",
+                Shape, sizeMb, openMs, rawMs, openMs / rawMs, heldMb, heldMb / sizeMb);
+    std::fflush(stdout);
+    Window.DelDoc(Window.DocIdx());
+}
+
+int RunLargeFiles(int argc, char **argv)
+{
+    TVxApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("ORV_REGISTRY_ROOT", dir.filePath(u"registry"_s).toLocal8Bit());
+    QString error;
+    if (!InitCommonLibrary(dir.path(), &error))
+        return 2;
+    AppConfig->WriteStrings(u"Documents"_s, { u"-"_s });
+    auto window = std::make_unique<TfrmMain>();
+    window->DelDoc(0);
+    new TShownProbe(window.get());
+    window->show();
+    TVxApplication::exec();
+
+    OpenLargeFile(*window, dir.filePath(u"lines.txt"_s),
+                  "The quick brown fox jumps over the lazy dog, again and again.\r\n",
+                  "short lines (62 characters)");
+    QByteArray paragraph;
+    while (paragraph.size() < 600)
+        paragraph += "A paragraph of prose goes on for a few sentences before it ends. ";
+    paragraph += "\r\n\r\n";
+    OpenLargeFile(*window, dir.filePath(u"prose.txt"_s), paragraph, "paragraphs (650 characters)");
+    window.reset();
+    FinalizeCommonLibrary();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "common") == 0)
+        return RunChild(argc, argv, false);
+    if (argc > 1 && std::strcmp(argv[1], "full") == 0)
+        return RunChild(argc, argv, true);
+    if (argc > 1 && std::strcmp(argv[1], "large") == 0)
+        return RunLargeFiles(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString data = QString::fromUtf8(ORV_DATA_DIR);
+    // Side by side: the two kinds of start alternate, so caches warm both alike.
+    std::vector<double> commonTimes;
+    std::vector<double> fullTimes;
+    for (int i = 0; i < runs; ++i) {
+        commonTimes.push_back(TimeStart(self, data, "common"));
+        fullTimes.push_back(TimeStart(self, data, "full"));
+        if (commonTimes.back() <= 0 || fullTimes.back() <= 0)
+            return 1;
+    }
+    const double common = Median(commonTimes);
+    const double full = Median(fullTimes);
+    std::printf("start to window shown, median of %d: common start-up %.0f ms, main window with "
+                "samples and voices %.0f ms; ratio %.2f (limit 2)\n",
+                runs, common, full, full / common);
+    std::fflush(stdout);
+
+    QProcess large;
+    large.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(u"DISPLAY"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    large.setProcessEnvironment(env);
+    large.start(self, { u"large"_s });
+    large.waitForFinished(300'000);
+    return large.exitCode();
+}
