@@ -1,5 +1,8 @@
 #include "SpeechTestSupport.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -103,5 +106,67 @@ TEST_F(ComponentTest, OutputChangedSinceSelectionIsRefused)
     EXPECT_EQ(events.log, QStringList({ u"stop"_s, u"error"_s }));
     EXPECT_TRUE(speech.Stopped());
 }
+
+} // namespace
+
+namespace {
+
+// Points the sound-card streams opened meanwhile at a server that does not exist.
+class NoSoundServer final
+{
+public:
+    NoSoundServer()
+        : m_previous(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/orvanta/native");
+    }
+    ~NoSoundServer()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", m_previous);
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+class NoSoundServerTest : public testing::TestWithParam<TSAPIVersion>
+{
+};
+
+// Speaking to the sound card says why it cannot; writing a file still works.
+TEST_P(NoSoundServerTest, SoundCardFailsClearlyAndFilesStillWork)
+{
+    ScratchRegistry registry;
+    NoSoundServer noServer;
+    TVxSpeech speech;
+    SpeechEvents events(speech);
+    const int voice = GetParam() == sapi4 ? FirstSapi4Voice(speech) : EnglishSapi5Voice(speech);
+    ASSERT_TRUE(speech.SelectEngine(voice));
+    speech.Speak(u"Hello world."_s);
+    ASSERT_TRUE(events.waitForStop()) << events.describe();
+    SpeechEvents::pump(300);
+    EXPECT_EQ(events.count(u"stop"_s), 1) << events.describe();
+    EXPECT_EQ(events.count(u"error"_s), 1) << events.describe();
+    EXPECT_EQ(events.count(u"start"_s), 0) << events.describe();
+    EXPECT_TRUE(speech.Stopped());
+
+    QTemporaryDir dir;
+    events.log.clear();
+    speech.SetOutput(soFile);
+    ASSERT_TRUE(speech.SelectEngine(voice));
+    speech.SetFileName(dir.filePath(u"out.wav"_s));
+    speech.Speak(u"Hello world."_s);
+    ASSERT_TRUE(events.waitForStop()) << events.describe();
+    EXPECT_EQ(events.log, QStringList({ u"start"_s, u"stop"_s })) << events.describe();
+    EXPECT_GT(QFileInfo(dir.filePath(u"out.wav"_s)).size(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, NoSoundServerTest, testing::Values(sapi4, sapi5),
+                         [](const testing::TestParamInfo<TSAPIVersion> &p) {
+                             return std::string(p.param == sapi4 ? "Flite" : "Espeak");
+                         });
 
 } // namespace
