@@ -246,3 +246,33 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "\0a\0\r\0\n\0b\0\xE9\0\r\0\n",
                                                  16) }),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct TLineBreakCase
+{
+    const char *name;
+    QByteArray file;
+    QString text;
+};
+
+class LineBreaks : public ::testing::TestWithParam<TLineBreakCase>
+{
+};
+
+TEST_P(LineBreaks, EveryKindBecomesOneEditorLineBreak)
+{
+    DeskFixture fx;
+    const QString file = fx.writeFile(u"doc.txt"_s, GetParam().file);
+    TfrmMain &w = fx.open({ file });
+    EXPECT_EQ(editorText(w, 0), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineBreaks,
+    ::testing::Values(TLineBreakCase { "CrLf", "a\r\nb\r\n", u"a\nb"_s },
+                      TLineBreakCase { "Lf", "a\nb\n", u"a\nb"_s },
+                      TLineBreakCase { "LoneCr", "a\rb", u"a\nb"_s },
+                      TLineBreakCase { "EmptyLinesKept", "a\r\n\r\n\r\nb\r\n\r\n",
+                                       u"a\n\n\nb\n"_s },
+                      TLineBreakCase { "NotUtf8ReadAsLatin1", "caf\xE9\r\n", u"caf\u00e9"_s },
+                      TLineBreakCase { "Empty", "", QString() }),
+    [](const auto &info) { return std::string(info.param.name); });

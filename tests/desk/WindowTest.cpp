@@ -1,8 +1,8 @@
 #include "DeskFixture.h"
 #include "VxApp.h"
+#include "VxImageList.h"
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
-#include "VxImageList.h"
 #include "VxToolbar.h"
 
 #include <QAction>
@@ -98,4 +98,28 @@ TEST(Window, ViewsAndWordWrapPersistWithTheLayout)
     w.actViewTbEdt->trigger();
     w.actViewTbVoc->trigger();
     EXPECT_FALSE(w.clbrMain->isVisibleTo(&w));
+}
+
+TEST(Window, StartsAndStoresEverythingWithNoVoiceListed)
+{
+    DeskFixture fx;
+    {
+        // Every installed voice switched off in the voice list.
+        TVxSpeech speech;
+        for (const auto &engine : speech.Engines())
+            AppConfig->SetStr(engine.ID, u"0;"_s + engine.Name, u"Voices"_s);
+    }
+    AppConfig->SetStr(u"actViewTbEdt.Checked"_s, u"1"_s, u"frmMain"_s);
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    TfrmMain &w = fx.open({ a });
+    EXPECT_EQ(w.VocIdx(), -1);
+    EXPECT_EQ(w.staMain->PanelText(0), u"Welcome to Orvanta"_s);
+    EXPECT_TRUE(w.tbEdt->isVisibleTo(&w));
+    w.actViewTbEdt->trigger();
+    fx.destroyWindow();
+    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 5, u"Numbers"_s), -1);
+    QStringList stored;
+    AppConfig->ReadStrings(u"Documents"_s, &stored);
+    EXPECT_EQ(stored, QStringList { a });
+    EXPECT_FALSE(AppConfig->GetBool(u"actViewTbEdt.Checked"_s, true, u"frmMain"_s));
 }
