@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class RegistryHive;
 
 namespace orv::sapi5 {
 
@@ -17,7 +20,10 @@ class SpObjectToken
 {
 public:
     SpObjectToken() = default;
-    SpObjectToken(QString keyName, QString voiceIdentifier);
+    // `snapshot` is the registry as read for a whole token list; without one each lookup
+    // reads the registry.
+    SpObjectToken(QString keyName, QString voiceIdentifier,
+                  std::shared_ptr<const RegistryHive> snapshot = {});
 
     // The token key's name below SpVoiceTokensKey.
     [[nodiscard]] QString Id() const { return m_keyName; }
@@ -31,13 +37,25 @@ public:
     // A value of the token's data key, such as "CLSID".
     [[nodiscard]] QString GetStringValue(const QString &name) const;
 
-    bool operator==(const SpObjectToken &) const = default;
+    bool operator==(const SpObjectToken &other) const { return m_keyName == other.m_keyName; }
 
 private:
+    [[nodiscard]] QString readValue(const QString &subKey, const QString &name) const;
+
     QString m_keyName;
     QString m_voiceIdentifier;
+    std::shared_ptr<const RegistryHive> m_snapshot;
 };
 
 using SpObjectTokens = std::vector<SpObjectToken>;
+
+// Writes a token for every installed espeak-ng voice that has none yet (an existing token is
+// left as it is, repairs included) and removes tokens of ours whose voice is gone. False with
+// `error` when espeak-ng has no voices or the registry cannot be written.
+bool registerVoiceTokens(QString *error = nullptr);
+
+// The "CLSID" of an espeak-ng voice's token: a name-based GUID of the engine and the voice,
+// brace-wrapped and upper-case.
+[[nodiscard]] QString voiceClsid(const QString &voiceIdentifier);
 
 } // namespace orv::sapi5

@@ -1,0 +1,112 @@
+#include "Espeak.h"
+
+#include <espeak-ng/speak_lib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::sapi5 {
+
+namespace {
+
+std::mutex g_mutex;
+bool g_initialised = false;
+int g_sampleRate = 0;
+QString g_initError;
+QString g_voice;
+const Espeak::Sink *g_sink = nullptr;
+
+int synthCallback(short *wav, int count, espeak_EVENT *events)
+{
+    std::vector<EspeakWord> words;
+    for (espeak_EVENT *event = events; event && event->type != espeakEVENT_LIST_TERMINATED;
+         ++event) {
+        // SSML input ends with a word event at position 0 of length 0: no word.
+        if (event->type == espeakEVENT_WORD && event->text_position > 0 && event->length > 0)
+            words.push_back({ qint64(event->sample), event->text_position, event->length });
+    }
+    const bool go = !g_sink || (*g_sink)(wav, wav ? count : 0, words);
+    return go ? 0 : 1;
+}
+
+bool initialiseLocked(QString *error)
+{
+    if (!g_initialised) {
+        g_initialised = true;
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
+        if (rate <= 0)
+            g_initError = u"espeak-ng could not be started (is espeak-ng-data installed?)."_s;
+        else {
+            g_sampleRate = rate;
+            espeak_SetSynthCallback(&synthCallback);
+        }
+    }
+    if (error)
+        *error = g_initError;
+    return g_sampleRate > 0;
+}
+
+} // namespace
+
+bool Espeak::initialise(QString *error)
+{
+    std::lock_guard lock(g_mutex);
+    return initialiseLocked(error);
+}
+
+orv::audio::PcmFormat Espeak::format()
+{
+    std::lock_guard lock(g_mutex);
+    return { g_sampleRate, 1, 16 };
+}
+
+std::vector<EspeakVoice> Espeak::voices()
+{
+    std::lock_guard lock(g_mutex);
+    std::vector<EspeakVoice> result;
+    if (!initialiseLocked(nullptr))
+        return result;
+    for (const espeak_VOICE **voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
+        EspeakVoice entry;
+        entry.identifier = QString::fromUtf8((*voice)->identifier);
+        entry.name = QString::fromUtf8((*voice)->name);
+        // languages: a priority byte, then a zero-terminated name, repeated; the first counts.
+        if ((*voice)->languages && (*voice)->languages[0])
+            entry.language = QString::fromUtf8((*voice)->languages + 1);
+        entry.gender = (*voice)->gender;
+        entry.age = (*voice)->age;
+        if (!entry.identifier.isEmpty())
+            result.push_back(entry);
+    }
+    return result;
+}
+
+bool Espeak::synthesize(const QByteArray &ssml, const QString &voice, int wordsPerMinute,
+                        int volume, const Sink &sink, QString *error)
+{
+    std::lock_guard lock(g_mutex);
+    if (!initialiseLocked(error))
+        return false;
+    if (voice != g_voice) {
+        if (espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
+            g_voice.clear();
+            *error = u"espeak-ng has no voice \"%1\"."_s.arg(voice);
+            return false;
+        }
+        g_voice = voice;
+    }
+    espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
+    espeak_SetParameter(espeakVOLUME, volume, 0);
+    g_sink = &sink;
+    unsigned int id = 0;
+    const espeak_ERROR result
+        = espeak_Synth(ssml.constData(), size_t(ssml.size()) + 1, 0, POS_CHARACTER, 0,
+                       espeakCHARS_UTF8 | espeakSSML, &id, nullptr);
+    g_sink = nullptr;
+    if (result != EE_OK) {
+        *error = u"espeak-ng could not speak the text (error %1)."_s.arg(int(result));
+        return false;
+    }
+    return true;
+}
+
+} // namespace orv::sapi5

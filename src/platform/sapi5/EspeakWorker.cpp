@@ -1,0 +1,267 @@
+#include "EspeakWorker.h"
+
+#include "Espeak.h"
+#include "SpFileStream.h"
+#include "SpVoice.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::sapi5 {
+
+namespace {
+
+// Rate -10..10 spans a third to three times espeak-ng's normal 175 words per minute, within
+// the 80..450 it accepts.
+int wordsPerMinute(int rate)
+{
+    return std::clamp(int(std::lround(175.0 * std::pow(3.0, rate / 10.0))), 80, 450);
+}
+
+struct Word
+{
+    int start = 0;
+    int length = 0;
+    qint64 position = 0; // byte offset in the audio stream
+};
+
+} // namespace
+
+EspeakWorker::EspeakWorker(SpVoice *owner, std::unique_ptr<orv::audio::AudioDevice> device)
+    : m_owner(owner)
+    , m_device(std::move(device))
+    , m_marked(*m_device)
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+EspeakWorker::~EspeakWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    purge();
+    m_changed.notify_all();
+    m_thread.join();
+    m_device->close();
+}
+
+void EspeakWorker::enqueue(Request request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_failed = false;
+        m_queue.push_back(std::move(request));
+    }
+    m_changed.notify_all();
+}
+
+void EspeakWorker::purge()
+{
+    std::deque<Request> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_queue);
+        if (m_running) {
+            m_purged = true;
+            m_marked.cancel();
+        }
+    }
+    // A stream that never started still ends once.
+    for (const Request &request : dropped)
+        postEnd(request.stream, 0);
+    m_changed.notify_all();
+}
+
+bool EspeakWorker::waitUntilDone(int msTimeout)
+{
+    std::unique_lock lock(m_mutex);
+    const auto done = [&] { return m_queue.empty() && !m_running; };
+    if (msTimeout < 0)
+        m_changed.wait(lock, done);
+    else if (!m_changed.wait_for(lock, std::chrono::milliseconds(msTimeout), done))
+        return false;
+    return !m_failed;
+}
+
+int EspeakWorker::skipSentences(int count)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running || m_running->file || count == 0)
+        return 0;
+    const SpeechText &text = m_running->text;
+    const int skipping = m_skipTo.load();
+    const int current = skipping >= 0 ? skipping : text.sentenceAt(std::max(m_heard.load(), 0));
+    const int target = std::clamp(current + count, 0, text.sentenceCount());
+    m_skipTo = target;
+    m_marked.cancel();
+    return target - current;
+}
+
+void EspeakWorker::run()
+{
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_quit || !m_queue.empty(); });
+            if (m_quit)
+                return;
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running = &request;
+            m_purged = false;
+            m_skipTo = -1;
+            m_heard = -1;
+        }
+        QString error;
+        const bool ok = speak(request, &error);
+        if (!ok)
+            postError(request.stream, error);
+        postEnd(request.stream, request.file ? 0 : m_marked.playedFrames() * 2);
+        {
+            std::lock_guard lock(m_mutex);
+            m_running = nullptr;
+            m_failed = m_failed || !ok;
+        }
+        m_changed.notify_all();
+    }
+}
+
+bool EspeakWorker::speak(const Request &request, QString *error)
+{
+    postStart(request.stream);
+    int sentence = 0;
+    for (;;) {
+        if (!request.file)
+            m_marked.restart();
+        const Outcome outcome = speakFrom(request, sentence, error);
+        if (outcome == Outcome::Failed)
+            return false;
+        if (m_purged)
+            return true;
+        const int target = m_skipTo.exchange(-1);
+        if (target < 0)
+            return true;
+        if (target >= request.text.sentenceCount())
+            return true;
+        sentence = target;
+    }
+}
+
+EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int sentence, QString *error)
+{
+    std::vector<TextOrigin> origins;
+    const QByteArray ssml = request.text.ssml(sentence, &origins);
+    const orv::audio::PcmFormat format = Espeak::format();
+    std::vector<Word> words;
+    qint64 samples = 0;
+    bool failed = false;
+    m_marked.setMarkHandler([&](qint64 tag) {
+        const Word &word = words[size_t(tag)];
+        m_heard = word.start;
+        postWord(request.stream, word.position, word.start, word.length);
+    });
+    const auto stopping
+        = [&] { return m_purged.load() || (!request.file && m_marked.isCancelled()); };
+    const Espeak::Sink sink
+        = [&](const short *pcm, int count, const std::vector<EspeakWord> &found) {
+              if (stopping())
+                  return false;
+              std::vector<orv::audio::StreamMark> marks;
+              for (const EspeakWord &spoken : found) {
+                  // Positions count code points of the SSML from 1; map them back to the text
+                  // given.
+                  const int first = spoken.position - 1;
+                  const int last = std::min(first + spoken.length, int(origins.size())) - 1;
+                  if (first < 0 || first >= int(origins.size()) || origins[size_t(first)].start < 0)
+                      continue;
+                  int end = origins[size_t(first)].end;
+                  for (int i = last; i >= first; --i) {
+                      if (origins[size_t(i)].start >= 0) {
+                          end = origins[size_t(i)].end;
+                          break;
+                      }
+                  }
+                  const int start = origins[size_t(first)].start;
+                  words.push_back({ start, end - start, spoken.sample * 2 });
+                  if (request.file)
+                      postWord(request.stream, spoken.sample * 2, start, end - start);
+                  else
+                      marks.push_back({ spoken.sample - samples, qint64(words.size() - 1) });
+              }
+              const auto *bytes = reinterpret_cast<const char *>(pcm);
+              const qint64 size = qint64(count) * 2;
+              samples += count;
+              if (request.file) {
+                  if (count > 0 && !request.file->write(format, bytes, size)) {
+                      *error = request.file->errorString();
+                      failed = true;
+                      return false;
+                  }
+                  return true;
+              }
+              if (!m_marked.write(bytes, size, marks)) {
+                  if (!m_marked.isCancelled() && !m_purged) {
+                      *error = m_device->errorString();
+                      failed = true;
+                  }
+                  return false;
+              }
+              return true;
+          };
+    const int volume = std::clamp(request.volume, 0, 100);
+    if (!Espeak::synthesize(ssml, request.voice, wordsPerMinute(request.rate), volume, sink, error)
+        || failed)
+        return Outcome::Failed;
+    if (stopping())
+        return Outcome::Stopped;
+    if (!request.file && !m_marked.finish()) {
+        if (m_marked.isCancelled() || m_purged)
+            return Outcome::Stopped;
+        *error = m_device->errorString();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+void EspeakWorker::postStart(int stream)
+{
+    SpVoice *owner = m_owner;
+    QMetaObject::invokeMethod(
+        owner, [owner, stream] { Q_EMIT owner->StartStream(stream, 0); }, Qt::QueuedConnection);
+}
+
+void EspeakWorker::postEnd(int stream, qint64 position)
+{
+    SpVoice *owner = m_owner;
+    QMetaObject::invokeMethod(
+        owner, [owner, stream, position] { Q_EMIT owner->EndStream(stream, position); },
+        Qt::QueuedConnection);
+}
+
+void EspeakWorker::postWord(int stream, qint64 position, int start, int length)
+{
+    SpVoice *owner = m_owner;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, stream, position, start, length] {
+            Q_EMIT owner->Word(stream, position, start, length);
+        },
+        Qt::QueuedConnection);
+}
+
+void EspeakWorker::postError(int stream, const QString &message)
+{
+    SpVoice *owner = m_owner;
+    QMetaObject::invokeMethod(
+        owner, [owner, stream, message] { Q_EMIT owner->StreamError(stream, message); },
+        Qt::QueuedConnection);
+}
+
+} // namespace orv::sapi5

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AudioDevice.h"
+#include "MarkedStream.h"
+#include "SpeechText.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace orv::sapi5 {
+
+class SpFileStream;
+class SpVoice;
+
+// The voice's one worker thread: takes the queued texts in turn, has espeak-ng speak them
+// into the sound card (paced, words raised as heard) or a file stream, and posts the
+// voice's events to the voice's thread.
+class EspeakWorker final
+{
+public:
+    struct Request
+    {
+        int stream = 0;
+        SpeechText text;
+        QString voice;
+        int rate = 0;
+        int volume = 100;
+        SpFileStream *file = nullptr;
+    };
+
+    EspeakWorker(SpVoice *owner, std::unique_ptr<orv::audio::AudioDevice> device);
+    ~EspeakWorker();
+    Q_DISABLE_COPY_MOVE(EspeakWorker)
+
+    [[nodiscard]] orv::audio::AudioDevice &device() { return *m_device; }
+    void enqueue(Request request);
+    // Drops the queued texts and ends the running one.
+    void purge();
+    [[nodiscard]] bool waitUntilDone(int msTimeout);
+    [[nodiscard]] int skipSentences(int count);
+
+private:
+    enum class Outcome { Done, Stopped, Failed };
+
+    void run();
+    [[nodiscard]] bool speak(const Request &request, QString *error);
+    [[nodiscard]] Outcome speakFrom(const Request &request, int sentence, QString *error);
+    void postStart(int stream);
+    void postEnd(int stream, qint64 position);
+    void postWord(int stream, qint64 position, int start, int length);
+    void postError(int stream, const QString &message);
+
+    SpVoice *m_owner = nullptr;
+    std::unique_ptr<orv::audio::AudioDevice> m_device;
+    orv::audio::MarkedStream m_marked;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Request> m_queue;
+    const Request *m_running = nullptr;
+    bool m_quit = false;
+    bool m_failed = false;
+    std::atomic<bool> m_purged = false;
+    std::atomic<int> m_skipTo = -1;
+    std::atomic<int> m_heard = -1; // position of the word heard last
+    std::thread m_thread;
+};
+
+} // namespace orv::sapi5

@@ -1,0 +1,158 @@
+#include "SpVoice.h"
+
+#include "Espeak.h"
+#include "EspeakWorker.h"
+#include "SpFileStream.h"
+#include "VoiceTokens.h"
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::sapi5 {
+
+namespace {
+
+std::atomic<int> g_lastStream = 0;
+
+} // namespace
+
+SpVoice::SpVoice(QObject *parent, std::unique_ptr<orv::audio::AudioDevice> soundCard)
+    : QObject(parent)
+{
+    if (!soundCard)
+        soundCard = orv::audio::createSoundCardDevice();
+    if (Espeak::initialise(&m_error)) {
+        QString tokenError;
+        if (!registerVoiceTokens(&tokenError))
+            m_error = tokenError;
+    }
+    m_worker = std::make_unique<EspeakWorker>(this, std::move(soundCard));
+}
+
+SpVoice::~SpVoice() = default;
+
+bool SpVoice::isAvailable() const
+{
+    QString error;
+    return Espeak::initialise(&error);
+}
+
+SpObjectTokens SpVoice::GetVoices(const QString &requiredAttributes,
+                                  const QString &optionalAttributes) const
+{
+    Q_UNUSED(requiredAttributes);
+    Q_UNUSED(optionalAttributes);
+    return installedVoiceTokens();
+}
+
+bool SpVoice::setVoice(const SpObjectToken &token)
+{
+    const SpObjectTokens tokens = installedVoiceTokens();
+    if (token.isNull() || std::find(tokens.begin(), tokens.end(), token) == tokens.end()) {
+        m_error = u"No installed voice has the token \"%1\"."_s.arg(token.Id());
+        return false;
+    }
+    m_voice = token;
+    return true;
+}
+
+void SpVoice::setRate(int rate)
+{
+    m_rate = std::clamp(rate, -10, 10);
+}
+
+void SpVoice::setVolume(int volume)
+{
+    m_volume = std::clamp(volume, 0, 100);
+}
+
+void SpVoice::setAudioOutputStream(SpFileStream *stream)
+{
+    m_output = stream;
+}
+
+int SpVoice::Speak(const QString &text, int flags)
+{
+    m_error.clear();
+    if (flags & SVSFPurgeBeforeSpeak) {
+        m_worker->purge();
+        // A stop also ends a pause, so the next speech is heard.
+        if (m_paused) {
+            m_paused = false;
+            m_worker->device().resume();
+        }
+        if (text.isEmpty())
+            return 0;
+    }
+    // Without either flag the text is XML when it starts with a tag.
+    const bool xml
+        = (flags & SVSFIsXML) || (!(flags & SVSFIsNotXML) && text.trimmed().startsWith(u'<'));
+    std::optional<SpeechText> parsed;
+    if (xml)
+        parsed = SpeechText::fromXml(text, &m_error);
+    else
+        parsed = SpeechText::fromPlain(text);
+    if (!parsed)
+        return 0;
+    if (m_voice.isNull()) {
+        m_error = u"No voice is set."_s;
+        return 0;
+    }
+    if (!Espeak::initialise(&m_error))
+        return 0;
+    if (m_output) {
+        if (!m_output->isOpen()) {
+            m_error = u"The file stream is not open."_s;
+            return 0;
+        }
+    } else {
+        orv::audio::AudioDevice &device = m_worker->device();
+        if (!device.isOpen() || !(device.format() == Espeak::format())) {
+            if (!device.open(Espeak::format())) {
+                m_error = device.errorString();
+                return 0;
+            }
+        }
+        if (m_paused)
+            device.pause();
+    }
+    const int stream = ++g_lastStream;
+    m_worker->enqueue(
+        { stream, std::move(*parsed), m_voice.voiceIdentifier(), m_rate, m_volume, m_output });
+    if (!(flags & SVSFlagsAsync))
+        WaitUntilDone(-1);
+    return stream;
+}
+
+bool SpVoice::WaitUntilDone(int msTimeout)
+{
+    return m_worker->waitUntilDone(msTimeout);
+}
+
+void SpVoice::Pause()
+{
+    m_paused = true;
+    m_worker->device().pause();
+}
+
+void SpVoice::Resume()
+{
+    m_paused = false;
+    m_worker->device().resume();
+}
+
+int SpVoice::Skip(const QString &type, int count)
+{
+    if (type.compare(u"Sentence"_s, Qt::CaseInsensitive) != 0)
+        return 0;
+    return m_worker->skipSentences(count);
+}
+
+orv::audio::AudioDevice *SpVoice::soundCard() const
+{
+    return &m_worker->device();
+}
+
+} // namespace orv::sapi5

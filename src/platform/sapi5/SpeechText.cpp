@@ -1,0 +1,427 @@
+#include "SpeechText.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orv::sapi5 {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':';
+}
+
+QString escapeAttribute(const QString &value)
+{
+    return value.toHtmlEscaped();
+}
+
+// SAPI rates and pitches run -10..10; espeak-ng takes percentages.
+QString ratePercent(const QString &value)
+{
+    const int rate = std::clamp(value.toInt(), -10, 10);
+    return QString::number(std::lround(100.0 * std::pow(3.0, rate / 10.0))) + u'%';
+}
+
+QString pitchPercent(const QString &value)
+{
+    const int pitch = std::clamp(value.toInt(), -10, 10);
+    return (pitch >= 0 ? u"+"_s : QString()) + QString::number(pitch * 5) + u'%';
+}
+
+// The voice's XML elements and what espeak-ng's SSML makes of them; an element without an
+// SSML form keeps its content and loses its tag.
+struct Element
+{
+    QString open;
+    QString close;
+    bool empty = false;
+};
+
+Element convert(const QString &name, const QHash<QString, QString> &attributes, bool selfClosing)
+{
+    const QString tag = name.toLower();
+    const auto attribute = [&](const QString &key) { return attributes.value(key); };
+    if (tag == u"volume"_s && attributes.contains(u"level"_s))
+        return { u"<prosody volume=\"%1\">"_s.arg(
+                     std::clamp(attribute(u"level"_s).toInt(), 0, 100)),
+                 u"</prosody>"_s, selfClosing };
+    if (tag == u"rate"_s) {
+        const QString value
+            = attributes.contains(u"absspeed"_s) ? attribute(u"absspeed"_s) : attribute(u"speed"_s);
+        return { u"<prosody rate=\"%1\">"_s.arg(ratePercent(value)), u"</prosody>"_s, selfClosing };
+    }
+    if (tag == u"pitch"_s) {
+        const QString value = attributes.contains(u"absmiddle"_s) ? attribute(u"absmiddle"_s)
+                                                                  : attribute(u"middle"_s);
+        return { u"<prosody pitch=\"%1\">"_s.arg(pitchPercent(value)), u"</prosody>"_s,
+                 selfClosing };
+    }
+    if (tag == u"emph"_s)
+        return { u"<emphasis>"_s, u"</emphasis>"_s, selfClosing };
+    if (tag == u"spell"_s)
+        return { u"<say-as interpret-as=\"characters\">"_s, u"</say-as>"_s, selfClosing };
+    if (tag == u"silence"_s)
+        return { u"<break time=\"%1ms\"/>"_s.arg(std::max(attribute(u"msec"_s).toInt(), 0)),
+                 QString(), true };
+    if (tag == u"bookmark"_s)
+        return { u"<mark name=\"%1\"/>"_s.arg(escapeAttribute(attribute(u"mark"_s))), QString(),
+                 true };
+    return { QString(), QString(), selfClosing };
+}
+
+// A small, strict reader of the voice's XML: elements, attributes in quotes, the five
+// predefined entities and numeric references, comments and processing instructions.
+class XmlReader
+{
+public:
+    explicit XmlReader(const QString &text)
+        : m_text(text)
+    { }
+
+    QString error;
+
+    [[nodiscard]] bool atEnd() const { return m_pos >= m_text.size(); }
+    [[nodiscard]] int pos() const { return int(m_pos); }
+    [[nodiscard]] QChar peek(qsizetype ahead = 0) const
+    {
+        return m_pos + ahead < m_text.size() ? m_text.at(m_pos + ahead) : QChar();
+    }
+    void advance(qsizetype count = 1) { m_pos += count; }
+    [[nodiscard]] bool startsWith(QStringView what) const
+    {
+        return QStringView(m_text).mid(m_pos).startsWith(what);
+    }
+
+    bool fail(const QString &what)
+    {
+        error = u"Malformed XML at character %1: %2"_s.arg(m_pos).arg(what);
+        return false;
+    }
+
+    // Reads "&...;" at the current position into `decoded`.
+    bool entity(QString *decoded)
+    {
+        const qsizetype end = m_text.indexOf(u';', m_pos);
+        if (end < 0 || end - m_pos > 12)
+            return fail(u"a \"&\" that starts no entity"_s);
+        const QStringView name = QStringView(m_text).mid(m_pos + 1, end - m_pos - 1);
+        static const QHash<QString, QString> named { { u"amp"_s, u"&"_s },
+                                                     { u"lt"_s, u"<"_s },
+                                                     { u"gt"_s, u">"_s },
+                                                     { u"quot"_s, u"\""_s },
+                                                     { u"apos"_s, u"'"_s } };
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = name.startsWith(u"#x"_s) ? name.mid(2).toUInt(&ok, 16)
+                                                       : name.mid(1).toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return fail(u"a bad character reference"_s);
+            const char32_t c = code;
+            *decoded = QString::fromUcs4(&c, 1);
+        } else if (const auto it = named.constFind(name.toString()); it != named.cend()) {
+            *decoded = *it;
+        } else {
+            return fail(u"an unknown entity"_s);
+        }
+        m_pos = end + 1;
+        return true;
+    }
+
+    bool name(QString *out)
+    {
+        const qsizetype start = m_pos;
+        if (!peek().isLetter() && peek() != u'_')
+            return fail(u"a tag without a name"_s);
+        while (!atEnd() && isNameChar(peek()))
+            advance();
+        *out = m_text.mid(start, m_pos - start);
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (!atEnd() && peek().isSpace())
+            advance();
+    }
+
+    bool attributes(QHash<QString, QString> *out)
+    {
+        for (;;) {
+            skipSpace();
+            if (atEnd())
+                return fail(u"an unfinished tag"_s);
+            if (peek() == u'>' || (peek() == u'/' && peek(1) == u'>'))
+                return true;
+            QString key;
+            if (!name(&key))
+                return false;
+            skipSpace();
+            if (peek() != u'=')
+                return fail(u"an attribute without a value"_s);
+            advance();
+            skipSpace();
+            const QChar quote = peek();
+            if (quote != u'"' && quote != u'\'')
+                return fail(u"an attribute value without quotes"_s);
+            advance();
+            QString value;
+            while (!atEnd() && peek() != quote) {
+                if (peek() == u'<')
+                    return fail(u"a \"<\" inside an attribute value"_s);
+                if (peek() == u'&') {
+                    QString decoded;
+                    if (!entity(&decoded))
+                        return false;
+                    value += decoded;
+                } else {
+                    value += peek();
+                    advance();
+                }
+            }
+            if (atEnd())
+                return fail(u"an unfinished attribute value"_s);
+            advance();
+            if (out->contains(key.toLower()))
+                return fail(u"a repeated attribute"_s);
+            out->insert(key.toLower(), value);
+        }
+    }
+
+    bool skipUntil(QStringView end)
+    {
+        const qsizetype found = m_text.indexOf(end, m_pos);
+        if (found < 0)
+            return fail(u"an unfinished comment or instruction"_s);
+        m_pos = found + end.size();
+        return true;
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+SpeechText SpeechText::fromPlain(const QString &text)
+{
+    SpeechText result;
+    Token token;
+    token.text = text;
+    token.origins.reserve(size_t(text.size()));
+    for (int i = 0; i < text.size(); ++i)
+        token.origins.push_back({ i, i + 1 });
+    result.m_tokens.push_back(std::move(token));
+    result.findSentences();
+    return result;
+}
+
+std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *error)
+{
+    SpeechText result;
+    XmlReader reader(text);
+    std::vector<std::pair<QString, QString>> open; // name, SSML end tag (may be empty)
+    const auto textToken = [&]() -> Token & {
+        if (result.m_tokens.empty() || result.m_tokens.back().kind != Token::Text)
+            result.m_tokens.push_back({});
+        return result.m_tokens.back();
+    };
+    const auto failed = [&]() -> std::optional<SpeechText> {
+        if (error)
+            *error = reader.error;
+        return std::nullopt;
+    };
+    while (!reader.atEnd()) {
+        const int start = reader.pos();
+        if (reader.peek() == u'&') {
+            QString decoded;
+            if (!reader.entity(&decoded))
+                return failed();
+            Token &token = textToken();
+            for (qsizetype i = 0; i < decoded.size(); ++i) {
+                token.text += decoded.at(i);
+                token.origins.push_back({ start, reader.pos() });
+            }
+            continue;
+        }
+        if (reader.peek() == u'>') {
+            reader.fail(u"a \">\" outside a tag"_s);
+            return failed();
+        }
+        if (reader.peek() != u'<') {
+            Token &token = textToken();
+            token.text += reader.peek();
+            token.origins.push_back({ start, start + 1 });
+            reader.advance();
+            continue;
+        }
+        if (reader.startsWith(u"<!--")) {
+            if (!reader.skipUntil(u"-->"))
+                return failed();
+            continue;
+        }
+        if (reader.startsWith(u"<?")) {
+            if (!reader.skipUntil(u"?>"))
+                return failed();
+            continue;
+        }
+        reader.advance();
+        if (reader.peek() == u'/') {
+            reader.advance();
+            QString name;
+            if (!reader.name(&name))
+                return failed();
+            reader.skipSpace();
+            if (reader.peek() != u'>') {
+                reader.fail(u"an unfinished end tag"_s);
+                return failed();
+            }
+            reader.advance();
+            if (open.empty() || open.back().first.compare(name, Qt::CaseInsensitive) != 0) {
+                reader.fail(u"the end tag </%1> closes no open element"_s.arg(name));
+                return failed();
+            }
+            if (!open.back().second.isEmpty())
+                result.m_tokens.push_back({ Token::Close, open.back().second, {}, {} });
+            open.pop_back();
+            continue;
+        }
+        QString name;
+        QHash<QString, QString> attributes;
+        if (!reader.name(&name) || !reader.attributes(&attributes))
+            return failed();
+        const bool selfClosing = reader.peek() == u'/';
+        reader.advance(selfClosing ? 2 : 1);
+        const Element element = convert(name, attributes, selfClosing);
+        if (element.empty || selfClosing) {
+            if (!element.open.isEmpty())
+                result.m_tokens.push_back({ Token::Empty, element.open, {}, {} });
+            continue;
+        }
+        if (!element.open.isEmpty())
+            result.m_tokens.push_back({ Token::Open, element.open, element.close, {} });
+        open.emplace_back(name, element.open.isEmpty() ? QString() : element.close);
+    }
+    if (!open.empty()) {
+        reader.fail(u"the element <%1> is never closed"_s.arg(open.back().first));
+        return failed();
+    }
+    result.findSentences();
+    return result;
+}
+
+void SpeechText::findSentences()
+{
+    m_sentences.clear();
+    bool ended = true; // the first character starts a sentence
+    bool afterStop = false;
+    for (size_t t = 0; t < m_tokens.size(); ++t) {
+        const Token &token = m_tokens[t];
+        if (token.kind != Token::Text)
+            continue;
+        for (qsizetype i = 0; i < token.text.size(); ++i) {
+            const QChar c = token.text.at(i);
+            if (c.isSpace()) {
+                ended = ended || afterStop;
+                afterStop = false;
+                continue;
+            }
+            if (ended) {
+                m_sentences.push_back({ t, i, token.origins[size_t(i)].start });
+                ended = false;
+            }
+            if (c == u'.' || c == u'!' || c == u'?')
+                afterStop = true;
+            else if (afterStop && c != u'"' && c != u'\'' && c != u')' && c != u'\u201D'
+                     && c != u'\u2019')
+                afterStop = false;
+        }
+    }
+    if (m_sentences.empty())
+        m_sentences.push_back({ 0, 0, 0 });
+}
+
+bool SpeechText::isEmpty() const
+{
+    return std::none_of(m_tokens.begin(), m_tokens.end(), [](const Token &token) {
+        return token.kind == Token::Text && !token.text.trimmed().isEmpty();
+    });
+}
+
+int SpeechText::sentenceAt(int position) const
+{
+    int sentence = 0;
+    for (size_t i = 1; i < m_sentences.size() && m_sentences[i].position <= position; ++i)
+        sentence = int(i);
+    return sentence;
+}
+
+QByteArray SpeechText::ssml(int sentence, std::vector<TextOrigin> *origins) const
+{
+    const SentenceStart &from
+        = m_sentences.at(size_t(std::clamp(sentence, 0, sentenceCount() - 1)));
+    QString out;
+    origins->clear();
+    const auto markup = [&](const QString &tag) {
+        out += tag;
+        for (const QChar c : tag)
+            if (!c.isLowSurrogate())
+                origins->push_back({});
+    };
+    const auto character = [&](const QString &written, TextOrigin origin) {
+        out += written;
+        for (qsizetype i = 0; i < written.size(); ++i)
+            origins->push_back(origin);
+    };
+    markup(u"<speak>"_s);
+    // Elements open where the sentence starts are opened again first.
+    std::vector<const Token *> open;
+    for (size_t t = 0; t < from.token; ++t) {
+        if (m_tokens[t].kind == Token::Open)
+            open.push_back(&m_tokens[t]);
+        else if (m_tokens[t].kind == Token::Close && !open.empty())
+            open.pop_back();
+    }
+    for (const Token *token : open)
+        markup(token->text);
+    for (size_t t = from.token; t < m_tokens.size(); ++t) {
+        const Token &token = m_tokens[t];
+        if (token.kind != Token::Text) {
+            markup(token.text);
+            continue;
+        }
+        for (qsizetype i = t == from.token ? from.offset : 0; i < token.text.size(); ++i) {
+            const QChar c = token.text.at(i);
+            const TextOrigin origin = token.origins[size_t(i)];
+            if (c.isHighSurrogate() && i + 1 < token.text.size()
+                && token.text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += token.text.at(i + 1);
+                origins->push_back({ origin.start, token.origins[size_t(i + 1)].end });
+                ++i;
+            } else if (c == u'&') {
+                character(u"&amp;"_s, origin);
+            } else if (c == u'<') {
+                character(u"&lt;"_s, origin);
+            } else if (c == u'>') {
+                character(u"&gt;"_s, origin);
+            } else if (c.isSurrogate()
+                       || (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t')) {
+                // Not allowed in XML: heard as a pause, like a space.
+                character(u" "_s, origin);
+            } else {
+                character(QString(c), origin);
+            }
+        }
+    }
+    markup(u"</speak>"_s);
+    return out.toUtf8();
+}
+
+} // namespace orv::sapi5
