@@ -627,6 +627,7 @@ void TfrmMain::FormCreate()
     LoadActionIcons(*imgsActs32, ImagesDir, actsMain);
     VxLoadIcons(*imgsMisc, ImagesDir + u"misc.txt"_s);
     SetActionIcons(actsMain, *imgsActs, *imgsActs32);
+    setWindowIcon(QIcon(ImagesDir + u"app.ico"_s));
 
     mReadType = rtNone;
     mnReadMode = 0;
