@@ -184,7 +184,10 @@ void TfrmMain::DelDoc(int i)
         --mnSpkIdx;
     else if (mnSpkIdx == i)
         mnSpkIdx = -1;
-    delete pcMain->widget(i);
+    // The editor may be on the call stack (a command from its own menu): it goes once idle.
+    QWidget *page = pcMain->widget(i);
+    pcMain->removeTab(i);
+    page->deleteLater();
 }
 
 bool TfrmMain::DoSave(int i)
