@@ -1,5 +1,6 @@
 #include "FliteEngine.h"
 
+#include "AudioPipe.h"
 #include "ControlTags.h"
 #include "Sapi4Log.h"
 #include "Visemes.h"
@@ -18,6 +19,11 @@ Q_LOGGING_CATEGORY(lcSapi4, "orv.sapi4")
 namespace orv::sapi4 {
 
 namespace {
+
+// How much audio the synthesis may make ahead of what plays, and how often the player looks
+// for due marks while it waits for the next sentence.
+constexpr int PipeSeconds = 10;
+constexpr std::chrono::milliseconds MarkPollInterval { 10 };
 
 enum TagKind : qint64 { StartTag = 0, WordTag = 1, BookMarkTag = 2, PhonemeTag = 3 };
 
@@ -256,30 +262,52 @@ void FliteEngine::speakToDevice(Request &request)
     if (!openDevice(request))
         return;
     orv::audio::MarkedStream &stream = m_device->stream();
-    std::vector<orv::audio::StreamMark> marks;
+    AudioPipe pipe(qint64(m_voice.sampleRate) * PipeSeconds);
+    bool played = false;
+    // The player writes while this thread makes the next sentence; waiting for it, the player
+    // still raises the marks of what is heard meanwhile.
+    std::thread player([&] {
+        AudioPipe::Chunk chunk;
+        for (;;) {
+            const AudioPipe::Popped popped = pipe.pop(&chunk, MarkPollInterval);
+            if (popped == AudioPipe::Popped::End)
+                break;
+            const bool written = popped == AudioPipe::Popped::Chunk
+                ? stream.write(reinterpret_cast<const char *>(chunk.samples.data()),
+                               qint64(chunk.samples.size() * sizeof(qint16)), chunk.marks)
+                : stream.write(nullptr, 0);
+            if (!written) {
+                pipe.abort();
+                return;
+            }
+        }
+        played = !stream.isCancelled() && stream.finish();
+        if (!played)
+            pipe.abort();
+    });
     bool first = true;
     FliteSynth synth(m_voice, request.prosody, true);
-    const bool done
-        = synth.speak(request.text, request.tagged,
-                      [&](std::span<const qint16> samples, std::span<const SynthMark> synthMarks) {
-                          marks.clear();
-                          if (first && !samples.empty()) {
-                              marks.push_back({ 0, makeTag(StartTag, 0) });
-                              first = false;
-                          }
-                          for (const SynthMark &m : synthMarks)
-                              marks.push_back({ m.frame, makeTag(tagKindOf(m.kind), m.value) });
-                          return stream.write(reinterpret_cast<const char *>(samples.data()),
-                                              qint64(samples.size_bytes()), marks);
-                      });
-    if (done) {
-        if (!stream.finish() && !stream.isCancelled())
-            postError(request, AUDERR_NODRIVER, m_device->device().errorString());
-        return;
-    }
-    if (!synth.errorString().isEmpty())
+    const bool made = synth.speak(
+        request.text, request.tagged,
+        [&](std::span<const qint16> samples, std::span<const SynthMark> synthMarks) {
+            AudioPipe::Chunk chunk;
+            chunk.samples.assign(samples.begin(), samples.end());
+            if (first && !samples.empty()) {
+                chunk.marks.push_back({ 0, makeTag(StartTag, 0) });
+                first = false;
+            }
+            for (const SynthMark &m : synthMarks)
+                chunk.marks.push_back({ m.frame, makeTag(tagKindOf(m.kind), m.value) });
+            return pipe.push(std::move(chunk));
+        });
+    if (made)
+        pipe.close();
+    else
+        pipe.abort();
+    player.join();
+    if (!made && !synth.errorString().isEmpty())
         postError(request, E_FAIL, synth.errorString());
-    else if (!stream.isCancelled())
+    else if (!played && !stream.isCancelled())
         postError(request, AUDERR_NODRIVER, m_device->device().errorString());
 }
 
