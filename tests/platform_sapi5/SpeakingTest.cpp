@@ -11,14 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SpObjectToken englishVoice(const SpVoice &voice)
-{
-    for (const SpObjectToken &token : voice.GetVoices())
-        if (token.voiceIdentifier() == u"gmw/en"_s)
-            return token;
-    return voice.GetVoices().front();
-}
-
 struct WordCase
 {
     const char *name;

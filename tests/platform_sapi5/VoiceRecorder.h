@@ -2,11 +2,22 @@
 
 #include "SpVoice.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
 
 #include <vector>
+
+// espeak-ng's plain English voice, which the expected word positions are taken with.
+inline orv::sapi5::SpObjectToken englishVoice(const orv::sapi5::SpVoice &voice)
+{
+    const orv::sapi5::SpObjectTokens tokens = voice.GetVoices();
+    for (const orv::sapi5::SpObjectToken &token : tokens)
+        if (token.voiceIdentifier() == QStringLiteral("gmw/en"))
+            return token;
+    return tokens.empty() ? orv::sapi5::SpObjectToken() : tokens.front();
+}
 
 // Everything a voice raised, in order, as its owner thread received it.
 struct VoiceRecorder
