@@ -257,6 +257,10 @@ TEST(Sapi4Speak, PauseHoldsThePlayedPositionAndResumeGoesOn)
     ASSERT_TRUE(p.voice);
     RecordingSink &sink = *p.voice->sink;
     ASSERT_EQ(p.voice->speak(u"Hello world. Second sentence."_s), S_OK);
+    // Made is not heard: while the clock stands still nothing has played.
+    RecordingSink::pump(300);
+    EXPECT_EQ(sink.count(RecordingSink::Start), 0);
+    EXPECT_TRUE(sink.words().empty());
     ASSERT_TRUE(p.play([&] { return sink.words().size() >= 1; }));
     EXPECT_EQ(sink.count(RecordingSink::Start), 1);
     ASSERT_EQ(p.voice->central->AudioPause(), S_OK);
