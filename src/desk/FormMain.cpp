@@ -774,7 +774,11 @@ void TfrmMain::CommitData(QSessionManager &Manager)
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::StatusTip) {
-        Status(static_cast<QStatusTipEvent *>(event)->tip());
+        const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
+        Status(hint);
+        if (!hint.isEmpty() && mReadType == rtNone && GetOptChk(u"chkHint"_s, false)
+            && GetOptChk(u"chkReadHint"_s, false))
+            TextToX(hint, rtMisc, 0, false);
         return true;
     }
     if (watched == m_client && event->type() == QEvent::MouseButtonDblClick) {

@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 DeskFixture::DeskFixture()
 {
-    qputenv("ORV_REGISTRY_ROOT", m_dir.filePath(u"registry"_s).toLocal8Bit());
     QString error;
     if (!InitCommonLibrary(m_dir.path(), &error))
         ADD_FAILURE() << error.toStdString();

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "FormMain.h"
+#include "TempRegistry.h"
 #include "VxMemo.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 // A temporary program folder with the common library started over it, and the main window
@@ -34,23 +34,9 @@ public:
     std::unique_ptr<TfrmMain> window;
 
 private:
+    TempRegistry m_registry;
     QTemporaryDir m_dir;
 };
-
-// Acts on the next modal window of type W once it is up, from inside its event loop.
-template<typename W> void whenModal(std::function<void(W *)> Act)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, Act] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        Act(modal);
-    });
-    timer->start(10);
-}
 
 // Replaces the editor's text the way typing does, so the document counts as changed.
 void typeText(TMemo *Editor, const QString &Text);
