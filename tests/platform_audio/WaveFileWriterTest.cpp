@@ -140,3 +140,18 @@ TEST(WaveFileWriter, UnwritableFolderFailsAtOpenAndOldFileSurvivesAFailedWrite)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old audio"));
 }
+
+TEST(WaveFileWriter, ADeviceIsWrittenInPlaceAndAFullOneFailsTheWrite)
+{
+    const QString full = u"/dev/full"_s;
+    if (!QFileInfo(full).exists() || QFileInfo(full).isFile())
+        GTEST_SKIP() << "No /dev/full device here.";
+    WaveFileWriter writer;
+    const QByteArray tone = sineTone(Engine, 500);
+    const bool written = writer.open(full, {}, Engine)
+        && writer.write(tone.constData(), tone.size()) && writer.close();
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(writer.errorString().isEmpty());
+    // Still the device, not a regular file that took its place.
+    EXPECT_FALSE(QFileInfo(full).isFile());
+}

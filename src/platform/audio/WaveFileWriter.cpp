@@ -1,5 +1,6 @@
 #include "WaveFileWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -15,7 +16,9 @@ namespace orv::audio {
 
 struct WaveFileWriter::Private
 {
-    QSaveFile file;
+    // A new or regular file is written beside the old one and replaces it when complete; a
+    // device or pipe is written in place, never replaced by a regular file.
+    std::unique_ptr<QFileDevice> file;
     SNDFILE *sndfile = nullptr;
     SRC_STATE *resampler = nullptr;
     WaveFormat target;
@@ -37,6 +40,24 @@ struct WaveFileWriter::Private
         resampler = nullptr;
     }
 
+    void discard()
+    {
+        if (auto *saveFile = qobject_cast<QSaveFile *>(file.get()))
+            saveFile->cancelWriting();
+        file.reset();
+    }
+
+    [[nodiscard]] bool commit()
+    {
+        auto *saveFile = qobject_cast<QSaveFile *>(file.get());
+        const bool ok = saveFile ? saveFile->commit()
+                                 : (file->close(), file->error() == QFileDevice::NoError);
+        if (!ok)
+            error = u"Can not write file %1: %2"_s.arg(file->fileName(), file->errorString());
+        file.reset();
+        return ok;
+    }
+
     [[nodiscard]] bool direct() const
     {
         return !resampler && source.bitsPerSample == 16 && source.channels == target.channels;
@@ -46,7 +67,7 @@ struct WaveFileWriter::Private
     {
         if (frames > 0 && sf_writef_float(sndfile, data, frames) != frames) {
             error = u"Writing the WAVE file %1 failed: %2"_s.arg(
-                file.fileName(), QString::fromUtf8(sf_strerror(sndfile)));
+                file->fileName(), QString::fromUtf8(sf_strerror(sndfile)));
             return false;
         }
         return true;
@@ -149,7 +170,8 @@ bool WaveFileWriter::isSupported(const WaveFormat &format, QString *error)
 bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const PcmFormat &source)
 {
     d->release();
-    d->file.cancelWriting();
+    if (d->file)
+        d->discard();
     d->error.clear();
     if (!source.isValid()) {
         d->error = u"The speech engine delivered audio in a format that cannot be converted."_s;
@@ -159,21 +181,25 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
         return false;
     d->target = target;
     d->source = source;
-    // The old file stays until the new one is complete.
-    d->file.setFileName(path);
-    if (!d->file.open(QIODevice::WriteOnly)) {
-        d->error = u"Can not write file %1: %2"_s.arg(path, d->file.errorString());
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        d->file = std::make_unique<QFile>(path);
+    else
+        d->file = std::make_unique<QSaveFile>(path);
+    if (!d->file->open(QIODevice::WriteOnly)) {
+        d->error = u"Can not write file %1: %2"_s.arg(path, d->file->errorString());
+        d->file.reset();
         return false;
     }
-    SF_INFO info {};
-    info.samplerate = target.sampleRate;
-    info.channels = target.channels;
-    info.format = SF_FORMAT_WAV | subtypeOf(target);
-    d->sndfile = sf_open_fd(d->file.handle(), SFM_WRITE, &info, 0);
+    SF_INFO sfInfo {};
+    sfInfo.samplerate = target.sampleRate;
+    sfInfo.channels = target.channels;
+    sfInfo.format = SF_FORMAT_WAV | subtypeOf(target);
+    d->sndfile = sf_open_fd(d->file->handle(), SFM_WRITE, &sfInfo, 0);
     if (!d->sndfile) {
         d->error
             = u"Can not write file %1: %2"_s.arg(path, QString::fromUtf8(sf_strerror(nullptr)));
-        d->file.cancelWriting();
+        d->discard();
         return false;
     }
     sf_command(d->sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -184,7 +210,7 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
             d->error = u"Converting the audio rate failed: %1"_s.arg(
                 QString::fromUtf8(src_strerror(rc)));
             d->release();
-            d->file.cancelWriting();
+            d->discard();
             return false;
         }
     }
@@ -208,7 +234,7 @@ bool WaveFileWriter::write(const char *pcm, qint64 size)
         std::memcpy(d->shorts.data(), pcm, d->shorts.size() * sizeof(short));
         if (sf_writef_short(d->sndfile, d->shorts.data(), frames) != frames) {
             d->error = u"Writing the WAVE file %1 failed: %2"_s.arg(
-                d->file.fileName(), QString::fromUtf8(sf_strerror(d->sndfile)));
+                d->file->fileName(), QString::fromUtf8(sf_strerror(d->sndfile)));
             return false;
         }
         return true;
@@ -244,26 +270,23 @@ bool WaveFileWriter::write(const char *pcm, qint64 size)
 bool WaveFileWriter::close()
 {
     if (!d->sndfile) {
-        d->file.cancelWriting();
+        if (d->file)
+            d->discard();
         return false;
     }
     bool ok = d->error.isEmpty() && (!d->resampler || d->resample(0, true));
     sf_write_sync(d->sndfile);
     if (sf_close(d->sndfile) != 0 && ok) {
-        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file.fileName());
+        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file->fileName());
         ok = false;
     }
     d->sndfile = nullptr;
     d->release();
     if (!ok) {
-        d->file.cancelWriting();
+        d->discard();
         return false;
     }
-    if (!d->file.commit()) {
-        d->error = u"Can not write file %1: %2"_s.arg(d->file.fileName(), d->file.errorString());
-        return false;
-    }
-    return true;
+    return d->commit();
 }
 
 bool WaveFileWriter::isOpen() const
