@@ -149,3 +149,39 @@ TEST(SpeechAudioFormatTypes, MapToTheirWaveFormats)
     for (const int type : { -1, 0, 1, 2, 3, 40, 69 })
         EXPECT_FALSE(waveFormatOfType(type).has_value()) << type;
 }
+
+// A long text is spoken piece by piece; every word still points at itself in the text given,
+// also where an element spans the pieces.
+TEST_F(PrivateRegistry, LongTextsKeepEveryWordPosition)
+{
+    QString plain;
+    for (int i = 0; i < 400; ++i)
+        plain += u"Sentence %1 über Wörter.\r\n"_s.arg(QChar(u'a' + i % 26));
+    const QString xml = u"<rate speed=\"3\"><emph>"_s + plain.toHtmlEscaped() + u"</emph></rate>"_s;
+    for (const auto &[text, flags] :
+         { std::pair { plain, SVSFIsNotXML }, std::pair { xml, SVSFIsXML } }) {
+        SpVoice voice;
+        ASSERT_TRUE(voice.setVoice(englishVoice(voice)));
+        QTemporaryDir dir;
+        SpFileStream file;
+        file.setFormatType(SAFTCCITT_ALaw_8kHzMono);
+        ASSERT_TRUE(file.Open(dir.filePath(u"long.wav"_s)));
+        voice.setAudioOutputStream(&file);
+        VoiceRecorder recorder(voice);
+        const int stream = voice.Speak(text, flags);
+        ASSERT_GT(stream, 0) << voice.errorString().toStdString();
+        ASSERT_TRUE(recorder.waitForEnd(stream, 120000));
+        EXPECT_TRUE(file.Close());
+        const std::vector<int> positions = recorder.wordPositions();
+        const std::vector<int> lengths = recorder.wordLengths();
+        ASSERT_EQ(positions.size(), 1600U);
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const QString word = text.mid(positions[i], lengths[i]);
+            const QString expected = i % 4 == 0 ? u"Sentence"_s
+                : i % 4 == 1                    ? QString(QChar(u'a' + int(i / 4) % 26))
+                : i % 4 == 2                    ? u"über"_s
+                                                : u"Wörter"_s;
+            ASSERT_EQ(word, expected) << i;
+        }
+    }
+}

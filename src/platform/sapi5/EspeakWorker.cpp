@@ -22,6 +22,10 @@ int wordsPerMinute(int rate)
     return std::clamp(int(std::lround(175.0 * std::pow(3.0, rate / 10.0))), 80, 450);
 }
 
+// Long texts go to espeak-ng a few thousand characters at a time: the first audio comes as
+// soon for a book as for a line, and memory does not grow with the text.
+constexpr int PieceChars = 4000;
+
 struct Word
 {
     int start = 0;
@@ -156,11 +160,11 @@ bool EspeakWorker::speak(const Request &request, QString *error)
 
 EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int sentence, QString *error)
 {
-    std::vector<TextOrigin> origins;
-    const QByteArray ssml = request.text.ssml(sentence, &origins);
     const orv::audio::PcmFormat format = Espeak::format();
     std::vector<Word> words;
-    qint64 samples = 0;
+    OriginMap origins;
+    qint64 streamSamples = 0; // of this stream before the current piece
+    qint64 pieceSamples = 0;
     bool failed = false;
     m_marked.setMarkHandler([&](qint64 tag) {
         const Word &word = words[size_t(tag)];
@@ -169,58 +173,65 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
     });
     const auto stopping
         = [&] { return m_purged.load() || (!request.file && m_marked.isCancelled()); };
-    const Espeak::Sink sink
-        = [&](const short *pcm, int count, const std::vector<EspeakWord> &found) {
-              if (stopping())
-                  return false;
-              std::vector<orv::audio::StreamMark> marks;
-              for (const EspeakWord &spoken : found) {
-                  // Positions count code points of the SSML from 1; map them back to the text
-                  // given.
-                  const int first = spoken.position - 1;
-                  const int last = std::min(first + spoken.length, int(origins.size())) - 1;
-                  if (first < 0 || first >= int(origins.size()) || origins[size_t(first)].start < 0)
-                      continue;
-                  int end = origins[size_t(first)].end;
-                  for (int i = last; i >= first; --i) {
-                      if (origins[size_t(i)].start >= 0) {
-                          end = origins[size_t(i)].end;
-                          break;
-                      }
-                  }
-                  const int start = origins[size_t(first)].start;
-                  words.push_back({ start, end - start, spoken.sample * 2 });
-                  if (request.file)
-                      postWord(request.stream, spoken.sample * 2, start, end - start);
-                  else
-                      marks.push_back({ spoken.sample - samples, qint64(words.size() - 1) });
-              }
-              const auto *bytes = reinterpret_cast<const char *>(pcm);
-              const qint64 size = qint64(count) * 2;
-              samples += count;
-              if (request.file) {
-                  if (count > 0 && !request.file->write(format, bytes, size)) {
-                      *error = request.file->errorString();
-                      failed = true;
-                      return false;
-                  }
-                  return true;
-              }
-              if (!m_marked.write(bytes, size, marks)) {
-                  if (!m_marked.isCancelled() && !m_purged) {
-                      *error = m_device->errorString();
-                      failed = true;
-                  }
-                  return false;
-              }
-              return true;
-          };
+    const Espeak::Sink sink = [&](const short *pcm, int count,
+                                  const std::vector<EspeakWord> &found) {
+        if (stopping())
+            return false;
+        std::vector<orv::audio::StreamMark> marks;
+        for (const EspeakWord &spoken : found) {
+            // Positions count code points of the SSML from 1; map them back to the text given.
+            const int first = spoken.position - 1;
+            const TextOrigin start = origins.at(first);
+            if (start.start < 0)
+                continue;
+            int end = start.end;
+            for (int i = std::min(first + spoken.length, origins.size()) - 1; i > first; --i) {
+                if (const TextOrigin last = origins.at(i); last.start >= 0) {
+                    end = last.end;
+                    break;
+                }
+            }
+            const qint64 position = (streamSamples + spoken.sample) * 2;
+            words.push_back({ start.start, end - start.start, position });
+            if (request.file)
+                postWord(request.stream, position, start.start, end - start.start);
+            else
+                marks.push_back({ spoken.sample - pieceSamples, qint64(words.size() - 1) });
+        }
+        const auto *bytes = reinterpret_cast<const char *>(pcm);
+        const qint64 size = qint64(count) * 2;
+        pieceSamples += count;
+        if (request.file) {
+            if (count > 0 && !request.file->write(format, bytes, size)) {
+                *error = request.file->errorString();
+                failed = true;
+                return false;
+            }
+            return true;
+        }
+        if (!m_marked.write(bytes, size, marks)) {
+            if (!m_marked.isCancelled() && !m_purged) {
+                *error = m_device->errorString();
+                failed = true;
+            }
+            return false;
+        }
+        return true;
+    };
     const int volume = std::clamp(request.volume, 0, 100);
-    if (!Espeak::synthesize(ssml, request.voice, wordsPerMinute(request.rate), volume, sink, error)
-        || failed)
-        return Outcome::Failed;
-    if (stopping())
-        return Outcome::Stopped;
+    for (int first = sentence; first < request.text.sentenceCount();) {
+        const int last = request.text.pieceEnd(first, PieceChars);
+        const QByteArray ssml = request.text.ssml(first, last, &origins);
+        pieceSamples = 0;
+        if (!Espeak::synthesize(ssml, request.voice, wordsPerMinute(request.rate), volume, sink,
+                                error)
+            || failed)
+            return Outcome::Failed;
+        if (stopping())
+            return Outcome::Stopped;
+        streamSamples += pieceSamples;
+        first = last;
+    }
     if (!request.file && !m_marked.finish()) {
         if (m_marked.isCancelled() || m_purged)
             return Outcome::Stopped;

@@ -209,14 +209,48 @@ private:
 
 } // namespace
 
+void OriginMap::add(int count, int origin, int step, int width)
+{
+    if (count <= 0)
+        return;
+    if (!m_runs.empty()) {
+        Run &last = m_runs.back();
+        const bool sameKind
+            = last.step == step && last.width == width && (origin < 0) == (last.origin < 0);
+        if (sameKind && (origin < 0 || (step > 0 && last.origin + last.count * step == origin))) {
+            last.count += count;
+            m_size += count;
+            return;
+        }
+    }
+    m_runs.push_back({ m_size, count, origin, step, width });
+    m_size += count;
+}
+
+TextOrigin OriginMap::at(int codePoint) const
+{
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), codePoint,
+                               [](int index, const Run &run) { return index < run.first; });
+    if (it == m_runs.begin())
+        return {};
+    --it;
+    if (codePoint >= it->first + it->count || it->origin < 0)
+        return {};
+    const int start = it->origin + (codePoint - it->first) * it->step;
+    return { start, start + it->width };
+}
+
+void OriginMap::clear()
+{
+    m_runs.clear();
+    m_size = 0;
+}
+
 SpeechText SpeechText::fromPlain(const QString &text)
 {
     SpeechText result;
     Token token;
     token.text = text;
-    token.origins.reserve(size_t(text.size()));
-    for (int i = 0; i < text.size(); ++i)
-        token.origins.push_back({ i, i + 1 });
     result.m_tokens.push_back(std::move(token));
     result.findSentences();
     return result;
@@ -333,7 +367,7 @@ void SpeechText::findSentences()
                 continue;
             }
             if (ended) {
-                m_sentences.push_back({ t, i, token.origins[size_t(i)].start });
+                m_sentences.push_back({ t, i, token.origin(i).start });
                 ended = false;
             }
             if (c == u'.' || c == u'!' || c == u'?')
@@ -362,25 +396,35 @@ int SpeechText::sentenceAt(int position) const
     return sentence;
 }
 
-QByteArray SpeechText::ssml(int sentence, std::vector<TextOrigin> *origins) const
+int SpeechText::pieceEnd(int first, int chars) const
 {
-    const SentenceStart &from
-        = m_sentences.at(size_t(std::clamp(sentence, 0, sentenceCount() - 1)));
-    QString out;
+    int last = std::clamp(first, 0, sentenceCount() - 1) + 1;
+    while (last < sentenceCount()
+           && m_sentences[size_t(last)].position - m_sentences[size_t(first)].position < chars)
+        ++last;
+    return last;
+}
+
+QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
+{
+    first = std::clamp(first, 0, sentenceCount() - 1);
+    const SentenceStart &from = m_sentences.at(size_t(first));
+    const bool toEnd = last >= sentenceCount();
+    const SentenceStart to
+        = toEnd ? SentenceStart { m_tokens.size(), 0, 0 } : m_sentences.at(size_t(last));
+    QByteArray out;
     origins->clear();
     const auto markup = [&](const QString &tag) {
-        out += tag;
-        for (const QChar c : tag)
-            if (!c.isLowSurrogate())
-                origins->push_back({});
+        const QByteArray bytes = tag.toUtf8();
+        out += bytes;
+        origins->add(int(tag.toUcs4().size()), -1, 0, 0);
     };
-    const auto character = [&](const QString &written, TextOrigin origin) {
-        out += written;
-        for (qsizetype i = 0; i < written.size(); ++i)
-            origins->push_back(origin);
+    const auto escaped = [&](const char *entity, TextOrigin origin) {
+        out += entity;
+        origins->add(int(qstrlen(entity)), origin.start, 0, origin.end - origin.start);
     };
     markup(u"<speak>"_s);
-    // Elements open where the sentence starts are opened again first.
+    // Elements open where the piece starts are opened again first.
     std::vector<const Token *> open;
     for (size_t t = 0; t < from.token; ++t) {
         if (m_tokens[t].kind == Token::Open)
@@ -390,38 +434,73 @@ QByteArray SpeechText::ssml(int sentence, std::vector<TextOrigin> *origins) cons
     }
     for (const Token *token : open)
         markup(token->text);
-    for (size_t t = from.token; t < m_tokens.size(); ++t) {
+    for (size_t t = from.token; t < m_tokens.size() && (toEnd || t <= to.token); ++t) {
         const Token &token = m_tokens[t];
         if (token.kind != Token::Text) {
+            if (t == to.token)
+                break;
             markup(token.text);
+            if (token.kind == Token::Open)
+                open.push_back(&token);
+            else if (token.kind == Token::Close && !open.empty())
+                open.pop_back();
             continue;
         }
-        for (qsizetype i = t == from.token ? from.offset : 0; i < token.text.size(); ++i) {
-            const QChar c = token.text.at(i);
-            const TextOrigin origin = token.origins[size_t(i)];
-            if (c.isHighSurrogate() && i + 1 < token.text.size()
-                && token.text.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += token.text.at(i + 1);
-                origins->push_back({ origin.start, token.origins[size_t(i + 1)].end });
-                ++i;
-            } else if (c == u'&') {
-                character(u"&amp;"_s, origin);
-            } else if (c == u'<') {
-                character(u"&lt;"_s, origin);
-            } else if (c == u'>') {
-                character(u"&gt;"_s, origin);
-            } else if (c.isSurrogate()
-                       || (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t')) {
-                // Not allowed in XML: heard as a pause, like a space.
-                character(u" "_s, origin);
-            } else {
-                character(QString(c), origin);
+        const qsizetype end = !toEnd && t == to.token ? to.offset : token.text.size();
+        qsizetype i = t == from.token ? from.offset : 0;
+        while (i < end) {
+            // Plain characters go in runs; the few that need care one by one.
+            qsizetype run = i;
+            while (run < end) {
+                const QChar c = token.text.at(run);
+                if (c == u'&' || c == u'<' || c == u'>' || c.isSurrogate()
+                    || (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t'))
+                    break;
+                if (!token.origins.empty()) {
+                    const TextOrigin origin = token.origins[size_t(run)];
+                    const bool unit = origin.end == origin.start + 1;
+                    if (run > i && (!unit || origin.start != token.origins[size_t(run - 1)].end))
+                        break;
+                    if (!unit) {
+                        ++run;
+                        break;
+                    }
+                }
+                ++run;
             }
+            if (run > i) {
+                out += QStringView(token.text).mid(i, run - i).toUtf8();
+                const TextOrigin origin = token.origin(i);
+                origins->add(int(run - i), origin.start, origin.end - origin.start == 1 ? 1 : 0,
+                             origin.end - origin.start);
+                i = run;
+                continue;
+            }
+            const QChar c = token.text.at(i);
+            const TextOrigin origin = token.origin(i);
+            if (c.isHighSurrogate() && i + 1 < end && token.text.at(i + 1).isLowSurrogate()) {
+                out += QStringView(token.text).mid(i, 2).toUtf8();
+                origins->add(1, origin.start, 0, token.origin(i + 1).end - origin.start);
+                i += 2;
+                continue;
+            }
+            if (c == u'&')
+                escaped("&amp;", origin);
+            else if (c == u'<')
+                escaped("&lt;", origin);
+            else if (c == u'>')
+                escaped("&gt;", origin);
+            else // not allowed in XML: heard as a pause, like a space
+                escaped(" ", origin);
+            ++i;
         }
     }
+    while (!open.empty()) {
+        markup(open.back()->close);
+        open.pop_back();
+    }
     markup(u"</speak>"_s);
-    return out.toUtf8();
+    return out;
 }
 
 } // namespace orv::sapi5

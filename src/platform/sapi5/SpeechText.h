@@ -16,6 +16,30 @@ struct TextOrigin
     int end = -1;
 };
 
+// The origins of every code point of an SSML text, kept as runs so a long plain text costs a
+// handful of entries rather than one per character.
+class OriginMap
+{
+public:
+    // `count` code points; the k-th comes from [origin + k * step, ... + width).
+    void add(int count, int origin, int step, int width);
+    [[nodiscard]] TextOrigin at(int codePoint) const;
+    [[nodiscard]] int size() const { return m_size; }
+    void clear();
+
+private:
+    struct Run
+    {
+        int first = 0;
+        int count = 0;
+        int origin = -1;
+        int step = 0;
+        int width = 0;
+    };
+    std::vector<Run> m_runs;
+    int m_size = 0;
+};
+
 // A text to speak, parsed once: plain text or the voice's XML, turned into SSML for
 // espeak-ng, split into sentences so speech can restart at any of them.
 class SpeechText
@@ -25,9 +49,12 @@ public:
     // Nothing when the XML is not well-formed; `error` says where.
     [[nodiscard]] static std::optional<SpeechText> fromXml(const QString &text, QString *error);
 
-    // SSML from the start of `sentence` to the end, with the elements open there opened
-    // again. `origins` gets one entry per code point of the result.
-    [[nodiscard]] QByteArray ssml(int sentence, std::vector<TextOrigin> *origins) const;
+    // SSML for the sentences [first, last): the elements open at the start are opened again
+    // and those still open at the end are closed. `origins` maps its code points back.
+    [[nodiscard]] QByteArray ssml(int first, int last, OriginMap *origins) const;
+    // Where a piece of about `chars` characters that starts at sentence `first` ends, so
+    // long texts are spoken piece by piece and the first audio comes as soon for any length.
+    [[nodiscard]] int pieceEnd(int first, int chars) const;
 
     [[nodiscard]] int sentenceCount() const { return int(m_sentences.size()); }
     // The sentence holding the given position of the original text.
@@ -40,7 +67,15 @@ private:
         enum Kind { Text, Open, Close, Empty } kind = Text;
         QString text; // characters for Text, the SSML tag otherwise
         QString close; // the SSML end tag of an Open token
-        std::vector<TextOrigin> origins; // per UTF-16 unit of `text` (Text only)
+        // Per UTF-16 unit of `text`; empty when unit i simply came from base + i.
+        std::vector<TextOrigin> origins;
+        int base = 0;
+
+        [[nodiscard]] TextOrigin origin(qsizetype i) const
+        {
+            return origins.empty() ? TextOrigin { base + int(i), base + int(i) + 1 }
+                                   : origins[size_t(i)];
+        }
     };
     struct SentenceStart
     {
