@@ -671,6 +671,7 @@ void TfrmMain::FormCreate()
     msMain = m_speech.get();
     connect(msMain, &TVxSpeech::OnStart, this, &TfrmMain::msMainStart);
     connect(msMain, &TVxSpeech::OnStop, this, &TfrmMain::msMainStop);
+    connect(msMain, &TVxSpeech::OnError, this, &TfrmMain::msMainError);
 
     InitVocCtrls();
 

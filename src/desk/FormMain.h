@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechTextMap.h"
 #include "VoiceSettings.h"
 #include "VxColor.h"
 #include "VxLists.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -145,6 +147,8 @@ public:
     void TextToX(const QString &sText, TReadType ReadType, int nReadMode, bool bForceNoPron);
     void msMainStart(QObject *Sender);
     void msMainStop(QObject *Sender);
+    // The speech object's errors: shown to the user.
+    void msMainError(QObject *Sender, qint32 Code, const QString &Message);
     void tmrWordTimer();
 
     // ---- Speech commands ----
@@ -348,6 +352,27 @@ private:
     void ClipboardDataChanged();
     void InsertCtrlTag(int nTag);
     void AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group);
+    // The speaking road's own steps (FormMainSpeak.cpp).
+    [[nodiscard]] bool ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName);
+    [[nodiscard]] bool HasUsableVoice(bool bTell);
+    void EndRunningRequest();
+    // False when the encoder failed; the audio is then kept as a WAVE file.
+    [[nodiscard]] bool ConvertToMp3();
+    void RestoreSpokenEditor();
+    void ContinueReading(int nRequest);
+    // Waits, pumping events, until Done holds or the speech object has not answered for a
+    // while; false when it gave up.
+    bool WaitForReadState(const std::function<bool()> &Done);
+    // Previous and Next: Step is -1 or +1.
+    void MoveDocument(int Step);
+
+    // The request being read: its number, whether its speech has still to end, the text
+    // positions it reports, the file it writes and the first document of a continuation.
+    int m_nRequest = 0;
+    bool m_bRequestOpen = false;
+    TSpeechTextMap m_spoken;
+    QString m_sOutFile;
+    int m_nChainFirst = -1;
 
     std::unique_ptr<TVxSpeech> m_speech;
     TVxSpeech::TSoundCardFactory m_soundCard;

@@ -151,6 +151,8 @@ void TVxSpeech::Speak()
 void TVxSpeech::Speak(const QString &strText)
 {
     m_paused = false;
+    // A new speech has reached no word yet; the last one's position is not its own.
+    m_pos = 0;
     switch (CurEngineVer()) {
     case sapi4:
         m_sapi4->Speak(strText);
