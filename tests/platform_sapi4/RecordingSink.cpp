@@ -9,6 +9,8 @@ using namespace orv::sapi4;
 HRESULT RecordingSink::add(Kind kind, quint32 value, const QString &text)
 {
     m_events.push_back({ kind, value, text });
+    if (onEvent)
+        onEvent(kind);
     return S_OK;
 }
 

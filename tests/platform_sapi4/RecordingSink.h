@@ -60,6 +60,9 @@ public:
     // Delivers notifications for `ms` milliseconds.
     static void pump(int ms);
 
+    // Runs after each notification is recorded, as the component's handlers would.
+    std::function<void(Kind)> onEvent;
+
 private:
     orv::sapi4::HRESULT add(Kind kind, quint32 value = 0, const QString &text = {});
     std::vector<Event> m_events;

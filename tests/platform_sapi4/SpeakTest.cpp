@@ -334,6 +334,28 @@ TEST(Sapi4Speak, ReleasingTheEngineWhileSpeakingDeliversNothingLater)
     EXPECT_EQ(sink->events().size(), seen);
 }
 
+TEST(Sapi4Speak, AHandlerMayReleaseTheEngineThatCallsIt)
+{
+    // The component re-selects its voice from inside its stop handler, say.
+    for (const RecordingSink::Kind releaseOn : { RecordingSink::Done, RecordingSink::Stop }) {
+        ManualPlayback p(u"Flite Kal"_s);
+        ASSERT_TRUE(p.voice);
+        const std::shared_ptr<RecordingSink> sink = p.voice->sink;
+        sink->onEvent = [&](RecordingSink::Kind kind) {
+            if (kind != releaseOn)
+                return;
+            p.voice->attributes.reset();
+            p.voice->central.reset();
+        };
+        ASSERT_EQ(p.voice->speak(u"One."_s), S_OK);
+        ASSERT_EQ(p.voice->speak(u"Two."_s), S_OK);
+        ASSERT_TRUE(p.play([&] { return !p.voice->central; }));
+        p.play([] { return false; }, 500);
+        EXPECT_EQ(sink->count(RecordingSink::Stop), releaseOn == RecordingSink::Stop ? 1 : 0);
+        EXPECT_EQ(sink->events().back().kind, releaseOn);
+    }
+}
+
 TEST(Sapi4Speak, NoSoundServerGivesAClearErrorAndOneStop)
 {
     const QByteArray saved = qgetenv("PULSE_SERVER");

@@ -96,6 +96,7 @@ FliteEngine::FliteEngine(const FliteVoice &voice, std::shared_ptr<IAudio> destin
     , m_speed(voice.defaultSpeed)
     , m_pitch(voice.defaultPitch)
     , m_notifier(std::make_unique<QObject>())
+    , m_delivery(std::make_shared<Delivery>())
 {
     if (m_device)
         m_device->stream().setMarkHandler([this](qint64 tag) { onMark(tag); });
@@ -105,6 +106,9 @@ FliteEngine::FliteEngine(const FliteVoice &voice, std::shared_ptr<IAudio> destin
 FliteEngine::~FliteEngine()
 {
     // Undelivered notifications die with the notifier: a sink is never called after this.
+    // A sink's handler may be what releases the engine; then the notifier is in the middle of
+    // delivering and goes only once it has returned.
+    m_delivery->alive = false;
     std::unique_ptr<QObject> notifier;
     {
         std::lock_guard lock(m_mutex);
@@ -124,6 +128,8 @@ FliteEngine::~FliteEngine()
     m_worker.join();
     if (m_device)
         m_device->stream().setMarkHandler({});
+    if (m_delivery->depth > 0)
+        notifier.release()->deleteLater();
 }
 
 // ---- requests ------------------------------------------------------------------------------
@@ -334,7 +340,7 @@ void FliteEngine::speakToFile(Request &request)
                 if (!request.started && !samples.empty()) {
                     request.started = true;
                     postLocked(request, [this] {
-                        notifySinks([](ITTSNotifySinkW &s) { s.AudioStart(timeStamp()); });
+                        notifySinks([](const Registration &r) { r.sink->AudioStart(timeStamp()); });
                     });
                 }
                 const std::shared_ptr<ITTSBufNotifySink> sink = request.bufferSink;
@@ -374,15 +380,16 @@ void FliteEngine::onMark(qint64 tag)
     const quint32 value = quint32(tag & 0xFFFFFFFF);
     if (kind == StartTag) {
         request.started = true;
-        postLocked(request,
-                   [this] { notifySinks([](ITTSNotifySinkW &s) { s.AudioStart(timeStamp()); }); });
+        postLocked(request, [this] {
+            notifySinks([](const Registration &r) { r.sink->AudioStart(timeStamp()); });
+        });
         return;
     }
     if (kind == PhonemeTag) {
         const Viseme v = visemeOf(int(value));
         postLocked(request, [this, v] {
-            notifySinks([&v](ITTSNotifySinkW &s) {
-                s.Visual(timeStamp(), v.ipa, v.enginePhoneme, 0, &v.mouth);
+            notifySinks([&v](const Registration &r) {
+                r.sink->Visual(timeStamp(), v.ipa, v.enginePhoneme, 0, &v.mouth);
             });
         });
         return;
@@ -402,7 +409,16 @@ void FliteEngine::enqueueLocked(std::function<void()> call)
 {
     if (!m_notifier)
         return;
-    QMetaObject::invokeMethod(m_notifier.get(), std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_notifier.get(),
+        [d = m_delivery, call = std::move(call)] {
+            if (!d->alive)
+                return;
+            ++d->depth;
+            guarded(call);
+            --d->depth;
+        },
+        Qt::QueuedConnection);
 }
 
 void FliteEngine::postLocked(const Request &request, std::function<void()> call)
@@ -418,10 +434,11 @@ void FliteEngine::postStopLocked(Request &request)
     request.stopPosted = true;
     const std::shared_ptr<ITTSBufNotifySink> sink = request.bufferSink;
     const quint32 flags = request.cancelled ? TTSBNS_ABORTED : 0;
-    enqueueLocked([this, sink, flags] {
+    enqueueLocked([this, d = m_delivery, sink, flags] {
         if (sink)
             guarded([&] { sink->TextDataDone(timeStamp(), flags); });
-        notifySinks([](ITTSNotifySinkW &s) { s.AudioStop(timeStamp()); });
+        if (d->alive)
+            notifySinks([](const Registration &r) { r.sink->AudioStop(timeStamp()); });
     });
     // Nothing else of the request goes out after its stop.
     request.cancelled = true;
@@ -433,10 +450,10 @@ void FliteEngine::postError(Request &request, HRESULT code, const QString &messa
     const auto error = std::make_shared<TTSError>(quint32(code), message);
     std::lock_guard lock(m_mutex);
     postLocked(request, [this, error] {
-        for (const auto &[key, registration] : std::map(m_sinks)) {
-            if (registration.sink2)
-                guarded([&] { registration.sink2->Error(error); });
-        }
+        notifySinks([&error](const Registration &r) {
+            if (r.sink2)
+                r.sink2->Error(error);
+        });
     });
 }
 
@@ -444,15 +461,21 @@ void FliteEngine::postAttribChanged(quint32 attribute)
 {
     std::lock_guard lock(m_mutex);
     enqueueLocked([this, attribute] {
-        notifySinks([attribute](ITTSNotifySinkW &s) { s.AttribChanged(attribute); });
+        notifySinks([attribute](const Registration &r) { r.sink->AttribChanged(attribute); });
     });
 }
 
-void FliteEngine::notifySinks(const std::function<void(ITTSNotifySinkW &)> &call)
+void FliteEngine::notifySinks(const std::function<void(const Registration &)> &call)
 {
-    // A handler may register or unregister sinks: walk a copy.
-    for (const auto &[key, registration] : std::map(m_sinks))
-        guarded([&] { call(*registration.sink); });
+    // A handler may register or unregister sinks, or release the engine: walk a copy, and stop
+    // once the engine is gone.
+    const std::shared_ptr<Delivery> d = m_delivery;
+    const std::map<quint32, Registration> sinks = m_sinks;
+    for (const auto &[key, registration] : sinks) {
+        if (!d->alive)
+            return;
+        guarded([&] { call(registration); });
+    }
 }
 
 void FliteEngine::guarded(const std::function<void()> &call)

@@ -96,7 +96,7 @@ private:
     void postStopLocked(Request &request);
     void postError(Request &request, HRESULT code, const QString &message);
     void postAttribChanged(quint32 attribute);
-    void notifySinks(const std::function<void(ITTSNotifySinkW &)> &call);
+    void notifySinks(const std::function<void(const Registration &)> &call);
     static void guarded(const std::function<void()> &call);
     HRESULT showDialog(EngineDialog kind, quintptr hWndParent, const QString &title);
 
@@ -113,6 +113,14 @@ private:
     std::map<quint32, Registration> m_sinks;
     quint32 m_nextKey = 0;
     std::unique_ptr<QObject> m_notifier;
+    // Shared with the queued notifications: whether the engine still lives, and how deep the
+    // owner thread is in delivering them.
+    struct Delivery
+    {
+        bool alive = true;
+        int depth = 0;
+    };
+    std::shared_ptr<Delivery> m_delivery;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
