@@ -640,6 +640,8 @@ HRESULT FliteEngine::showDialog(EngineDialog kind, quintptr hWndParent, const QS
         qCWarning(lcSapi4) << "The engine dialogs are not available in this program.";
         return E_NOTIMPL;
     }
+    // The dialog runs its own event loop, where a handler may release the engine: hold it.
+    const std::shared_ptr<FliteEngine> self = shared_from_this();
     return hook(kind, hWndParent, title, *this);
 }
 

@@ -21,7 +21,8 @@ namespace orv::sapi4 {
 class FliteEngine final : public ITTSCentralW,
                           public ITTSAttributesW,
                           public ITTSDialogsW,
-                          public EngineDialogSite
+                          public EngineDialogSite,
+                          public std::enable_shared_from_this<FliteEngine>
 {
 public:
     FliteEngine(const FliteVoice &voice, std::shared_ptr<IAudio> destination);
