@@ -1,6 +1,9 @@
 #include "Sapi4TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sndfile.h>
+#include <vector>
 
 using namespace orv::sapi4;
 
@@ -63,6 +66,11 @@ WaveInfo readWave(const QString &path)
     SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
     if (!file)
         return {};
+    WaveInfo wave { info.format, info.samplerate, info.channels, info.frames };
+    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+    sf_read_float(file, samples.data(), sf_count_t(samples.size()));
     sf_close(file);
-    return { info.format, info.samplerate, info.channels, info.frames };
+    for (const float f : samples)
+        wave.peak = std::max(wave.peak, double(std::abs(f)));
+    return wave;
 }

@@ -37,6 +37,8 @@ struct WaveInfo
     int sampleRate = 0;
     int channels = 0;
     qint64 frames = 0;
+    // The largest sample, 0..1.
+    double peak = 0;
     [[nodiscard]] double seconds() const { return sampleRate ? double(frames) / sampleRate : 0; }
 };
 // The header of a WAVE file as libsndfile reads it; format 0 when it does not open.

@@ -155,6 +155,20 @@ TEST(Sapi4Speak, ProsodyOfOneSelectionNeverCarriesIntoTheNext)
     EXPECT_EQ(after.wave.frames, before.wave.frames);
 }
 
+TEST(Sapi4Speak, VolumeAndWhisperTagsLowerTheLevel)
+{
+    const QString words = u"one two three four five"_s;
+    const FileResult plain = speakToFile(u"Flite Kal"_s, words);
+    const FileResult quarter = speakToFile(u"Flite Kal"_s, u"\\Vol=16384\\"_s + words);
+    const FileResult whisper = speakToFile(u"Flite Kal"_s, u"\\Chr=\"Whisper\"\\"_s + words);
+    const FileResult back = speakToFile(u"Flite Kal"_s, u"\\Vol=16384\\\\Rst\\"_s + words);
+    ASSERT_TRUE(plain.sink && quarter.sink && whisper.sink && back.sink);
+    ASSERT_GT(plain.wave.peak, 0.1);
+    EXPECT_NEAR(quarter.wave.peak / plain.wave.peak, 0.25, 0.02);
+    EXPECT_LT(whisper.wave.peak, 0.5 * plain.wave.peak);
+    EXPECT_DOUBLE_EQ(back.wave.peak, plain.wave.peak);
+}
+
 TEST(Sapi4Speak, BookmarksArriveBeforeTheWordAfterThem)
 {
     const FileResult r = speakToFile(u"Flite Kal"_s, u"one \\Mrk=7\\two \\Mrk=8\\"_s);
