@@ -70,15 +70,25 @@ QString programOutput(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-bool waitForStop(TVxSpeech &speech, int ms)
+// Counts the stops a component raises.
+class StopCounter final : public QObject
 {
-    if (speech.Stopped())
-        return true;
-    QEventLoop loop;
-    QObject::connect(&speech, &TVxSpeech::OnStop, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return speech.Stopped();
+public:
+    explicit StopCounter(TVxSpeech &speech)
+    {
+        connect(&speech, &TVxSpeech::OnStop, this, [this] { ++stops; });
+    }
+    int stops = 0;
+};
+
+// Pumps events until `counter` saw more than `seen` stops or `ms` pass.
+bool waitForStop(const StopCounter &counter, int seen, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (counter.stops <= seen && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return counter.stops > seen;
 }
 
 // The espeak-ng voice for English and the engine index the component lists it under.
@@ -97,10 +107,40 @@ EspeakVoice englishVoice(const TVxSpeech &speech)
     return {};
 }
 
+// Times the component's WAVE export of `text` against the raw program writing the same file,
+// alternating run by run, and prints the ratio of the medians.
+void compareExport(TVxSpeech &speech, const QString &label, const QString &text,
+                   const QString &program, const QStringList &args)
+{
+    StopCounter counter(speech);
+    std::vector<double> ours;
+    std::vector<double> raw;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const int seen = counter.stops;
+        speech.Speak(text);
+        if (!waitForStop(counter, seen, 3600000)) {
+            print(label + u": no stop"_s);
+            return;
+        }
+        ours.push_back(double(t.nsecsElapsed()) / 1e9);
+        raw.push_back(timeProgram(program, args));
+    }
+    const double ratio = median(ours) / median(raw);
+    print(u"%1: component %2 s, %3 %4 s, ratio %5 (target <= 1.05) %6"_s.arg(label)
+              .arg(median(ours), 0, 'f', 2)
+              .arg(program)
+              .arg(median(raw), 0, 'f', 2)
+              .arg(ratio, 0, 'f', 3)
+              .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s));
+}
+
 void benchEspeakExport(const QString &dir)
 {
     TVxSpeech speech;
     const EspeakVoice voice = englishVoice(speech);
+    speech.SetOutput(soFile);
     if (voice.index < 0 || !speech.SelectEngine(voice.index)) {
         print(u"espeak-ng export: no English espeak-ng voice"_s);
         return;
@@ -108,27 +148,11 @@ void benchEspeakExport(const QString &dir)
     const QString textFile = dir + u"/words24k.txt"_s;
     const QString text = MakeWords(24000);
     writeFile(textFile, text);
-    speech.SetOutput(soFile);
     speech.SetOutputFormat(22); // 22 kHz 16-bit mono: espeak-ng's own format
     speech.SetFileName(dir + u"/engine.wav"_s);
-    std::vector<double> ours;
-    std::vector<double> raw;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        speech.Speak(text);
-        ours.push_back(double(t.nsecsElapsed()) / 1e9);
-        raw.push_back(
-            timeProgram(u"espeak-ng"_s,
-                        { u"-v"_s, voice.name, u"-w"_s, dir + u"/raw.wav"_s, u"-f"_s, textFile }));
-    }
-    const double ratio = median(ours) / median(raw);
-    print(u"espeak-ng WAVE export, 24,000 words, voice %1: component %2 s, espeak-ng -w %3 s, "
-          u"ratio %4 (target <= 1.05) %5"_s.arg(voice.name)
-              .arg(median(ours), 0, 'f', 2)
-              .arg(median(raw), 0, 'f', 2)
-              .arg(ratio, 0, 'f', 3)
-              .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s));
+    compareExport(speech, u"espeak-ng WAVE export, 24,000 words, voice "_s + voice.name, text,
+                  u"espeak-ng"_s,
+                  { u"-v"_s, voice.name, u"-w"_s, dir + u"/raw.wav"_s, u"-f"_s, textFile });
 }
 
 void benchFliteExport(const QString &dir)
@@ -153,28 +177,9 @@ void benchFliteExport(const QString &dir)
     const int rate = WaveRate(dir, name);
     speech.SetOutputFormat(OutputFormatOf(rate));
     speech.SetFileName(dir + u"/engine.wav"_s);
-    std::vector<double> ours;
-    std::vector<double> raw;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        speech.Speak(text);
-        if (!waitForStop(speech, 3600000)) {
-            print(u"flite export: no stop"_s);
-            return;
-        }
-        ours.push_back(double(t.nsecsElapsed()) / 1e9);
-        raw.push_back(timeProgram(
-            u"flite"_s, { u"-voice"_s, name, u"-f"_s, textFile, u"-o"_s, dir + u"/raw.wav"_s }));
-    }
-    const double ratio = median(ours) / median(raw);
-    print(u"flite WAVE export, 24,000 words, voice %1 at %2 Hz: component %3 s, flite %4 s, "
-          u"ratio %5 (target <= 1.05) %6"_s.arg(name)
-              .arg(rate)
-              .arg(median(ours), 0, 'f', 2)
-              .arg(median(raw), 0, 'f', 2)
-              .arg(ratio, 0, 'f', 3)
-              .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s));
+    compareExport(
+        speech, u"flite WAVE export, 24,000 words, voice %1 at %2 Hz"_s.arg(name).arg(rate), text,
+        u"flite"_s, { u"-voice"_s, name, u"-f"_s, textFile, u"-o"_s, dir + u"/raw.wav"_s });
 }
 
 // Child process: espeak-ng's own time from the synthesis call to its first audio, in ns.
@@ -207,6 +212,7 @@ void benchFirstAudio(const QString &dir, const QString &self)
     QElapsedTimer clock;
     std::atomic<qint64> first = -1;
     TVxSpeech speech(nullptr, [&] { return std::make_unique<InstantDevice>(clock, first); });
+    StopCounter counter(speech);
     const EspeakVoice voice = englishVoice(speech);
     if (voice.index < 0 || !speech.SelectEngine(voice.index)) {
         print(u"first audio: no English espeak-ng voice"_s);
@@ -225,8 +231,9 @@ void benchFirstAudio(const QString &dir, const QString &self)
             while (first.load() < 0 && clock.elapsed() < 60000)
                 QThread::usleep(100);
             ours.push_back(double(first.load()) / 1e6);
+            const int seen = counter.stops;
             speech.Stop();
-            waitForStop(speech, 10000);
+            waitForStop(counter, seen, 10000);
             raw.push_back(
                 programOutput(self, { u"--raw-first-audio"_s, voice.name, textFile }).toDouble()
                 / 1e6);
@@ -264,13 +271,15 @@ int peakMemory(TSAPIVersion family, qsizetype bytes)
     const int index = family == sapi4 ? 0 : englishVoice(speech).index;
     if (index < 0 || !speech.SelectEngine(index))
         return 1;
+    StopCounter counter(speech);
     const qint64 before = peakRssBytes();
     speech.Speak(MakeText(bytes));
     QEventLoop loop;
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();
+    const int seen = counter.stops;
     speech.Stop();
-    waitForStop(speech, 30000);
+    waitForStop(counter, seen, 30000);
     std::printf("%lld %lld\n", static_cast<long long>(peakRssBytes() - before),
                 static_cast<long long>(first.load() >= 0));
     return 0;
