@@ -1,0 +1,258 @@
+#include "Pronunciation.h"
+#include "SpeakSupport.h"
+#include "VxApp.h"
+#include "VxComboBox.h"
+#include "VxConfig.h"
+#include "VxPageControl.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSet>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool Idle(const TfrmMain &W)
+{
+    return W.mReadType == rtNone;
+}
+
+QStringList AudioFiles(const QString &Folder)
+{
+    return QDir(Folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Where the caret stands at each word the voice reports, read as the word timer sets it.
+QList<int> CaretAtEachWord(TfrmMain &W)
+{
+    QList<int> carets;
+    QObject context;
+    QObject::connect(msMain, &TVxSpeech::OnWord, &context, [&W, &carets] {
+        W.tmrWordTimer();
+        const int at = W.CurEditor()->textCursor().selectionStart();
+        if (carets.isEmpty() || carets.last() != at)
+            carets.append(at);
+    });
+    W.actSpchTTS->trigger();
+    EXPECT_EQ(W.mReadType, rtDoc);
+    EXPECT_TRUE(pumpUntil([&W] { return Idle(W); }));
+    return carets;
+}
+
+class CaretFollow : public testing::TestWithParam<TSAPIVersion>
+{
+};
+
+} // namespace
+
+// The caret sits on each spoken word in turn, across line breaks and after a correction that
+// makes a word longer, with either family of voices.
+TEST_P(CaretFollow, CaretSitsOnTheSpokenWord)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Words.txt"_s }, { u"alpha beta\ngamma delta"_s });
+    if (!fx.selectVoice(GetParam()))
+        GTEST_SKIP() << "no voice of this family";
+    const QList<int> words { 0, 6, 11, 17 };
+    EXPECT_EQ(CaretAtEachWord(w), words);
+
+    SetOptChk(u"chkPronEditor"_s, true);
+    *mssPron = QStringList { u"1;beta;bayta bayta;0;1"_s };
+    EXPECT_EQ(CaretAtEachWord(w), (QList<int> { 0, 6, 11, 17 }));
+    EXPECT_EQ(msMain->Text(), (QStringList { u"alpha bayta bayta"_s, u"gamma delta"_s }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, CaretFollow, testing::Values(sapi4, sapi5),
+                         [](const testing::TestParamInfo<TSAPIVersion> &Info) {
+                             return std::string(Info.param == sapi4 ? "Sapi4" : "Sapi5");
+                         });
+
+TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
+{
+    SpeakFixture fx;
+    TfrmMain &w
+        = fx.openTexts({ u"A.txt"_s, u"B.txt"_s },
+                       { u"one two three four five six seven eight nine ten"_s, u"next"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    SetOptChk(u"chkAutoNext"_s, true);
+
+    // An empty request changes nothing.
+    w.TextToX(QString(), rtDoc, 0, false);
+    EXPECT_TRUE(Idle(w));
+
+    w.actSpchTTS->trigger();
+    EXPECT_EQ(w.mReadType, rtDoc);
+    EXPECT_EQ(w.mnSpkIdx, 0);
+    EXPECT_TRUE(w.GetEditor(0)->isReadOnly());
+    EXPECT_EQ(w.TabImage(0), 2);
+    EXPECT_TRUE(w.prgMain->isVisibleTo(&w));
+
+    w.actSpchPau->trigger();
+    EXPECT_TRUE(msMain->Paused());
+    EXPECT_EQ(w.actSpchPau->text(), u"Resume"_s);
+    w.actSpchStop->trigger();
+    EXPECT_EQ(w.actSpchPau->text(), u"Pause"_s);
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+
+    // The user stopped: no continuation with the next document.
+    EXPECT_EQ(w.DocIdx(), 0);
+    EXPECT_EQ(w.mnSpkIdx, -1);
+    EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
+    EXPECT_EQ(w.TabImage(0), 0);
+    EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
+    EXPECT_FALSE(w.tmrWord->isActive());
+}
+
+TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Part.txt"_s }, { u"alpha beta\ngamma delta"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    TMemo *editor = w.CurEditor();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(6);
+    editor->setTextCursor(cursor);
+    w.actSpchTTSPos->trigger();
+    EXPECT_EQ(w.mReadType, rtPart);
+    EXPECT_EQ(w.mnPartStartPos, 6);
+    EXPECT_EQ(msMain->Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+
+    cursor.setPosition(8);
+    cursor.setPosition(14, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    w.actSpchTTSSel->trigger();
+    EXPECT_EQ(w.mnPartStartPos, 8);
+    EXPECT_EQ(msMain->Text(), (QStringList { u"ta"_s, u"gam"_s }));
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+
+    // The caret at the end reads nothing; only the start is noted.
+    cursor.movePosition(QTextCursor::End);
+    editor->setTextCursor(cursor);
+    w.actSpchTTSPos->trigger();
+    EXPECT_TRUE(Idle(w));
+    EXPECT_EQ(w.mnPartStartPos, 22);
+}
+
+TEST(SpeakingRoad, NextWhileReadingReadsTheNextDocument)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"A.txt"_s, u"B.txt"_s },
+                               { u"one two three four five six seven eight"_s, u"nine ten"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    w.actSpchTTS->trigger();
+    w.AppEvntsIdle();
+    w.actSpchNext->trigger();
+    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.mReadType, rtDoc);
+    EXPECT_EQ(w.mnSpkIdx, 1);
+    EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
+    EXPECT_TRUE(w.GetEditor(1)->isReadOnly());
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+
+    // Idle: Previous and Next only move, and wrap only with repeat on.
+    w.actSpchNextExecute();
+    EXPECT_EQ(w.DocIdx(), 1);
+    SetOptChk(u"chkIsRepeat"_s, true);
+    w.AppEvntsIdle();
+    w.actSpchNext->trigger();
+    EXPECT_EQ(w.DocIdx(), 0);
+    w.AppEvntsIdle();
+    w.actSpchPrev->trigger();
+    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_TRUE(Idle(w));
+}
+
+// With continuation and repeat on, conversion to files goes once over the documents, one file
+// each, and ends: it never writes the same documents again.
+TEST(SpeakingRoad, FilesWithContinuationEndAfterOnePass)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s, u"Sample2.txt"_s, u"Sample3.txt"_s },
+                               { u"first"_s, u"second"_s, u"third"_s }, 1);
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    SetOptChk(u"chkAutoNext"_s, true);
+    SetOptChk(u"chkIsRepeat"_s, true);
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_EQ(AudioFiles(out),
+              (QStringList { u"Sample1.wav"_s, u"Sample2.wav"_s, u"Sample3.wav"_s }));
+    for (const QString &name : AudioFiles(out))
+        EXPECT_GT(QFileInfo(out + u"/"_s + name).size(), 1000) << name.toStdString();
+    EXPECT_EQ(w.mnReadMode, 1);
+}
+
+TEST(SpeakingRoad, Mp3UsesAFreeTemporaryNameAndLeavesOtherFilesAlone)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello there"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const QString &name : { u"Sample1.tmp"_s, u"Sample1.mp3.tmp"_s })
+        fx.writeFile(u"out/"_s + name, "keep");
+
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_EQ(AudioFiles(out),
+              (QStringList { u"Sample1.mp3"_s, u"Sample1.mp3.tmp"_s, u"Sample1.tmp"_s }));
+    EXPECT_GT(QFileInfo(out + u"/Sample1.mp3"_s).size(), 500);
+    EXPECT_EQ(fx.readFile(out + u"/Sample1.tmp"_s), "keep");
+    EXPECT_EQ(fx.readFile(out + u"/Sample1.mp3.tmp"_s), "keep");
+}
+
+// Without the encoder the user is told, the audio stays as a WAVE file and nothing goes on.
+TEST(SpeakingRoad, FailedMp3KeepsTheAudioAndStops)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s, u"Sample2.txt"_s }, { u"hello"_s, u"again"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
+    SetOptChk(u"chkAutoNext"_s, true);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", fx.path(u"nothing"_s).toLocal8Bit());
+    QString told;
+    acceptBox(&told);
+    w.actSpchTTF->trigger();
+    const bool ended = pumpUntil([&w] { return Idle(w); });
+    qputenv("PATH", path);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
+    EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
+    EXPECT_EQ(w.DocIdx(), 0);
+}
+
+TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
+{
+    SpeakFixture fx;
+    {
+        TVxSpeech speech;
+        for (const TEngineInfo &engine : speech.Engines())
+            AppConfig->WriteString(u"Voices"_s, engine.ID, u"0;"_s + engine.Name);
+    }
+    AppConfig->SetInt(u"VocIdx"_s, 3, u"Numbers"_s);
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello"_s });
+    EXPECT_EQ(w.cbVoc->count(), 0);
+    EXPECT_EQ(w.VocIdx(), -1);
+    QString told;
+    acceptBox(&told);
+    w.actSpchTTS->trigger();
+    EXPECT_TRUE(told.contains(u"No voice"_s)) << told.toStdString();
+    EXPECT_TRUE(Idle(w));
+    EXPECT_FALSE(w.CurEditor()->isReadOnly());
+    fx.destroyWindow();
+    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s), -1);
+    QStringList docs;
+    AppConfig->ReadStrings(u"Documents"_s, &docs);
+    EXPECT_EQ(docs, QStringList { fx.path(u"Sample1.txt"_s) });
+}
