@@ -153,3 +153,29 @@ TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
     const QByteArray tone = sineTone(Engine, 10);
     EXPECT_EQ(device->writeSome(tone.constData(), tone.size()), -1);
 }
+
+TEST_F(PulseAudioDeviceTest, WaveOutVolumeScalesWhatIsHeard)
+{
+    const auto playAndRecord = [](const WaveOutVolume &volume) {
+        setWaveOutVolume(volume);
+        QTemporaryDir dir;
+        MonitorRecording recording(dir.filePath(u"monitor.wav"_s));
+        std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+        EXPECT_TRUE(device->open(Engine));
+        EXPECT_EQ(device->volume(), volume);
+        MarkedStream stream(*device);
+        const QByteArray tone = sineTone(Engine, 600);
+        EXPECT_TRUE(stream.write(tone.constData(), tone.size()) && stream.finish());
+        return recording.stop();
+    };
+    const WaveSummary full = playAndRecord({ 0xFFFF, 0xFFFF });
+    const WaveSummary half = playAndRecord({ 0x8000, 0x8000 });
+    setWaveOutVolume({});
+    ASSERT_GT(full.loudFrames, 0);
+    ASSERT_GT(half.loudFrames, 0);
+    // Compare the loudness of the tone itself, not of the silence around it.
+    const double fullLevel = full.rms * std::sqrt(double(full.frames) / double(full.loudFrames));
+    const double halfLevel = half.rms * std::sqrt(double(half.frames) / double(half.loudFrames));
+    EXPECT_NEAR(halfLevel / fullLevel, 0.5, 0.08);
+    EXPECT_EQ(waveOutVolume(), WaveOutVolume {});
+}

@@ -24,19 +24,35 @@ QString languageId(const QString &language)
         { u"es-419"_s, u"580A"_s }, { u"fr-be"_s, u"80C"_s }, { u"fr-ch"_s, u"100C"_s }
     };
     static const QHash<QString, QString> primary {
-        { u"en"_s, u"409"_s },  { u"de"_s, u"407"_s }, { u"fr"_s, u"40C"_s }, { u"es"_s, u"C0A"_s },
-        { u"it"_s, u"410"_s },  { u"pt"_s, u"816"_s }, { u"nl"_s, u"413"_s }, { u"ru"_s, u"419"_s },
-        { u"pl"_s, u"415"_s },  { u"cs"_s, u"405"_s }, { u"sv"_s, u"41D"_s }, { u"da"_s, u"406"_s },
-        { u"fi"_s, u"40B"_s },  { u"nb"_s, u"414"_s }, { u"el"_s, u"408"_s }, { u"tr"_s, u"41F"_s },
-        { u"hu"_s, u"40E"_s },  { u"ro"_s, u"418"_s }, { u"bg"_s, u"402"_s }, { u"hr"_s, u"41A"_s },
-        { u"sk"_s, u"41B"_s },  { u"sl"_s, u"424"_s }, { u"uk"_s, u"422"_s }, { u"ja"_s, u"411"_s },
-        { u"cmn"_s, u"804"_s }, { u"ko"_s, u"412"_s }, { u"ar"_s, u"401"_s }, { u"he"_s, u"40D"_s },
-        { u"hi"_s, u"439"_s },  { u"vi"_s, u"42A"_s }, { u"id"_s, u"421"_s }, { u"ca"_s, u"403"_s },
-        { u"et"_s, u"425"_s },  { u"lv"_s, u"426"_s }, { u"lt"_s, u"427"_s }, { u"is"_s, u"40F"_s },
-        { u"ga"_s, u"83C"_s },  { u"cy"_s, u"452"_s }, { u"eu"_s, u"42D"_s }, { u"af"_s, u"436"_s },
-        { u"sw"_s, u"441"_s },  { u"fa"_s, u"429"_s }, { u"ms"_s, u"43E"_s }, { u"sr"_s, u"C1A"_s },
-        { u"mk"_s, u"42F"_s },  { u"ka"_s, u"437"_s }, { u"hy"_s, u"42B"_s }, { u"ta"_s, u"449"_s },
-        { u"bn"_s, u"445"_s },  { u"ur"_s, u"420"_s }, { u"sq"_s, u"41C"_s }, { u"az"_s, u"42C"_s }
+        { u"en"_s, u"409"_s },  { u"de"_s, u"407"_s },  { u"fr"_s, u"40C"_s },
+        { u"es"_s, u"C0A"_s },  { u"it"_s, u"410"_s },  { u"pt"_s, u"816"_s },
+        { u"nl"_s, u"413"_s },  { u"ru"_s, u"419"_s },  { u"pl"_s, u"415"_s },
+        { u"cs"_s, u"405"_s },  { u"sv"_s, u"41D"_s },  { u"da"_s, u"406"_s },
+        { u"fi"_s, u"40B"_s },  { u"nb"_s, u"414"_s },  { u"el"_s, u"408"_s },
+        { u"tr"_s, u"41F"_s },  { u"hu"_s, u"40E"_s },  { u"ro"_s, u"418"_s },
+        { u"bg"_s, u"402"_s },  { u"hr"_s, u"41A"_s },  { u"sk"_s, u"41B"_s },
+        { u"sl"_s, u"424"_s },  { u"uk"_s, u"422"_s },  { u"ja"_s, u"411"_s },
+        { u"cmn"_s, u"804"_s }, { u"ko"_s, u"412"_s },  { u"ar"_s, u"401"_s },
+        { u"he"_s, u"40D"_s },  { u"hi"_s, u"439"_s },  { u"vi"_s, u"42A"_s },
+        { u"id"_s, u"421"_s },  { u"ca"_s, u"403"_s },  { u"et"_s, u"425"_s },
+        { u"lv"_s, u"426"_s },  { u"lt"_s, u"427"_s },  { u"is"_s, u"40F"_s },
+        { u"ga"_s, u"83C"_s },  { u"cy"_s, u"452"_s },  { u"eu"_s, u"42D"_s },
+        { u"af"_s, u"436"_s },  { u"sw"_s, u"441"_s },  { u"fa"_s, u"429"_s },
+        { u"ms"_s, u"43E"_s },  { u"sr"_s, u"C1A"_s },  { u"mk"_s, u"42F"_s },
+        { u"th"_s, u"41E"_s },  { u"te"_s, u"44A"_s },  { u"uz"_s, u"443"_s },
+        { u"tt"_s, u"444"_s },  { u"tk"_s, u"442"_s },  { u"ug"_s, u"480"_s },
+        { u"si"_s, u"45B"_s },  { u"sd"_s, u"459"_s },  { u"pa"_s, u"446"_s },
+        { u"or"_s, u"448"_s },  { u"ne"_s, u"461"_s },  { u"mr"_s, u"44E"_s },
+        { u"ml"_s, u"44C"_s },  { u"mt"_s, u"43A"_s },  { u"mi"_s, u"481"_s },
+        { u"lb"_s, u"46E"_s },  { u"ky"_s, u"440"_s },  { u"kk"_s, u"43F"_s },
+        { u"kn"_s, u"44B"_s },  { u"kok"_s, u"457"_s }, { u"kl"_s, u"46F"_s },
+        { u"gu"_s, u"447"_s },  { u"gd"_s, u"491"_s },  { u"as"_s, u"44D"_s },
+        { u"be"_s, u"423"_s },  { u"ba"_s, u"46D"_s },  { u"am"_s, u"45E"_s },
+        { u"bs"_s, u"141A"_s }, { u"yue"_s, u"C04"_s }, { u"quc"_s, u"486"_s },
+        { u"qu"_s, u"46B"_s },  { u"tn"_s, u"432"_s },  { u"haw"_s, u"475"_s },
+        { u"chr"_s, u"45C"_s }, { u"ka"_s, u"437"_s },  { u"hy"_s, u"42B"_s },
+        { u"ta"_s, u"449"_s },  { u"bn"_s, u"445"_s },  { u"ur"_s, u"420"_s },
+        { u"sq"_s, u"41C"_s },  { u"az"_s, u"42C"_s }
     };
     const QString lower = language.toLower();
     if (const auto it = exact.constFind(lower); it != exact.cend())
