@@ -29,6 +29,25 @@ class WordPositions : public PrivateRegistry, public testing::WithParamInterface
 {
 };
 
+// The English voice speaking into a WAVE file of the given format.
+struct VoiceToFile
+{
+    explicit VoiceToFile(int formatType = SAFT22kHz16BitMono)
+    {
+        ready = voice.setVoice(englishVoice(voice));
+        file.setFormatType(formatType);
+        ready = ready && file.Open(path());
+        voice.setAudioOutputStream(&file);
+    }
+
+    [[nodiscard]] QString path() const { return dir.filePath(u"out.wav"_s); }
+
+    QTemporaryDir dir;
+    SpFileStream file;
+    SpVoice voice; // goes first, while its file still exists
+    bool ready = false;
+};
+
 } // namespace
 
 // Written to a file, so the words come as fast as espeak-ng speaks; the positions are the
@@ -36,23 +55,20 @@ class WordPositions : public PrivateRegistry, public testing::WithParamInterface
 TEST_P(WordPositions, AreUtf16IndexesIntoTheTextGiven)
 {
     const WordCase &c = GetParam();
-    SpVoice voice;
-    ASSERT_TRUE(voice.setVoice(englishVoice(voice)));
-    QTemporaryDir dir;
-    SpFileStream file;
-    ASSERT_TRUE(file.Open(dir.filePath(u"words.wav"_s)));
-    voice.setAudioOutputStream(&file);
+    VoiceToFile output;
+    ASSERT_TRUE(output.ready);
+    SpVoice &voice = output.voice;
     VoiceRecorder recorder(voice);
     const int stream = voice.Speak(QString::fromUtf16(c.text), c.flags);
     ASSERT_GT(stream, 0) << voice.errorString().toStdString();
     EXPECT_TRUE(voice.WaitUntilDone(-1));
     ASSERT_TRUE(recorder.waitForEnd(stream));
-    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(output.file.Close());
     EXPECT_EQ(recorder.wordPositions(), c.positions);
     EXPECT_EQ(recorder.wordLengths(), c.lengths);
     EXPECT_EQ(recorder.count('S'), 1);
     EXPECT_EQ(recorder.count('E'), 1);
-    EXPECT_GT(QFileInfo(dir.filePath(u"words.wav"_s)).size(), 10000);
+    EXPECT_GT(QFileInfo(output.path()).size(), 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,19 +101,16 @@ TEST_F(PrivateRegistry, MalformedXmlIsRefusedAndSpeaksAsPlainText)
     const char16_t *malformed[]
         = { u"<emph>Hello", u"Hello</emph>",   u"a < b",       u"<rate speed=5>x</rate>",
             u"Tom & Jerry", u"<emph>x</rate>", u"x <!-- open", u"&bogus; x" };
-    SpVoice voice;
-    ASSERT_TRUE(voice.setVoice(englishVoice(voice)));
-    QTemporaryDir dir;
-    SpFileStream file;
-    ASSERT_TRUE(file.Open(dir.filePath(u"plain.wav"_s)));
-    voice.setAudioOutputStream(&file);
+    VoiceToFile output;
+    ASSERT_TRUE(output.ready);
+    SpVoice &voice = output.voice;
     for (const char16_t *text : malformed) {
         EXPECT_EQ(voice.Speak(QString::fromUtf16(text), SVSFIsXML), 0);
         EXPECT_TRUE(voice.errorString().startsWith(u"Malformed XML"_s))
             << voice.errorString().toStdString();
         EXPECT_GT(voice.Speak(QString::fromUtf16(text), SVSFIsNotXML), 0);
     }
-    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(output.file.Close());
 }
 
 TEST_F(PrivateRegistry, FileStreamRefusesUnwritableFoldersAndUnencodableFormats)
@@ -160,18 +173,14 @@ TEST_F(PrivateRegistry, LongTextsKeepEveryWordPosition)
     const QString xml = u"<rate speed=\"3\"><emph>"_s + plain.toHtmlEscaped() + u"</emph></rate>"_s;
     for (const auto &[text, flags] :
          { std::pair { plain, SVSFIsNotXML }, std::pair { xml, SVSFIsXML } }) {
-        SpVoice voice;
-        ASSERT_TRUE(voice.setVoice(englishVoice(voice)));
-        QTemporaryDir dir;
-        SpFileStream file;
-        file.setFormatType(SAFTCCITT_ALaw_8kHzMono);
-        ASSERT_TRUE(file.Open(dir.filePath(u"long.wav"_s)));
-        voice.setAudioOutputStream(&file);
+        VoiceToFile output(SAFTCCITT_ALaw_8kHzMono);
+        ASSERT_TRUE(output.ready);
+        SpVoice &voice = output.voice;
         VoiceRecorder recorder(voice);
         const int stream = voice.Speak(text, flags);
         ASSERT_GT(stream, 0) << voice.errorString().toStdString();
         ASSERT_TRUE(recorder.waitForEnd(stream, 120000));
-        EXPECT_TRUE(file.Close());
+        EXPECT_TRUE(output.file.Close());
         const std::vector<int> positions = recorder.wordPositions();
         const std::vector<int> lengths = recorder.wordLengths();
         ASSERT_EQ(positions.size(), 1600U);
