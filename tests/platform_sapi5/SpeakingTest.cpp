@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                    { 19, 40 },
                    { 5, 5 } },
         WordCase { "xmlEntity", u"Tom &amp; Jerry", SVSFIsXML, { 0, 4, 10 }, { 3, 5, 5 } },
+        WordCase { "xmlCharacterReference", u"Caf&#233; noir", SVSFIsXML, { 0, 10 }, { 9, 4 } },
         WordCase {
             "xmlSilence", u"Hello<silence msec=\"100\"/> world", SVSFIsXML, { 0, 27 }, { 5, 5 } },
         WordCase {

@@ -128,6 +128,9 @@ void EspeakWorker::run()
         if (!ok)
             postError(request.stream, error);
         postEnd(request.stream, request.file ? 0 : m_marked.playedFrames() * 2);
+        // A fresh stream now, not when the next speech is waiting for its first audio.
+        if (!request.file)
+            m_marked.restart();
         {
             std::lock_guard lock(m_mutex);
             m_running = nullptr;

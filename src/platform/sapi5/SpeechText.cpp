@@ -249,9 +249,8 @@ void OriginMap::clear()
 SpeechText SpeechText::fromPlain(const QString &text)
 {
     SpeechText result;
-    Token token;
-    token.text = text;
-    result.m_tokens.push_back(std::move(token));
+    result.m_source = text;
+    result.m_tokens.push_back({ Token::Text, {}, {}, 0, int(text.size()) });
     result.findSentences();
     return result;
 }
@@ -259,13 +258,9 @@ SpeechText SpeechText::fromPlain(const QString &text)
 std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *error)
 {
     SpeechText result;
+    result.m_source = text;
     XmlReader reader(text);
     std::vector<std::pair<QString, QString>> open; // name, SSML end tag (may be empty)
-    const auto textToken = [&]() -> Token & {
-        if (result.m_tokens.empty() || result.m_tokens.back().kind != Token::Text)
-            result.m_tokens.push_back({});
-        return result.m_tokens.back();
-    };
     const auto failed = [&]() -> std::optional<SpeechText> {
         if (error)
             *error = reader.error;
@@ -277,11 +272,7 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
             QString decoded;
             if (!reader.entity(&decoded))
                 return failed();
-            Token &token = textToken();
-            for (qsizetype i = 0; i < decoded.size(); ++i) {
-                token.text += decoded.at(i);
-                token.origins.push_back({ start, reader.pos() });
-            }
+            result.m_tokens.push_back({ Token::Text, decoded, {}, start, reader.pos() - start });
             continue;
         }
         if (reader.peek() == u'>') {
@@ -289,10 +280,10 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
             return failed();
         }
         if (reader.peek() != u'<') {
-            Token &token = textToken();
-            token.text += reader.peek();
-            token.origins.push_back({ start, start + 1 });
-            reader.advance();
+            while (!reader.atEnd() && reader.peek() != u'<' && reader.peek() != u'&'
+                   && reader.peek() != u'>')
+                reader.advance();
+            result.m_tokens.push_back({ Token::Text, {}, {}, start, reader.pos() - start });
             continue;
         }
         if (reader.startsWith(u"<!--")) {
@@ -322,7 +313,7 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
                 return failed();
             }
             if (!open.back().second.isEmpty())
-                result.m_tokens.push_back({ Token::Close, open.back().second, {}, {} });
+                result.m_tokens.push_back({ Token::Close, open.back().second, {}, 0, 0 });
             open.pop_back();
             continue;
         }
@@ -335,11 +326,11 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
         const Element element = convert(name, attributes, selfClosing);
         if (element.empty || selfClosing) {
             if (!element.open.isEmpty())
-                result.m_tokens.push_back({ Token::Empty, element.open, {}, {} });
+                result.m_tokens.push_back({ Token::Empty, element.open, {}, 0, 0 });
             continue;
         }
         if (!element.open.isEmpty())
-            result.m_tokens.push_back({ Token::Open, element.open, element.close, {} });
+            result.m_tokens.push_back({ Token::Open, element.open, element.close, 0, 0 });
         open.emplace_back(name, element.open.isEmpty() ? QString() : element.close);
     }
     if (!open.empty()) {
@@ -348,6 +339,20 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
     }
     result.findSentences();
     return result;
+}
+
+QStringView SpeechText::textOf(const Token &token) const
+{
+    return token.markup.isEmpty() ? QStringView(m_source).mid(token.start, token.length)
+                                  : QStringView(token.markup);
+}
+
+TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
+{
+    // An entity's characters all come from the whole entity.
+    if (!token.markup.isEmpty())
+        return { token.start, token.start + token.length };
+    return { token.start + int(i), token.start + int(i) + 1 };
 }
 
 void SpeechText::findSentences()
@@ -359,15 +364,16 @@ void SpeechText::findSentences()
         const Token &token = m_tokens[t];
         if (token.kind != Token::Text)
             continue;
-        for (qsizetype i = 0; i < token.text.size(); ++i) {
-            const QChar c = token.text.at(i);
+        const QStringView text = textOf(token);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
             if (c.isSpace()) {
                 ended = ended || afterStop;
                 afterStop = false;
                 continue;
             }
             if (ended) {
-                m_sentences.push_back({ t, i, token.origin(i).start });
+                m_sentences.push_back({ t, i, originOf(token, i).start });
                 ended = false;
             }
             if (c == u'.' || c == u'!' || c == u'?')
@@ -383,8 +389,8 @@ void SpeechText::findSentences()
 
 bool SpeechText::isEmpty() const
 {
-    return std::none_of(m_tokens.begin(), m_tokens.end(), [](const Token &token) {
-        return token.kind == Token::Text && !token.text.trimmed().isEmpty();
+    return std::none_of(m_tokens.begin(), m_tokens.end(), [this](const Token &token) {
+        return token.kind == Token::Text && !textOf(token).trimmed().isEmpty();
     });
 }
 
@@ -419,9 +425,10 @@ QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
         out += bytes;
         origins->add(int(tag.toUcs4().size()), -1, 0, 0);
     };
-    const auto escaped = [&](const char *entity, TextOrigin origin) {
-        out += entity;
-        origins->add(int(qstrlen(entity)), origin.start, 0, origin.end - origin.start);
+    // Every code point written here stands for the same characters of the given text.
+    const auto escaped = [&](QStringView written, TextOrigin origin) {
+        out += written.toUtf8();
+        origins->add(int(written.toUcs4().size()), origin.start, 0, origin.end - origin.start);
     };
     markup(u"<speak>"_s);
     // Elements open where the piece starts are opened again first.
@@ -433,65 +440,58 @@ QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
             open.pop_back();
     }
     for (const Token *token : open)
-        markup(token->text);
+        markup(token->markup);
     for (size_t t = from.token; t < m_tokens.size() && (toEnd || t <= to.token); ++t) {
         const Token &token = m_tokens[t];
         if (token.kind != Token::Text) {
             if (t == to.token)
                 break;
-            markup(token.text);
+            markup(token.markup);
             if (token.kind == Token::Open)
                 open.push_back(&token);
             else if (token.kind == Token::Close && !open.empty())
                 open.pop_back();
             continue;
         }
-        const qsizetype end = !toEnd && t == to.token ? to.offset : token.text.size();
+        const QStringView text = textOf(token);
+        const qsizetype end = !toEnd && t == to.token ? to.offset : text.size();
+        const bool entity = !token.markup.isEmpty();
         qsizetype i = t == from.token ? from.offset : 0;
         while (i < end) {
             // Plain characters go in runs; the few that need care one by one.
             qsizetype run = i;
-            while (run < end) {
-                const QChar c = token.text.at(run);
+            while (run < end && !entity) {
+                const QChar c = text.at(run);
                 if (c == u'&' || c == u'<' || c == u'>' || c.isSurrogate()
                     || (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t'))
                     break;
-                if (!token.origins.empty()) {
-                    const TextOrigin origin = token.origins[size_t(run)];
-                    const bool unit = origin.end == origin.start + 1;
-                    if (run > i && (!unit || origin.start != token.origins[size_t(run - 1)].end))
-                        break;
-                    if (!unit) {
-                        ++run;
-                        break;
-                    }
-                }
                 ++run;
             }
             if (run > i) {
-                out += QStringView(token.text).mid(i, run - i).toUtf8();
-                const TextOrigin origin = token.origin(i);
-                origins->add(int(run - i), origin.start, origin.end - origin.start == 1 ? 1 : 0,
-                             origin.end - origin.start);
+                out += text.mid(i, run - i).toUtf8();
+                origins->add(int(run - i), originOf(token, i).start, 1, 1);
                 i = run;
                 continue;
             }
-            const QChar c = token.text.at(i);
-            const TextOrigin origin = token.origin(i);
-            if (c.isHighSurrogate() && i + 1 < end && token.text.at(i + 1).isLowSurrogate()) {
-                out += QStringView(token.text).mid(i, 2).toUtf8();
-                origins->add(1, origin.start, 0, token.origin(i + 1).end - origin.start);
+            const QChar c = text.at(i);
+            const TextOrigin origin = originOf(token, i);
+            if (c.isHighSurrogate() && i + 1 < end && text.at(i + 1).isLowSurrogate()) {
+                out += text.mid(i, 2).toUtf8();
+                origins->add(1, origin.start, 0, originOf(token, i + 1).end - origin.start);
                 i += 2;
                 continue;
             }
             if (c == u'&')
-                escaped("&amp;", origin);
+                escaped(u"&amp;", origin);
             else if (c == u'<')
-                escaped("&lt;", origin);
+                escaped(u"&lt;", origin);
             else if (c == u'>')
-                escaped("&gt;", origin);
-            else // not allowed in XML: heard as a pause, like a space
-                escaped(" ", origin);
+                escaped(u"&gt;", origin);
+            else if (c.isSurrogate()
+                     || (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t'))
+                escaped(u" ", origin); // not allowed in XML: heard as a pause, like a space
+            else
+                escaped(QStringView(&c, 1), origin);
             ++i;
         }
     }

@@ -62,20 +62,15 @@ public:
     [[nodiscard]] bool isEmpty() const;
 
 private:
+    // Text is a slice of the given text, or the characters one entity stands for; the other
+    // kinds carry SSML markup.
     struct Token
     {
         enum Kind { Text, Open, Close, Empty } kind = Text;
-        QString text; // characters for Text, the SSML tag otherwise
+        QString markup; // the SSML tag (Open, Close, Empty); for Text, an entity's characters
         QString close; // the SSML end tag of an Open token
-        // Per UTF-16 unit of `text`; empty when unit i simply came from base + i.
-        std::vector<TextOrigin> origins;
-        int base = 0;
-
-        [[nodiscard]] TextOrigin origin(qsizetype i) const
-        {
-            return origins.empty() ? TextOrigin { base + int(i), base + int(i) + 1 }
-                                   : origins[size_t(i)];
-        }
+        int start = 0; // Text: where it stands in the given text
+        int length = 0; // Text: its UTF-16 units there
     };
     struct SentenceStart
     {
@@ -85,7 +80,10 @@ private:
     };
 
     void findSentences();
+    [[nodiscard]] QStringView textOf(const Token &token) const;
+    [[nodiscard]] static TextOrigin originOf(const Token &token, qsizetype i);
 
+    QString m_source;
     std::vector<Token> m_tokens;
     std::vector<SentenceStart> m_sentences;
 };
