@@ -357,30 +357,38 @@ TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
 
 void SpeechText::findSentences()
 {
+    // Runs over every character before the first audio, so it looks closely only at the few
+    // characters that can end a sentence.
+    const auto isSpace = [](char16_t c) {
+        return c <= 0x20 ? (c == u' ' || (c >= u'\t' && c <= u'\r'))
+                         : c >= 0x80 && QChar::isSpace(c);
+    };
+    const auto isClosing = [](char16_t c) {
+        return c == u'"' || c == u'\'' || c == u')' || c == u'\u201D' || c == u'\u2019';
+    };
     m_sentences.clear();
-    bool ended = true; // the first character starts a sentence
+    bool ended = true; // the next character that is not a space starts a sentence
     bool afterStop = false;
     for (size_t t = 0; t < m_tokens.size(); ++t) {
         const Token &token = m_tokens[t];
         if (token.kind != Token::Text)
             continue;
         const QStringView text = textOf(token);
+        const char16_t *chars = text.utf16();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isSpace()) {
-                ended = ended || afterStop;
-                afterStop = false;
-                continue;
-            }
+            const char16_t c = chars[i];
             if (ended) {
+                if (isSpace(c))
+                    continue;
                 m_sentences.push_back({ t, i, originOf(token, i).start });
                 ended = false;
             }
-            if (c == u'.' || c == u'!' || c == u'?')
+            if (c == u'.' || c == u'!' || c == u'?') {
                 afterStop = true;
-            else if (afterStop && c != u'"' && c != u'\'' && c != u')' && c != u'\u201D'
-                     && c != u'\u2019')
-                afterStop = false;
+            } else if (afterStop) {
+                ended = isSpace(c);
+                afterStop = afterStop && isClosing(c);
+            }
         }
     }
     if (m_sentences.empty())
