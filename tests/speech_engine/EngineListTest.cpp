@@ -25,7 +25,7 @@ QString toolOutput(const QString &program, const QStringList &args)
 int fliteVoiceCount()
 {
     const QString out = toolOutput(u"flite"_s, { u"-lv"_s });
-    return int(out.section(u':', 1).split(u' ', Qt::SkipEmptyParts).size());
+    return int(out.section(u':', 1).simplified().split(u' ', Qt::SkipEmptyParts).size());
 }
 
 // One line per voice below espeak-ng's header line.
