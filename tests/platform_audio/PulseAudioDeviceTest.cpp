@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "MarkedStream.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,17 @@ namespace {
 
 const PcmFormat Engine { 22050, 1, 16 };
 
+QString pactl(const QStringList &arguments, bool *ok = nullptr)
+{
+    QProcess process;
+    process.start(u"pactl"_s, arguments);
+    const bool done = process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 bool soundServerRuns()
 {
     QProcess pactl;
@@ -30,11 +42,11 @@ bool soundServerRuns()
 class MonitorRecording
 {
 public:
-    explicit MonitorRecording(const QString &path)
+    MonitorRecording(const QString &sink, const QString &path)
         : m_path(path)
     {
         m_parec.start(u"parec"_s,
-                      { u"-d"_s, u"nullsink.monitor"_s, u"--latency-msec=20"_s,
+                      { u"-d"_s, sink + u".monitor"_s, u"--latency-msec=20"_s,
                         u"--file-format=wav"_s, path });
         m_parec.waitForStarted();
         // parec is ready once the file header exists.
@@ -56,14 +68,32 @@ private:
     QProcess m_parec;
 };
 
+// Each test plays into a null sink of its own (the default sink of this process), so tests
+// of other modules playing at the same time are not recorded with ours.
 class PulseAudioDeviceTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         if (!soundServerRuns())
-            GTEST_SKIP() << "No PulseAudio server with the null sink; test.sh starts one.";
+            GTEST_SKIP() << "No PulseAudio server; test.sh starts one.";
+        m_sink = u"orv_audio_test_%1"_s.arg(QCoreApplication::applicationPid());
+        bool ok = false;
+        m_module
+            = pactl({ u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + m_sink }, &ok);
+        ASSERT_TRUE(ok) << "The sound server refused a null sink.";
+        qputenv("PULSE_SINK", m_sink.toUtf8());
     }
+
+    void TearDown() override
+    {
+        qunsetenv("PULSE_SINK");
+        if (!m_module.isEmpty())
+            pactl({ u"unload-module"_s, m_module });
+    }
+
+    QString m_sink;
+    QString m_module;
 };
 
 } // namespace
@@ -71,7 +101,7 @@ protected:
 TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPosition)
 {
     QTemporaryDir dir;
-    MonitorRecording recording(dir.filePath(u"monitor.wav"_s));
+    MonitorRecording recording(m_sink, dir.filePath(u"monitor.wav"_s));
     std::unique_ptr<AudioDevice> device = createSoundCardDevice();
     ASSERT_TRUE(device->open(Engine)) << device->errorString().toStdString();
     MarkedStream stream(*device);
@@ -156,10 +186,10 @@ TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
 
 TEST_F(PulseAudioDeviceTest, WaveOutVolumeScalesWhatIsHeard)
 {
-    const auto playAndRecord = [](const WaveOutVolume &volume) {
+    const auto playAndRecord = [this](const WaveOutVolume &volume) {
         setWaveOutVolume(volume);
         QTemporaryDir dir;
-        MonitorRecording recording(dir.filePath(u"monitor.wav"_s));
+        MonitorRecording recording(m_sink, dir.filePath(u"monitor.wav"_s));
         std::unique_ptr<AudioDevice> device = createSoundCardDevice();
         EXPECT_TRUE(device->open(Engine));
         EXPECT_EQ(device->volume(), volume);
