@@ -708,10 +708,15 @@ bool TfrmMain::FormClose()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (FormClose())
+    if (FormClose()) {
+        m_closed = true;
         event->accept();
-    else
+        // Closing the main window ends the program, whatever other window a pending request
+        // (another instance asking for the front) may show again before the loop ends.
+        QCoreApplication::quit();
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmMain::FormDestroy()

@@ -190,6 +190,9 @@ public:
     // the list wraps. Computed when asked, never taken from the last idle pass.
     [[nodiscard]] bool PrevEnabled() const;
     [[nodiscard]] bool NextEnabled() const;
+    // Whether the window accepted a close; an end signal can close it while it is still being
+    // created, before the program body shows it.
+    [[nodiscard]] bool Closed() const { return m_closed; }
     // Whether the clipboard holds text, kept from the clipboard's change signal.
     [[nodiscard]] bool ClipboardHasText() const { return m_clipHasText; }
 
@@ -379,6 +382,7 @@ private:
     QWidget *m_client = nullptr;
     bool m_clipHasText = false;
     bool m_destroyed = false;
+    bool m_closed = false;
 };
 
 // The main window while it exists.

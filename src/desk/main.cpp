@@ -1,7 +1,7 @@
+#include "FormMain.h"
 #include "VxApp.h"
 #include "VxMainForm.h"
-
-#include <QMainWindow>
+#include "VxTray.h"
 
 #include <memory>
 
@@ -15,11 +15,15 @@ int main(int argc, char **argv)
     if (startup.Result() != TVxDesktopStartup::TResult::Run)
         return startup.ExitCode();
 
-    auto frmMain = std::make_unique<QMainWindow>();
-    frmMain->setObjectName(u"frmMain"_s);
-    InitMainForm(frmMain.get());
-    frmMain->show();
+    // The window quits the program when it closes; its destruction stores the documents.
+    auto window = std::make_unique<TfrmMain>();
+    // An end signal during the window's creation has closed it already: end without showing.
+    if (window->Closed())
+        return 0;
+    window->show();
+    if (AppTray && AppTray->Active() && GetOptChk(u"chkAutoHide"_s, false))
+        AppTray->SwitchApp();
     const int code = TVxApplication::exec();
-    frmMain.reset();
+    window.reset();
     return code;
 }

@@ -101,7 +101,10 @@ TEST_F(DeskStartup, SecondInstanceEndsAtOnceAndTouchesNothing)
     ASSERT_TRUE(m_second.waitForFinished(2000));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 0);
-    EXPECT_EQ(ReadBytes(Path(u"log.txt"_s)), log);
+    // The first instance goes on logging its main window's start-up; the second adds nothing.
+    const QByteArray after = ReadBytes(Path(u"log.txt"_s));
+    EXPECT_TRUE(after.startsWith(log));
+    EXPECT_EQ(after.count(Utf16(u"Log for "_s)), 1);
     EXPECT_EQ(ReadBytes(Path(u"config.ini"_s)), config);
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
