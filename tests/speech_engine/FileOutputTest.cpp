@@ -137,6 +137,7 @@ class FileFailureTest : public testing::TestWithParam<FailureCase>
 TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
 {
     const FailureCase &c = GetParam();
+    const PrivateSink sink;
     FileFixture f(c.family);
     ASSERT_TRUE(f.selected);
     QTemporaryDir dir;
@@ -153,11 +154,11 @@ TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
         EXPECT_FALSE(QFileInfo::exists(target));
     }
 
-    if (!SinkRecorder::serverAvailable())
+    if (!sink.isValid())
         return;
     f.speech->SetOutput(soGeneral);
     ASSERT_TRUE(f.speech->SelectEngine(f.voice));
-    SinkRecorder recorder(dir.filePath(u"sink.wav"_s));
+    SinkRecorder recorder(dir.filePath(u"sink.wav"_s), sink.monitor());
     ASSERT_TRUE(recorder.start());
     f.events->log.clear();
     f.speech->Speak(HelloText);

@@ -1,5 +1,6 @@
 #include "SinkRecorder.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,22 +12,53 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runTool(const QString &program, const QStringList &args, int *exitCode)
+// The program's standard output (sox writes its statistics to the error channel: merged).
+QString runTool(const QString &program, const QStringList &args, int *exitCode,
+                QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
 {
     QProcess p;
+    p.setProcessChannelMode(mode);
     p.start(program, args);
     if (!p.waitForFinished(60000)) {
         *exitCode = -1;
         return {};
     }
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
 
-SinkRecorder::SinkRecorder(const QString &wavFile)
+PrivateSink::PrivateSink()
+    : m_name(u"orv_engine_test_%1"_s.arg(QCoreApplication::applicationPid()))
+    , m_previous(qgetenv("PULSE_SINK"))
+{
+    int code = 0;
+    const QString module
+        = runTool(u"pactl"_s, { u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + m_name },
+                  &code)
+              .trimmed();
+    if (code != 0)
+        return;
+    m_module = module;
+    qputenv("PULSE_SINK", m_name.toUtf8());
+}
+
+PrivateSink::~PrivateSink()
+{
+    if (m_module.isEmpty())
+        return;
+    int code = 0;
+    runTool(u"pactl"_s, { u"unload-module"_s, m_module }, &code);
+    if (m_previous.isEmpty())
+        qunsetenv("PULSE_SINK");
+    else
+        qputenv("PULSE_SINK", m_previous);
+}
+
+SinkRecorder::SinkRecorder(const QString &wavFile, const QString &monitor)
     : m_file(wavFile)
+    , m_monitor(monitor)
 { }
 
 SinkRecorder::~SinkRecorder()
@@ -43,7 +75,9 @@ bool SinkRecorder::serverAvailable()
 
 bool SinkRecorder::start()
 {
-    m_parec.start(u"parec"_s, { u"-d"_s, u"nullsink.monitor"_s, u"--file-format=wav"_s, m_file });
+    // The null sink renders in large blocks unless asked for a short latency.
+    m_parec.start(u"parec"_s,
+                  { u"-d"_s, m_monitor, u"--latency-msec=20"_s, u"--file-format=wav"_s, m_file });
     if (!m_parec.waitForStarted(10000))
         return false;
     // The monitor yields silence at real-time pace once the stream is connected.
@@ -77,7 +111,8 @@ double SinkRecorder::audibleSeconds() const
             &code);
     if (code != 0)
         return 0;
-    const QString stat = runTool(u"sox"_s, { trimmed, u"-n"_s, u"stat"_s }, &code);
+    const QString stat
+        = runTool(u"sox"_s, { trimmed, u"-n"_s, u"stat"_s }, &code, QProcess::MergedChannels);
     const QRegularExpressionMatch m
         = QRegularExpression(u"Length \\(seconds\\):\\s*([0-9.]+)"_s).match(stat);
     return m.hasMatch() ? m.captured(1).toDouble() : 0;

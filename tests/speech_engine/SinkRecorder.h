@@ -3,12 +3,30 @@
 #include <QProcess>
 #include <QString>
 
-// Records what reaches the PulseAudio null sink "nullsink" through its monitor with parec, and
-// measures the recording with sox.
+// A null sink of the test's own on the PulseAudio server, made the default sink of the streams
+// this process opens while it lives, so tests running side by side never hear each other.
+class PrivateSink final
+{
+public:
+    PrivateSink();
+    ~PrivateSink();
+    Q_DISABLE_COPY_MOVE(PrivateSink)
+
+    [[nodiscard]] bool isValid() const { return !m_module.isEmpty(); }
+    [[nodiscard]] QString monitor() const { return m_name + QStringLiteral(".monitor"); }
+
+private:
+    QString m_name;
+    QString m_module;
+    QByteArray m_previous;
+};
+
+// Records what reaches a null sink through its monitor with parec, and measures the recording
+// with sox.
 class SinkRecorder final
 {
 public:
-    explicit SinkRecorder(const QString &wavFile);
+    SinkRecorder(const QString &wavFile, const QString &monitor);
     ~SinkRecorder();
 
     // True when a sound server answers.
@@ -23,5 +41,6 @@ public:
 
 private:
     QString m_file;
+    QString m_monitor;
     QProcess m_parec;
 };

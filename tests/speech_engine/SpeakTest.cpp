@@ -26,6 +26,8 @@ protected:
     {
         if (!SinkRecorder::serverAvailable())
             GTEST_SKIP() << "no sound server: run under test.sh";
+        sink = std::make_unique<PrivateSink>();
+        ASSERT_TRUE(sink->isValid());
         speech = std::make_unique<TVxSpeech>();
         events = std::make_unique<SpeechEvents>(*speech);
         voice = GetParam() == sapi4 ? FirstSapi4Voice(*speech) : EnglishSapi5Voice(*speech);
@@ -42,6 +44,7 @@ protected:
 
     ScratchRegistry registry;
     QTemporaryDir dir;
+    std::unique_ptr<PrivateSink> sink;
     std::unique_ptr<TVxSpeech> speech;
     std::unique_ptr<SpeechEvents> events;
     int voice = -1;
@@ -49,7 +52,7 @@ protected:
 
 TEST_P(SpeakTest, SpeaksToTheSoundCardWithOneStartWordsAndOneStop)
 {
-    SinkRecorder recorder(dir.filePath(u"sink.wav"_s));
+    SinkRecorder recorder(dir.filePath(u"sink.wav"_s), sink->monitor());
     ASSERT_TRUE(recorder.start());
     speech->Speak(HelloText);
     ASSERT_TRUE(events->waitForStop()) << events->describe();
@@ -152,7 +155,7 @@ TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
     ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
     speech.reset();
     // The notifications still queued for the freed component go nowhere, and no sound is left.
-    SinkRecorder recorder(dir.filePath(u"after.wav"_s));
+    SinkRecorder recorder(dir.filePath(u"after.wav"_s), sink->monitor());
     ASSERT_TRUE(recorder.start());
     SpeechEvents::pump(1000);
     recorder.stop();
