@@ -95,8 +95,10 @@ bool CopyFolder(const QString &From, const QString &To)
     return true;
 }
 
-// Wall time of one child start in a fresh program folder, in milliseconds; -1 on failure.
-double TimeStart(const QString &Self, const QString &Data, const char *Mode)
+// Wall time of one child start in a fresh copy of the program folder, in milliseconds; -1 on
+// failure. Registry is the registry folder the start uses.
+double TimeStart(const QString &Self, const QString &Data, const QString &Registry,
+                 const char *Mode)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(u"prog"_s);
@@ -104,7 +106,7 @@ double TimeStart(const QString &Self, const QString &Data, const char *Mode)
         return -1;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ORV_REGISTRY_ROOT"_s, dir.filePath(u"registry"_s));
+    env.insert(u"ORV_REGISTRY_ROOT"_s, Registry);
     env.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
     if (!env.contains(u"DISPLAY"_s))
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -211,20 +213,24 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString self = QCoreApplication::applicationFilePath();
     const QString data = QString::fromUtf8(ORV_DATA_DIR);
+    // The first start on a machine also writes the voices' registry entries: timed apart.
+    QTemporaryDir registry;
+    const double first = TimeStart(self, data, registry.path(), "full");
     // Side by side: the two kinds of start alternate, so caches warm both alike.
     std::vector<double> commonTimes;
     std::vector<double> fullTimes;
     for (int i = 0; i < runs; ++i) {
-        commonTimes.push_back(TimeStart(self, data, "common"));
-        fullTimes.push_back(TimeStart(self, data, "full"));
-        if (commonTimes.back() <= 0 || fullTimes.back() <= 0)
+        commonTimes.push_back(TimeStart(self, data, registry.path(), "common"));
+        fullTimes.push_back(TimeStart(self, data, registry.path(), "full"));
+        if (first <= 0 || commonTimes.back() <= 0 || fullTimes.back() <= 0)
             return 1;
     }
     const double common = Median(commonTimes);
     const double full = Median(fullTimes);
     std::printf("start to window shown, median of %d: common start-up %.0f ms, main window with "
-                "samples and voices %.0f ms; ratio %.2f (limit 2)\n",
-                runs, common, full, full / common);
+                "samples and voices %.0f ms; ratio %.2f (limit 2); first start on the machine "
+                "%.0f ms\n",
+                runs, common, full, full / common, first);
     std::fflush(stdout);
 
     QProcess large;
