@@ -1,6 +1,7 @@
 #include "AudioClock.h"
 
 #include <chrono>
+#include <limits>
 
 namespace orv::audio {
 
@@ -28,9 +29,13 @@ qint64 SteadyAudioClock::nowUs() const
 void SteadyAudioClock::sleepUntil(qint64 deadlineUs, quint64 seenWakeCount)
 {
     using namespace std::chrono;
-    const steady_clock::time_point deadline { microseconds(deadlineUs) };
     std::unique_lock lock(m_mutex);
-    m_cv.wait_until(lock, deadline, [&] { return m_wakeCount != seenWakeCount; });
+    const auto woken = [&] { return m_wakeCount != seenWakeCount; };
+    // "Never" (a paused device) must not overflow the clock's nanoseconds.
+    if (deadlineUs >= std::numeric_limits<qint64>::max() / 1000)
+        m_cv.wait(lock, woken);
+    else
+        m_cv.wait_until(lock, steady_clock::time_point { microseconds(deadlineUs) }, woken);
 }
 
 qint64 ManualAudioClock::nowUs() const
