@@ -628,6 +628,9 @@ void TfrmMain::FormCreate()
     VxLoadIcons(*imgsMisc, ImagesDir + u"misc.txt"_s);
     SetActionIcons(actsMain, *imgsActs, *imgsActs32);
     setWindowIcon(QIcon(ImagesDir + u"app.ico"_s));
+    // The tray's picture while the clipboard is not watched (image 4 of the tab images' list).
+    if (AppTray && imgsMisc->Count() > 4)
+        AppTray->SetIcon(imgsMisc->Icon(4));
 
     mReadType = rtNone;
     mnReadMode = 0;
