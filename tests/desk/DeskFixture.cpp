@@ -4,6 +4,8 @@
 #include "VxApp.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,7 @@ DeskFixture::DeskFixture()
 
 DeskFixture::~DeskFixture()
 {
+    m_waits.reset();
     destroyWindow();
     FinalizeCommonLibrary();
 }
@@ -59,33 +63,64 @@ QByteArray DeskFixture::readFile(const QString &Name) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void answerBoxes(const QString &Keys, QStringList *Texts)
+void DeskFixture::answerBoxes(const QString &Keys, QStringList *Texts)
 {
     if (Keys.isEmpty())
         return;
-    whenModal<QMessageBox>([Keys, Texts](QMessageBox *box) {
-        if (Texts)
-            Texts->append(box->text());
-        const QChar key = Keys.front();
-        answerBoxes(Keys.mid(1), Texts);
-        // SHIFT is up unless the answer holds it.
-        QKeyEvent noShift(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
-        QApplication::sendEvent(box, &noShift);
-        if (key.isUpper()) {
-            // The button's mnemonic with SHIFT held, as a user repeating an answer types it.
-            QKeyEvent press(QEvent::KeyPress, key.unicode(), Qt::ShiftModifier, QString(key));
-            QApplication::sendEvent(box, &press);
-            return;
-        }
-        const QMessageBox::StandardButton which = key == u'y' ? QMessageBox::Yes
-            : key == u'n'                                     ? QMessageBox::No
-            : key == u'o'                                     ? QMessageBox::Ok
-                                                              : QMessageBox::Cancel;
-        if (QAbstractButton *button = box->button(which))
-            button->click();
-        else
-            ADD_FAILURE() << "no button for " << key.toLatin1();
-    });
+    whenModal<QMessageBox>(
+        [this, Keys, Texts](QMessageBox *box) {
+            if (Texts)
+                Texts->append(box->text());
+            const QChar key = Keys.front();
+            answerBoxes(Keys.mid(1), Texts);
+            // SHIFT is up unless the answer holds it.
+            QKeyEvent noShift(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+            QApplication::sendEvent(box, &noShift);
+            if (key.isUpper()) {
+                // The button's mnemonic with SHIFT held, as a user repeating an answer types it.
+                QKeyEvent press(QEvent::KeyPress, key.unicode(), Qt::ShiftModifier, QString(key));
+                QApplication::sendEvent(box, &press);
+                return;
+            }
+            const QMessageBox::StandardButton which = key == u'y' ? QMessageBox::Yes
+                : key == u'n'                                     ? QMessageBox::No
+                : key == u'o'                                     ? QMessageBox::Ok
+                                                                  : QMessageBox::Cancel;
+            if (QAbstractButton *button = box->button(which))
+                button->click();
+            else
+                ADD_FAILURE() << "no button for " << key.toLatin1();
+        },
+        m_waits.get());
+}
+
+void DeskFixture::cancelFileDialog()
+{
+    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); }, m_waits.get());
+}
+
+void DeskFixture::chooseInFileDialog(const QString &FileName)
+{
+    whenModal<QFileDialog>(
+        [this, FileName](QFileDialog *dialog) {
+            // The dialog selects its proposed file once it has read the folder; the choice is
+            // typed after that, or it would be replaced.
+            auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
+            auto *poll = new QTimer(m_waits.get());
+            auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+                if (view && view->model()->rowCount(view->rootIndex()) == 0
+                    && waited->elapsed() < 3000)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(FileName);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            poll->start(20);
+        },
+        m_waits.get());
 }
 
 void typeText(TMemo *Editor, const QString &Text)
@@ -93,17 +128,4 @@ void typeText(TMemo *Editor, const QString &Text)
     QTextCursor cursor = Editor->textCursor();
     cursor.select(QTextCursor::Document);
     cursor.insertText(Text);
-}
-
-void cancelFileDialog()
-{
-    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
-}
-
-void chooseInFileDialog(const QString &FileName)
-{
-    whenModal<QFileDialog>([FileName](QFileDialog *dialog) {
-        dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(FileName);
-        static_cast<QDialog *>(dialog)->accept();
-    });
 }

@@ -31,19 +31,21 @@ public:
     [[nodiscard]] QByteArray readFile(const QString &Name) const;
     [[nodiscard]] QString path(const QString &Name) const { return m_dir.filePath(Name); }
 
+    // Answers the next message boxes in order, one key each: 'y', 'n', 'o' or 'c' clicks Yes,
+    // No, OK or Cancel; 'Y' and 'N' type the button's key with SHIFT held. Records each text.
+    void answerBoxes(const QString &Keys, QStringList *Texts = nullptr);
+    // Cancels the next file dialog, or chooses FileName in it once its folder has been read.
+    void cancelFileDialog();
+    void chooseInFileDialog(const QString &FileName);
+
     std::unique_ptr<TfrmMain> window;
 
 private:
     TempRegistry m_registry;
+    // Owns the waits for dialogs; they end with the test.
+    std::unique_ptr<QObject> m_waits = std::make_unique<QObject>();
     QTemporaryDir m_dir;
 };
 
 // Replaces the editor's text the way typing does, so the document counts as changed.
 void typeText(TMemo *Editor, const QString &Text);
-
-// Answers the next message boxes in order with the buttons' mnemonic keys ('Y', 'N', ...),
-// holding SHIFT where the answer is upper case; records each box's text.
-void answerBoxes(const QString &Keys, QStringList *Texts = nullptr);
-// Cancels the next file dialog, or chooses FileName in it.
-void cancelFileDialog();
-void chooseInFileDialog(const QString &FileName);

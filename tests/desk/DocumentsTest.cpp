@@ -65,7 +65,7 @@ TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
     QDir(fx.path({})).mkdir(u"folder.txt"_s);
     const QString bad = fx.path(u"folder.txt"_s);
     QStringList texts;
-    answerBoxes(u"o"_s, &texts);
+    fx.answerBoxes(u"o"_s, &texts);
     TfrmMain &w = fx.open({ good, bad });
     EXPECT_EQ(w.mssDocs, QStringList { good });
     ASSERT_EQ(texts.size(), 1);

@@ -50,7 +50,7 @@ TEST_P(CloseAllAnswers, AskedFromTheLastDocumentDown)
     const TCloseAllCase &c = GetParam();
     ThreeModified docs;
     QStringList texts;
-    answerBoxes(c.answers, &texts);
+    docs.fx.answerBoxes(c.answers, &texts);
     docs.w->actFileCloseAll->trigger();
     EXPECT_EQ(texts.size(), c.questions);
     for (int i = 0; i < 3; ++i)
@@ -78,7 +78,7 @@ TEST(SaveQuestions, OneModifiedDocumentIsAskedWithoutTheShiftNote)
     TfrmMain &w = fx.open({ a, fx.writeFile(u"b.txt"_s, "b") });
     typeText(w.GetEditor(0), u"changed"_s);
     QStringList texts;
-    answerBoxes(u"n"_s, &texts);
+    fx.answerBoxes(u"n"_s, &texts);
     EXPECT_TRUE(w.close());
     EXPECT_EQ(texts, QStringList { u"Save changes to a.txt?"_s });
     EXPECT_EQ(fx.readFile(a), "a");
@@ -90,8 +90,8 @@ TEST(SaveQuestions, CancelledSaveDialogKeepsTheWindowAndTheText)
     TfrmMain &w = fx.open({});
     w.actFileNew->trigger();
     typeText(w.GetEditor(0), u"precious words"_s);
-    answerBoxes(u"y"_s);
-    cancelFileDialog();
+    fx.answerBoxes(u"y"_s);
+    fx.cancelFileDialog();
     EXPECT_FALSE(w.close());
     EXPECT_EQ(w.DocCnt(), 1);
     EXPECT_TRUE(w.IsUntitled(0));
@@ -107,7 +107,7 @@ TEST(SaveQuestions, FailedWriteIsReportedAndKeepsTheWindowOpen)
     typeText(w.GetEditor(0), u"one"_s);
     typeText(w.GetEditor(1), u"two"_s);
     QStringList texts;
-    answerBoxes(u"yyo"_s, &texts);
+    fx.answerBoxes(u"yyo"_s, &texts);
     EXPECT_FALSE(w.close());
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[2], u"Can not save \"%1\"!"_s.arg(fx.path(u"no such folder/b.txt"_s)));
@@ -122,7 +122,7 @@ TEST(SaveQuestions, SaveOnUntitledWithCancelledDialogSavesNothing)
     TfrmMain &w = fx.open({});
     w.actFileNew->trigger();
     typeText(w.GetEditor(0), u"x"_s);
-    cancelFileDialog();
+    fx.cancelFileDialog();
     w.actFileSave->trigger();
     EXPECT_EQ(w.mssDocs, QStringList { u"Untitled1"_s });
     EXPECT_TRUE(w.IsMdf(0));
@@ -135,7 +135,7 @@ TEST(SaveQuestions, NewDocumentIsSavedAsUtf8UnderTheChosenName)
     w.actFileNew->trigger();
     typeText(w.GetEditor(0), u"caf\u00e9\nline"_s);
     const QString target = fx.path(u"new.txt"_s);
-    chooseInFileDialog(target);
+    fx.chooseInFileDialog(target);
     w.actFileSave->trigger();
     EXPECT_EQ(w.mssDocs, QStringList { target });
     EXPECT_EQ(fx.readFile(target), "caf\xC3\xA9\r\nline\r\n");
@@ -149,8 +149,8 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     const QString b = fx.writeFile(u"b.txt"_s, "b");
     TfrmMain &w = fx.open({ a, b });
     QStringList texts;
-    chooseInFileDialog(b);
-    answerBoxes(u"oo"_s, &texts);
+    fx.chooseInFileDialog(b);
+    fx.answerBoxes(u"oo"_s, &texts);
     EXPECT_FALSE(w.CfmChangeDocFn(0));
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], u"\"%1\" already exists. Overwrite it?"_s.arg(b));
@@ -158,8 +158,8 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     EXPECT_EQ(w.mssDocs[0], a);
 
     texts.clear();
-    chooseInFileDialog(a);
-    answerBoxes(u"o"_s, &texts);
+    fx.chooseInFileDialog(a);
+    fx.answerBoxes(u"o"_s, &texts);
     EXPECT_TRUE(w.CfmChangeDocFn(0));
     EXPECT_EQ(texts.size(), 1);
 }
@@ -169,7 +169,7 @@ TEST(SaveQuestions, CloseOthersKeepsTheActiveDocument)
     ThreeModified docs;
     docs.w->pcMain->setCurrentIndex(1);
     QStringList texts;
-    answerBoxes(u"nn"_s, &texts);
+    docs.fx.answerBoxes(u"nn"_s, &texts);
     docs.w->actFileCloseOthers->trigger();
     EXPECT_EQ(docs.w->mssDocs, QStringList { docs.files[1] });
     EXPECT_EQ(texts.size(), 2);
