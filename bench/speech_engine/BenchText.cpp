@@ -63,18 +63,33 @@ QString EspeakVoiceName(const QString &engineName)
     return u"en"_s;
 }
 
+namespace {
+
+SF_INFO waveInfo(const QString &file)
+{
+    SF_INFO info {};
+    SNDFILE *sf = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
+    if (!sf)
+        return {};
+    sf_close(sf);
+    return info;
+}
+
+} // namespace
+
 int WaveRate(const QString &dir, const QString &voice)
 {
     const QString file = dir + u"/rate.wav"_s;
     QProcess p;
     p.start(u"flite"_s, { u"-voice"_s, voice, u"-t"_s, u"hello"_s, u"-o"_s, file });
     p.waitForFinished(-1);
-    SF_INFO info {};
-    SNDFILE *sf = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
-    if (!sf)
-        return 0;
-    sf_close(sf);
-    return info.samplerate;
+    return waveInfo(file).samplerate;
+}
+
+double WaveSeconds(const QString &file)
+{
+    const SF_INFO info = waveInfo(file);
+    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
 }
 
 int OutputFormatOf(int rate)

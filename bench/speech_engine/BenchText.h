@@ -12,3 +12,5 @@
 [[nodiscard]] int WaveRate(const QString &dir, const QString &voice);
 // The SpeechAudioFormatType for 16-bit mono at `rate`.
 [[nodiscard]] int OutputFormatOf(int rate);
+// The length of a WAVE file in seconds; 0 when it cannot be read.
+[[nodiscard]] double WaveSeconds(const QString &file);

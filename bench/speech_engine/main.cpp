@@ -110,7 +110,7 @@ EspeakVoice englishVoice(const TVxSpeech &speech)
 // Times the component's WAVE export of `text` against the raw program writing the same file,
 // alternating run by run, and prints the ratio of the medians.
 void compareExport(TVxSpeech &speech, const QString &label, const QString &text,
-                   const QString &program, const QStringList &args)
+                   const QString &program, const QStringList &args, const QString &rawFile)
 {
     StopCounter counter(speech);
     std::vector<double> ours;
@@ -128,12 +128,16 @@ void compareExport(TVxSpeech &speech, const QString &label, const QString &text,
         raw.push_back(timeProgram(program, args));
     }
     const double ratio = median(ours) / median(raw);
-    print(u"%1: component %2 s, %3 %4 s, ratio %5 (target <= 1.05) %6"_s.arg(label)
+    // Both sides must have made the same amount of speech for the times to compare.
+    print(u"%1: component %2 s, %3 %4 s, ratio %5 (target <= 1.05) %6; audio %7 s vs %8 s"_s
+              .arg(label)
               .arg(median(ours), 0, 'f', 2)
               .arg(program)
               .arg(median(raw), 0, 'f', 2)
               .arg(ratio, 0, 'f', 3)
-              .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s));
+              .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s)
+              .arg(WaveSeconds(speech.FileName()), 0, 'f', 1)
+              .arg(WaveSeconds(rawFile), 0, 'f', 1));
 }
 
 void benchEspeakExport(const QString &dir)
@@ -152,7 +156,8 @@ void benchEspeakExport(const QString &dir)
     speech.SetFileName(dir + u"/engine.wav"_s);
     compareExport(speech, u"espeak-ng WAVE export, 24,000 words, voice "_s + voice.name, text,
                   u"espeak-ng"_s,
-                  { u"-v"_s, voice.name, u"-w"_s, dir + u"/raw.wav"_s, u"-f"_s, textFile });
+                  { u"-v"_s, voice.name, u"-w"_s, dir + u"/raw.wav"_s, u"-f"_s, textFile },
+                  dir + u"/raw.wav"_s);
 }
 
 void benchFliteExport(const QString &dir)
@@ -179,7 +184,8 @@ void benchFliteExport(const QString &dir)
     speech.SetFileName(dir + u"/engine.wav"_s);
     compareExport(
         speech, u"flite WAVE export, 24,000 words, voice %1 at %2 Hz"_s.arg(name).arg(rate), text,
-        u"flite"_s, { u"-voice"_s, name, u"-f"_s, textFile, u"-o"_s, dir + u"/raw.wav"_s });
+        u"flite"_s, { u"-voice"_s, name, u"-f"_s, textFile, u"-o"_s, dir + u"/raw.wav"_s },
+        dir + u"/raw.wav"_s);
 }
 
 // Child process: espeak-ng's own time from the synthesis call to its first audio, in ns.
