@@ -28,6 +28,25 @@ void probeOne(ITTSAttributesW &a, HRESULT (ITTSAttributesW::*get)(T *),
     (a.*set)(*def);
 }
 
+// What the attributes read now.
+struct Current
+{
+    quint32 speed = 0;
+    quint16 pitch = 0;
+    quint32 realTime = 0;
+    quint32 volume = 0;
+};
+
+Current current(ITTSAttributesW &a)
+{
+    Current c;
+    a.SpeedGet(&c.speed);
+    a.PitchGet(&c.pitch);
+    a.RealTimeGet(&c.realTime);
+    a.VolumeGet(&c.volume);
+    return c;
+}
+
 Limits probe(ITTSAttributesW &a)
 {
     Limits l {};
@@ -62,20 +81,14 @@ TEST_P(Sapi4Attributes, ClampOutOfRangeValuesAndReportTheClampedValue)
     EXPECT_LE(l.realTime, l.maxRealTime);
 
     // The probing leaves the engine as it was.
-    quint32 speed = 0;
-    quint16 pitch = 0;
-    quint32 realTime = 0;
-    voice->attributes->SpeedGet(&speed);
-    voice->attributes->PitchGet(&pitch);
-    voice->attributes->RealTimeGet(&realTime);
-    EXPECT_EQ(speed, l.defSpeed);
-    EXPECT_EQ(pitch, l.defPitch);
-    EXPECT_EQ(realTime, l.realTime);
+    const Current after = current(*voice->attributes);
+    EXPECT_EQ(after.speed, l.defSpeed);
+    EXPECT_EQ(after.pitch, l.defPitch);
+    EXPECT_EQ(after.realTime, l.realTime);
 
     // A value inside the range is kept as given.
     voice->attributes->SpeedSet(l.minSpeed + 1);
-    voice->attributes->SpeedGet(&speed);
-    EXPECT_EQ(speed, l.minSpeed + 1);
+    EXPECT_EQ(current(*voice->attributes).speed, l.minSpeed + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVoiceKind, Sapi4Attributes,
@@ -84,28 +97,23 @@ INSTANTIATE_TEST_SUITE_P(EveryVoiceKind, Sapi4Attributes,
 
 TEST(Sapi4Attributes, EachSelectionStartsFromTheVoiceDefaults)
 {
-    quint32 defSpeed = 0;
-    quint16 defPitch = 0;
+    Current defaults;
     {
         auto first = selectForFile(u"Flite SLT"_s);
         ASSERT_TRUE(first);
-        first->attributes->SpeedGet(&defSpeed);
-        first->attributes->PitchGet(&defPitch);
-        first->attributes->SpeedSet(defSpeed + 77);
-        first->attributes->PitchSet(quint16(defPitch + 20));
+        defaults = current(*first->attributes);
+        first->attributes->SpeedSet(defaults.speed + 77);
+        first->attributes->PitchSet(quint16(defaults.pitch + 20));
+        first->attributes->RealTimeSet(0x400);
         ASSERT_EQ(first->central->Inject(u"\\Vol=1000\\"_s), S_OK);
     }
     auto second = selectForFile(u"Flite SLT"_s);
     ASSERT_TRUE(second);
-    quint32 speed = 0;
-    quint16 pitch = 0;
-    quint32 volume = 0;
-    second->attributes->SpeedGet(&speed);
-    second->attributes->PitchGet(&pitch);
-    second->attributes->VolumeGet(&volume);
-    EXPECT_EQ(speed, defSpeed);
-    EXPECT_EQ(pitch, defPitch);
-    EXPECT_EQ(volume, 0xFFFFFFFFu);
+    const Current now = current(*second->attributes);
+    EXPECT_EQ(now.speed, defaults.speed);
+    EXPECT_EQ(now.pitch, defaults.pitch);
+    EXPECT_EQ(now.realTime, defaults.realTime);
+    EXPECT_EQ(now.volume, 0xFFFFFFFFu);
 }
 
 TEST(Sapi4Attributes, VoicesFliteCannotPitchHaveOnePitch)
