@@ -169,6 +169,19 @@ TEST(Sapi4Speak, VolumeAndWhisperTagsLowerTheLevel)
     EXPECT_DOUBLE_EQ(back.wave.peak, plain.wave.peak);
 }
 
+TEST(Sapi4Speak, AnEmptyTextEndsWithOneStopAndAnEmptyWaveFile)
+{
+    for (const QString &text : { QString(), u" \r\n"_s, u"\\Pit=120\\"_s }) {
+        const FileResult r = speakToFile(u"Flite Kal"_s, text);
+        ASSERT_TRUE(r.sink) << text.toStdString();
+        EXPECT_EQ(r.sink->count(RecordingSink::Start), 0);
+        EXPECT_EQ(r.sink->count(RecordingSink::Stop), 1);
+        EXPECT_EQ(r.sink->count(RecordingSink::Err), 0);
+        EXPECT_EQ(r.wave.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        EXPECT_EQ(r.wave.frames, 0);
+    }
+}
+
 TEST(Sapi4Speak, BookmarksArriveBeforeTheWordAfterThem)
 {
     const FileResult r = speakToFile(u"Flite Kal"_s, u"one \\Mrk=7\\two \\Mrk=8\\"_s);
