@@ -123,7 +123,8 @@ public:
     // Base pitch in Hz.
     virtual HRESULT PitchGet(quint16 *pwPitch) = 0;
     virtual HRESULT PitchSet(quint16 wPitch) = 0;
-    // In 1/256 units of real time.
+    // The share of real time the engine may take, in 1/256 units (0x100..0x8000). flite always
+    // runs faster than it plays, so the value is only kept and reported.
     virtual HRESULT RealTimeGet(quint32 *pdwRealTime) = 0;
     virtual HRESULT RealTimeSet(quint32 dwRealTime) = 0;
     // Words per minute.
