@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <WaveFileWriter.h>
 #include <exception>
@@ -290,6 +291,13 @@ void FliteEngine::speakToDevice(Request &request)
         played = !stream.isCancelled() && stream.finish();
         if (!played)
             pipe.abort();
+    });
+    // Should making the audio throw, the player must still end before its thread object goes.
+    [[maybe_unused]] const auto joinPlayer = qScopeGuard([&] {
+        if (player.joinable()) {
+            pipe.abort();
+            player.join();
+        }
     });
     bool first = true;
     FliteSynth synth(m_voice, request.prosody, true);
