@@ -162,6 +162,37 @@ TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
     EXPECT_LT(recorder.audibleSeconds(), 0.05);
 }
 
+// After the voice changed to the other family, a new request replaces the speech still
+// running, and Stop ends whichever speaks.
+TEST_P(SpeakTest, OtherFamilyTakesOverAndStopEndsIt)
+{
+    const int other = GetParam() == sapi4 ? EnglishSapi5Voice(*speech) : FirstSapi4Voice(*speech);
+    speech->Speak(LongText);
+    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    ASSERT_TRUE(speech->SelectEngine(other));
+    events->log.clear();
+    events->words.clear();
+    speech->Speak(HelloText);
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    SpeechEvents::pump(500);
+    EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 })) << events->describe();
+    EXPECT_EQ(events->count(u"stop"_s), 1) << events->describe();
+
+    ASSERT_TRUE(speech->SelectEngine(voice));
+    speech->Speak(LongText);
+    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 1; }));
+    ASSERT_TRUE(speech->SelectEngine(other));
+    events->log.clear();
+    speech->Stop();
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    SinkRecorder recorder(dir.filePath(u"after.wav"_s), sink->monitor());
+    ASSERT_TRUE(recorder.start());
+    SpeechEvents::pump(1000);
+    recorder.stop();
+    EXPECT_EQ(events->log, QStringList({ u"stop"_s }));
+    EXPECT_LT(recorder.audibleSeconds(), 0.05);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, SpeakTest, testing::Values(sapi4, sapi5),
                          [](const testing::TestParamInfo<TSAPIVersion> &p) {
                              return std::string(p.param == sapi4 ? "Flite" : "Espeak");

@@ -155,9 +155,12 @@ void TVxSpeech::Speak(const QString &strText)
     m_pos = 0;
     switch (CurEngineVer()) {
     case sapi4:
+        // A request replaces whatever speaks, also when that is the other family's voice.
+        AbandonSAPI5();
         m_sapi4->Speak(strText);
         break;
     case sapi5:
+        m_sapi4->Abandon();
         if (m_output == soFile)
             SpeakSAPI5File(strText);
         else
@@ -166,6 +169,14 @@ void TVxSpeech::Speak(const QString &strText)
     case sapiError:
         break;
     }
+}
+
+void TVxSpeech::AbandonSAPI5()
+{
+    if (m_stream5 == 0)
+        return;
+    m_stream5 = 0;
+    (void)m_voice5->Speak(QString(), SVSFPurgeBeforeSpeak);
 }
 
 int TVxSpeech::SpeakSAPI5Stream(const QString &strText)
@@ -225,17 +236,16 @@ void TVxSpeech::SpeakSAPI5File(const QString &strText)
 
 void TVxSpeech::Stop()
 {
-    switch (CurEngineVer()) {
-    case sapi4:
+    const TSAPIVersion version = CurEngineVer();
+    if (version == sapiError)
+        return;
+    // The other family may still speak a request made before the voice changed.
+    if (version == sapi4 || m_sapi4->IsSpeaking()) {
         if (!m_sapi4->Stop())
             RaiseError(E_FAIL_CODE, u"The voice could not be stopped."_s);
-        break;
-    case sapi5:
-        (void)m_voice5->Speak(QString(), SVSFPurgeBeforeSpeak);
-        break;
-    case sapiError:
-        return;
     }
+    if (version == sapi5 || m_stream5 != 0)
+        (void)m_voice5->Speak(QString(), SVSFPurgeBeforeSpeak);
     m_paused = false;
 }
 

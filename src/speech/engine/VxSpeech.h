@@ -123,6 +123,8 @@ private:
     void SpeakSAPI5(const QString &strText);
     void SpeakSAPI5File(const QString &strText);
     [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
+    // Purges the running "SAPI 5" stream without its stop.
+    void AbandonSAPI5();
     void DoSAPI5StartStream(int StreamNumber, qint64 StreamPosition);
     void DoSAPI5EndStream(int StreamNumber, qint64 StreamPosition);
     void DoSAPI5Word(int StreamNumber, qint64 StreamPosition, int CharacterPosition, int Length);

@@ -8,6 +8,8 @@
 #include "VxLog.h"
 #include "VxSpeech.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace orv::sapi4;
 
@@ -175,7 +177,24 @@ void TVxSpeechSapi4::EndSpeech()
     // The sink goes with the engine, so the reset's stop would never arrive: raise it here.
     (void)FITTSCentral->AudioReset();
     m_pending = 0;
-    m_owner.RaiseStop();
+    m_enginePaused = false;
+    if (std::exchange(m_live, false))
+        m_owner.RaiseStop();
+}
+
+bool TVxSpeechSapi4::IsSpeaking() const
+{
+    return m_live;
+}
+
+void TVxSpeechSapi4::Abandon()
+{
+    if (!m_live)
+        return;
+    m_live = false;
+    if (FITTSCentral)
+        (void)FITTSCentral->AudioReset();
+    m_enginePaused = false;
 }
 
 void TVxSpeechSapi4::ReadSAPI4Limits()
@@ -273,6 +292,7 @@ void TVxSpeechSapi4::Speak(const QString &strText)
         return;
     }
     ++m_pending;
+    m_live = true;
 }
 
 bool TVxSpeechSapi4::Stop()
@@ -390,16 +410,15 @@ void TVxSpeechSapi4::AttribChanged(quint32 Attribute)
 void TVxSpeechSapi4::AudioStart()
 {
     // An older request's start: it was reset, and its stop is on the way.
-    if (m_pending != 1)
-        return;
-    m_owner.RaiseStart();
+    if (m_pending == 1 && m_live)
+        m_owner.RaiseStart();
 }
 
 void TVxSpeechSapi4::AudioStop()
 {
     if (m_pending == 0)
         return;
-    if (--m_pending > 0)
+    if (--m_pending > 0 || !std::exchange(m_live, false))
         return;
     FlushSAPI4AudioFile();
     m_owner.RaiseStop();
@@ -432,6 +451,6 @@ void TVxSpeechSapi4::Error(const std::shared_ptr<ITTSErrorW> &ErrorObject, bool 
 
 void TVxSpeechSapi4::WordPosition(quint32 ByteOffset)
 {
-    if (m_pending == 1)
+    if (m_pending == 1 && m_live)
         m_owner.RaiseWord(ByteOffset >> 1);
 }

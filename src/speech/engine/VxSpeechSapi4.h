@@ -31,6 +31,10 @@ public:
     void ReadSAPI4Limits();
 
     void Speak(const QString &strText);
+    // Whether a request of this component is still to end with its stop.
+    [[nodiscard]] bool IsSpeaking() const;
+    // Drops the running request without its stop: speech of the other family replaces it.
+    void Abandon();
     [[nodiscard]] bool Stop();
     [[nodiscard]] bool Pause();
     [[nodiscard]] bool Resume();
@@ -82,5 +86,7 @@ private:
     // Requests handed to the engine whose AudioStop has not arrived; only the newest one's
     // start, words and stop are the component's.
     int m_pending = 0;
+    // The newest request is still the component's (not abandoned, its stop not raised).
+    bool m_live = false;
     bool m_enginePaused = false;
 };
