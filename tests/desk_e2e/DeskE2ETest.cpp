@@ -1,0 +1,269 @@
+#include "FormMain.h"
+#include "Pronunciation.h"
+#include "VxApp.h"
+#include "VxConfig.h"
+#include "VxMemo.h"
+#include "VxPageControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()> &Done, int Ms = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done() && timer.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+// Runs a tool to its end and returns what it printed on both channels.
+QString RunTool(const QString &Program, const QStringList &Args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Args);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// Seconds of audio in a WAVE or MP3 file, as sox reads it.
+double Seconds(const QString &File)
+{
+    return RunTool(u"soxi"_s, { u"-D"_s, File }).trimmed().toDouble();
+}
+
+// The loudest sample of a recording, 0 for silence.
+double MaxAmplitude(const QString &File)
+{
+    const QString stat = RunTool(u"sox"_s, { File, u"-n"_s, u"stat"_s });
+    const QRegularExpressionMatch m
+        = QRegularExpression(u"Maximum amplitude:\\s+([-0-9.]+)"_s).match(stat);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+// Records what reaches the null sink until it is destroyed.
+class MonitorRecording
+{
+public:
+    explicit MonitorRecording(const QString &File)
+    {
+        m_process.start(u"parec"_s,
+                        { u"-d"_s, u"nullsink.monitor"_s, u"--file-format=wav"_s, File });
+        m_process.waitForStarted();
+    }
+    ~MonitorRecording() { stop(); }
+    MonitorRecording(const MonitorRecording &) = delete;
+    MonitorRecording &operator=(const MonitorRecording &) = delete;
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A program folder of its own with the shipped sample documents, the common library started
+// over it, and the main window on the X server.
+class DeskE2E : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X server";
+        if (RunTool(u"pactl"_s, { u"info"_s }).isEmpty())
+            GTEST_SKIP() << "needs a PulseAudio server";
+        qputenv("ORV_REGISTRY_ROOT", m_dir.filePath(u"registry"_s).toLocal8Bit());
+        const QString samples = QStringLiteral(ORV_TEST_DATA_DIR) + u"../../data/Documents"_s;
+        QDir().mkpath(m_dir.filePath(u"Documents"_s));
+        for (const QString &name : QDir(samples).entryList(QDir::Files))
+            QFile::copy(samples + u"/"_s + name, m_dir.filePath(u"Documents/"_s + name));
+        QString error;
+        ASSERT_TRUE(InitCommonLibrary(m_dir.path(), &error)) << error.toStdString();
+        mssPron = std::make_unique<QStringList>();
+        // A message nobody expects fails the test instead of holding it up.
+        QObject::connect(&m_boxWatch, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        m_boxWatch.start(200);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        mssPron.reset();
+        FinalizeCommonLibrary();
+    }
+
+    TfrmMain &show()
+    {
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(PumpUntil([this] { return window->isActiveWindow(); }, 10000));
+        return *window;
+    }
+
+    QString outputFolder()
+    {
+        const QString out = m_dir.filePath(u"Output"_s);
+        SetOptStr(u"edtOutDir"_s, out);
+        SetOptChk(u"chkAutoName"_s, true);
+        return out;
+    }
+
+    QString path(const QString &Name) const { return m_dir.filePath(Name); }
+
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    QTemporaryDir m_dir;
+    QTimer m_boxWatch;
+};
+
+// The word starts of a text, where the caret may stand while it is read.
+QSet<int> WordStarts(const QString &Text)
+{
+    QSet<int> starts;
+    const QRegularExpression word(u"\\w+"_s);
+    for (auto it = word.globalMatch(Text); it.hasNext();)
+        starts.insert(int(it.next().capturedStart()));
+    return starts;
+}
+
+} // namespace
+
+// Speak from the keyboard is heard on the sound server, the caret sits on the spoken word at
+// every moment (past a correction that lengthens the first word and past the paragraph
+// break), and Stop gives the document back for editing.
+TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
+{
+    SetOptChk(u"chkPronEditor"_s, true);
+    *mssPron = QStringList { u"1;Welcome;Well come;0;1"_s };
+    TfrmMain &w = show();
+    ASSERT_EQ(w.DocCnt(), 3);
+    ASSERT_EQ(w.DocIdx(), 0);
+    TMemo *editor = w.CurEditor();
+    const QString text = editor->toPlainText();
+    const QSet<int> starts = WordStarts(text);
+    const int paragraph = int(text.indexOf(u"Orvanta reads"_s));
+
+    QList<int> carets;
+    QObject context;
+    QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&] {
+        if (w.mReadType != rtDoc)
+            return;
+        const int at = editor->textCursor().selectionStart();
+        if (carets.isEmpty() || carets.last() != at)
+            carets.append(at);
+    });
+
+    const QString recording = path(u"heard.wav"_s);
+    MonitorRecording monitor(recording);
+    RunTool(u"xdotool"_s, { u"key"_s, u"--clearmodifiers"_s, u"ctrl+alt+z"_s });
+    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtDoc; }, 10000));
+    EXPECT_TRUE(editor->isReadOnly());
+    ASSERT_TRUE(PumpUntil([&] { return !carets.isEmpty() && carets.last() > paragraph + 20; }));
+    w.actSpchStop->trigger();
+    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+    monitor.stop();
+
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_GE(carets.size(), 5);
+    for (int at : std::as_const(carets))
+        EXPECT_TRUE(starts.contains(at))
+            << "caret at " << at << " inside \"" << text.mid(at - 5, 12).toStdString() << "\"";
+    EXPECT_TRUE(std::is_sorted(carets.cbegin(), carets.cend()));
+    EXPECT_GT(MaxAmplitude(recording), 0.05);
+}
+
+// Pause holds the speech where it is and Resume carries on; Forward skips to a later sentence.
+TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
+{
+    TfrmMain &w = show();
+    int sapi5 = -1;
+    for (int i = 0; i < msMain->EngineCount() && sapi5 < 0; ++i)
+        if (msMain->GetSAPIVersion(i) == ::sapi5
+            && msMain->Engines().at(i).Name.startsWith(u"English"_s))
+            sapi5 = i;
+    if (sapi5 < 0)
+        GTEST_SKIP() << "no voice that skips sentences";
+    w.SetVocIdx(sapi5);
+    w.cbVocChange();
+    AppConfig->SetInt(u"spnJump.Value"_s, 1, u"frmOptions"_s);
+    TMemo *editor = w.CurEditor();
+    const QString text = editor->toPlainText();
+
+    w.actSpchTTS->trigger();
+    ASSERT_TRUE(PumpUntil([] { return msMain->Position() > 0; }));
+    w.actSpchPau->trigger();
+    ASSERT_TRUE(msMain->Paused());
+    const quint32 held = msMain->Position();
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(msMain->Position(), held);
+    w.actSpchPau->trigger();
+    ASSERT_TRUE(PumpUntil([held] { return msMain->Position() > held; }));
+
+    // From the first sentence, one sentence forward lands past the start of the second.
+    const int third = int(text.indexOf(u"Type or paste"_s));
+    w.actSpchFwd->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return editor->textCursor().selectionStart() >= third; }, 30000))
+        << "caret at " << editor->textCursor().selectionStart();
+    w.actSpchStop->trigger();
+    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+}
+
+// Speak to File with automatic names writes one playable file per document, with the
+// continuation to the next documents, and ends; MP3 is as long as the WAVE of the same text.
+TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
+{
+    TfrmMain &w = show();
+    const QString out = outputFolder();
+    SetOptChk(u"chkAutoNext"_s, true);
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList { u"Sample1.wav"_s, u"Sample2.wav"_s, u"Sample3.wav"_s }));
+    const double wave = Seconds(out + u"/Sample1.wav"_s);
+    EXPECT_GT(wave, 10.0);
+    EXPECT_GT(MaxAmplitude(out + u"/Sample1.wav"_s), 0.05);
+
+    SetOptChk(u"chkAutoNext"_s, false);
+    AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
+    w.pcMain->setCurrentIndex(0);
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }));
+    const QString mp3 = out + u"/Sample1.mp3"_s;
+    ASSERT_TRUE(QFileInfo::exists(mp3));
+    EXPECT_NEAR(Seconds(mp3), wave, wave * 0.05);
+    EXPECT_EQ(QDir(out).entryList({ u"*.tmp"_s }, QDir::Files), QStringList());
+}
