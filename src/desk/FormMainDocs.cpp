@@ -127,9 +127,17 @@ bool TfrmMain::AddDoc(const QString &sFn)
 {
     TDocText doc;
     if (QFileInfo::exists(sFn)) {
-        doc = LoadDocText(sFn);
-        if (!doc.ok) {
-            MsgErrorFmt(u"Can not open \"%s\"!"_s, sFn);
+        // Special files (a pipe would block the start for ever) and files far too large to
+        // be documents are refused before they are opened.
+        QString reason = CheckDocumentSize(sFn);
+        if (reason.isEmpty()) {
+            doc = LoadDocText(sFn);
+            if (!doc.ok)
+                reason = u"Can not read %1"_s.arg(sFn);
+        }
+        if (!reason.isEmpty()) {
+            WriteLog(u"AddDoc: "_s + reason);
+            MsgErrorFmt(u"Can not open \"%s\"!\r\n\r\n%s"_s, sFn, reason);
             return false;
         }
     }

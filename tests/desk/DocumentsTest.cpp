@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -63,13 +65,18 @@ TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
     DeskFixture fx;
     const QString good = fx.writeFile(u"good.txt"_s, "text");
     QDir(fx.path({})).mkdir(u"folder.txt"_s);
-    const QString bad = fx.path(u"folder.txt"_s);
+    const QString folder = fx.path(u"folder.txt"_s);
+    // A pipe would block a reader for ever.
+    const QString pipe = fx.path(u"pipe.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QStringList texts;
-    fx.answerBoxes(u"o"_s, &texts);
-    TfrmMain &w = fx.open({ good, bad });
+    fx.answerBoxes(u"oo"_s, &texts);
+    TfrmMain &w = fx.open({ folder, good, pipe });
     EXPECT_EQ(w.mssDocs, QStringList { good });
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].contains(bad)) << texts[0].toStdString();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(u"Can not open \"%1\"!"_s.arg(folder)))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(u"Can not open \"%1\"!"_s.arg(pipe))) << texts[1].toStdString();
     // A listed file that no longer exists still opens, empty, under its name.
     EXPECT_TRUE(w.AddDoc(fx.path(u"gone.txt"_s)));
 }
