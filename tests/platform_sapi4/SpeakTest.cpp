@@ -106,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase { u"$12 is cheap"_s, { 0, 4, 7 } },
                       WordCase { u"one\0two three"_s, { 0, 4, 8 } }));
 
+TEST(Sapi4Speak, LongTextsKeepTheirWordPositionsAcrossChunks)
+{
+    // Runs longer than flite is handed at once: sentences, then a tag, then a run with no
+    // sentence end at all.
+    QString text;
+    std::vector<quint32> expected;
+    for (int i = 0; i < 5500; ++i) {
+        if (i == 2500)
+            text += u"\\Pau=10\\"_s;
+        expected.push_back(quint32(text.size()));
+        text += i < 2500 ? u"go. "_s : u"go "_s;
+    }
+    const FileResult r = speakToFile(u"Flite Kal"_s, text);
+    ASSERT_TRUE(r.sink);
+    EXPECT_EQ(r.sink->words(), expected);
+}
+
 TEST(Sapi4Speak, ControlTagsAreInterpretedNeverSpoken)
 {
     const QString words = u"one two three four five"_s;
