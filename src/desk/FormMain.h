@@ -193,8 +193,6 @@ public:
     // Whether the window accepted a close; an end signal can close it while it is still being
     // created, before the program body shows it.
     [[nodiscard]] bool Closed() const { return m_closed; }
-    // Whether the clipboard holds text, kept from the clipboard's change signal.
-    [[nodiscard]] bool ClipboardHasText() const { return m_clipHasText; }
 
     // ---- Fields ----
     int m_nSpeedPercent = 100;
@@ -380,6 +378,8 @@ private:
     std::unique_ptr<TVxSpeech> m_speech;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;
+    // Whether the clipboard holds text, kept from its change signal: asking the clipboard on
+    // every idle pass is a round trip to another program.
     bool m_clipHasText = false;
     bool m_destroyed = false;
     bool m_closed = false;
