@@ -74,7 +74,7 @@ EngineDialogWindow::EngineDialogWindow(EngineDialog kind, const QString &title,
         = { "dlgEngineAbout", "dlgEngineGeneral", "dlgEngineLexicon", "dlgEngineTranslate" };
     setObjectName(QString::fromLatin1(names[int(kind)]));
     setWindowTitle(title.isEmpty() ? defaultTitle(kind, site.mode().szModeName) : title);
-    auto *layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(this);
     switch (kind) {
     case EngineDialog::About:
         addAbout();
@@ -92,7 +92,7 @@ EngineDialogWindow::EngineDialogWindow(EngineDialog kind, const QString &title,
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName(u"btnsClose"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    m_layout->addWidget(buttons);
 }
 
 void EngineDialogWindow::addAbout()
@@ -109,8 +109,8 @@ void EngineDialogWindow::addAbout()
                                 "All rights reserved."));
     about->setWordWrap(true);
     about->setObjectName(u"lblCopyright"_s);
-    static_cast<QVBoxLayout *>(layout())->addLayout(form);
-    layout()->addWidget(about);
+    m_layout->addLayout(form);
+    m_layout->addWidget(about);
 }
 
 void EngineDialogWindow::addGeneral()
@@ -127,7 +127,7 @@ void EngineDialogWindow::addGeneral()
     form->addRow(tr("Pitch:"), valueLabel(tr("%1 Hz").arg(m_site.pitch())));
     form->addRow(tr("Volume:"),
                  valueLabel(tr("%1%").arg((m_site.volume() & 0xFFFFu) * 100 / 0xFFFFu)));
-    static_cast<QVBoxLayout *>(layout())->addLayout(form);
+    m_layout->addLayout(form);
 }
 
 void EngineDialogWindow::addLookup(const QString &prompt, const QString &button, bool lexicon)
@@ -135,7 +135,7 @@ void EngineDialogWindow::addLookup(const QString &prompt, const QString &button,
     if (lexicon) {
         auto *name = valueLabel(tr("Lexicon: %1").arg(m_site.lexiconName()));
         name->setObjectName(u"lblLexicon"_s);
-        layout()->addWidget(name);
+        m_layout->addWidget(name);
     }
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(prompt));
@@ -146,11 +146,11 @@ void EngineDialogWindow::addLookup(const QString &prompt, const QString &button,
     run->setObjectName(u"btnRun"_s);
     run->setDefault(true);
     row->addWidget(run);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    m_layout->addLayout(row);
     m_result = new QPlainTextEdit;
     m_result->setObjectName(u"memResult"_s);
     m_result->setReadOnly(true);
-    layout()->addWidget(m_result);
+    m_layout->addWidget(m_result);
     connect(run, &QPushButton::clicked, this, [this, lexicon] {
         const QString input = m_input->text();
         const QStringList out = lexicon ? m_site.pronounce(input) : m_site.translate(input);

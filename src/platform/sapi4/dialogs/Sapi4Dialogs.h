@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace orv::sapi4 {
 
@@ -29,6 +30,7 @@ private:
     void addLookup(const QString &prompt, const QString &button, bool lexicon);
 
     const EngineDialogSite &m_site;
+    QVBoxLayout *m_layout = nullptr;
     QLineEdit *m_input = nullptr;
     QPlainTextEdit *m_result = nullptr;
 };
