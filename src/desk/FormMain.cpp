@@ -743,6 +743,9 @@ void TfrmMain::FormDestroy()
         AppConfig->WriteStrings(u"Documents"_s, stored);
         AppConfig->WriteStrings(u"Reminders"_s, mssRmds);
         tmrWord->stop();
+        // A speech stopped by its destruction reports to nobody: the window is going.
+        if (m_speech)
+            m_speech->disconnect(this);
         if (msMain == m_speech.get())
             msMain = nullptr;
         m_speech.reset();
