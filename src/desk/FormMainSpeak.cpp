@@ -260,6 +260,8 @@ void TfrmMain::ContinueReading(int nRequest)
 void TfrmMain::msMainError(QObject *, qint32, const QString &Message)
 {
     WriteLogFmt(u"Speech error: %s"_s, Message);
+    // A failing voice would fail again for every further document: no continuation.
+    mbUserStop = true;
     MsgError(Message);
 }
 

@@ -187,6 +187,68 @@ TEST(SpeakingRoad, FilesWithContinuationEndAfterOnePass)
     for (const QString &name : AudioFiles(out))
         EXPECT_GT(QFileInfo(out + u"/"_s + name).size(), 1000) << name.toStdString();
     EXPECT_EQ(w.mnReadMode, 1);
+    // The stops came inside the writing: nothing is left running after the end.
+    EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
+    EXPECT_FALSE(w.tmrWord->isActive());
+    EXPECT_EQ(w.mnSpkIdx, -1);
+}
+
+TEST(SpeakingRoad, TheSaveDialogChoosesTheFileAndItsFormat)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    SetOptChk(u"chkAutoName"_s, false);
+
+    // Cancel: nothing is spoken and nothing changes.
+    fx.cancelFileDialog();
+    w.actSpchTTF->trigger();
+    EXPECT_TRUE(Idle(w));
+    EXPECT_EQ(w.mnReadMode, 0);
+    EXPECT_EQ(AudioFiles(out), QStringList());
+
+    // The name chosen decides the format, whatever the command.
+    fx.chooseInFileDialog(out + u"/Chosen.mp3"_s);
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_EQ(w.mnReadMode, 2);
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Chosen.mp3"_s });
+
+    // An existing file is written over only when the user agrees.
+    const QByteArray before = fx.readFile(out + u"/Chosen.mp3"_s);
+    QStringList asked;
+    fx.chooseInFileDialog(out + u"/Chosen.mp3"_s);
+    fx.answerBoxes(u"c"_s, &asked);
+    w.actSpchTTF->trigger();
+    EXPECT_TRUE(Idle(w));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.at(0).endsWith(u"Chosen.mp3\" already exists. Overwrite it?"_s))
+        << asked.at(0).toStdString();
+    EXPECT_EQ(fx.readFile(out + u"/Chosen.mp3"_s), before);
+}
+
+// A request that replaces a running one ends that one first; the old speech's end never ends
+// the new request, which ends once, by its own stop.
+TEST(SpeakingRoad, ARequestReplacesTheRunningOneAndEndsOnce)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Long.txt"_s },
+                               { u"one two three four five six seven eight nine ten"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    int stops = 0;
+    QObject context;
+    QObject::connect(msMain, &TVxSpeech::OnStop, &context, [&stops] { ++stops; });
+    w.actSpchTTS->trigger();
+    ASSERT_EQ(w.mReadType, rtDoc);
+    w.TextToX(u"hello"_s, rtMisc, 0, false);
+    EXPECT_EQ(w.mReadType, rtMisc);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(w.mnSpkIdx, -1);
+    EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
+    EXPECT_EQ(w.TabImage(0), 0);
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_EQ(stops, 2);
 }
 
 TEST(SpeakingRoad, Mp3UsesAFreeTemporaryNameAndLeavesOtherFilesAlone)
@@ -241,6 +303,8 @@ TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
             AppConfig->WriteString(u"Voices"_s, engine.ID, u"0;"_s + engine.Name);
     }
     AppConfig->SetInt(u"VocIdx"_s, 3, u"Numbers"_s);
+    // Shown by the user; the design hides the editor toolbar.
+    AppConfig->SetBool(u"actViewTbEdt.Checked"_s, true, u"frmMain"_s);
     TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello"_s });
     EXPECT_EQ(w.cbVoc->count(), 0);
     EXPECT_EQ(w.VocIdx(), -1);
@@ -250,8 +314,11 @@ TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
     EXPECT_TRUE(told.contains(u"No voice"_s)) << told.toStdString();
     EXPECT_TRUE(Idle(w));
     EXPECT_FALSE(w.CurEditor()->isReadOnly());
+    EXPECT_TRUE(w.actViewTbEdt->isChecked());
     fx.destroyWindow();
     EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s), -1);
+    // The user's layout was loaded and is stored again, not the design's.
+    EXPECT_TRUE(AppConfig->GetBool(u"actViewTbEdt.Checked"_s, false, u"frmMain"_s));
     QStringList docs;
     AppConfig->ReadStrings(u"Documents"_s, &docs);
     EXPECT_EQ(docs, QStringList { fx.path(u"Sample1.txt"_s) });
