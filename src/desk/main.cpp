@@ -1,5 +1,7 @@
 #include "FormMain.h"
+#include "Pronunciation.h"
 #include "VxApp.h"
+#include "VxConfig.h"
 #include "VxMainForm.h"
 #include "VxTray.h"
 
@@ -15,6 +17,9 @@ int main(int argc, char **argv)
     if (startup.Result() != TVxDesktopStartup::TResult::Run)
         return startup.ExitCode();
 
+    // The pronunciation corrections follow the store and go after the window.
+    CreatePronunciationList(*AppConfig);
+
     // The window quits the program when it closes; its destruction stores the documents.
     auto window = std::make_unique<TfrmMain>();
     // An end signal during the window's creation has closed it already: end without showing.
@@ -25,5 +30,6 @@ int main(int argc, char **argv)
         AppTray->SwitchApp();
     const int code = TVxApplication::exec();
     window.reset();
+    FreePronunciationList();
     return code;
 }
