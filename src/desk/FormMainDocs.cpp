@@ -168,6 +168,9 @@ bool TfrmMain::AddDoc(const QString &sFn)
     SetTabImage(DocCnt() - 1, 0);
 
     editor->setTabChangesFocus(false);
+    // Files dropped on an editor go to the window, which opens them, instead of their names
+    // being typed into the text.
+    editor->setAcceptDrops(false);
     editor->SetWordWrapEx(actEditWordWrap->isChecked());
     // Connected after loading: only the user's changes mark the tab.
     connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { EditorChange(editor); });
