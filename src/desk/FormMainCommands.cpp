@@ -57,65 +57,57 @@ QString CtrlTagText(int nTag)
     }
 }
 
-// The editor's text from the caret (or the selection's start) and that offset; editors store
-// one character per line break, as the offsets count them.
-QString TextFromCaret(const TMemo &Editor, int &Start)
+// Reads the text from the caret, or the selection, of the current document: its offset in the
+// editor (one character per line break, as the text counts them) is where the caret follows.
+void ReadPart(TfrmMain &W, bool Selection, int Mode)
 {
-    Start = Editor.textCursor().selectionStart();
-    return Editor.toPlainText().mid(Start);
+    TMemo *editor = W.CurEditor();
+    if (!editor)
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    W.mnPartStartPos = cursor.selectionStart();
+    const QString text = editor->toPlainText();
+    W.TextToX(Selection ? text.mid(W.mnPartStartPos, cursor.selectionEnd() - W.mnPartStartPos)
+                        : text.mid(W.mnPartStartPos),
+              rtPart, Mode, false);
 }
 
-QString SelectedText(const TMemo &Editor, int &Start)
+void ReadDocument(TfrmMain &W, int Mode)
 {
-    const QTextCursor cursor = Editor.textCursor();
-    Start = cursor.selectionStart();
-    return Editor.toPlainText().mid(Start, cursor.selectionEnd() - Start);
+    if (TMemo *editor = W.CurEditor())
+        W.TextToX(editor->toPlainText(), rtDoc, Mode, false);
 }
 
 } // namespace
 
 void TfrmMain::actSpchTTSExecute()
 {
-    if (TMemo *editor = CurEditor())
-        TextToX(editor->toPlainText(), rtDoc, 0, false);
+    ReadDocument(*this, 0);
 }
 
 void TfrmMain::actSpchTTFExecute()
 {
-    if (TMemo *editor = CurEditor())
-        TextToX(editor->toPlainText(), rtDoc, FileMode(), false);
+    ReadDocument(*this, FileMode());
 }
 
 void TfrmMain::actSpchTTSPosExecute()
 {
-    if (TMemo *editor = CurEditor()) {
-        const QString text = TextFromCaret(*editor, mnPartStartPos);
-        TextToX(text, rtPart, 0, false);
-    }
+    ReadPart(*this, false, 0);
 }
 
 void TfrmMain::actSpchTTFPosExecute()
 {
-    if (TMemo *editor = CurEditor()) {
-        const QString text = TextFromCaret(*editor, mnPartStartPos);
-        TextToX(text, rtPart, FileMode(), false);
-    }
+    ReadPart(*this, false, FileMode());
 }
 
 void TfrmMain::actSpchTTSSelExecute()
 {
-    if (TMemo *editor = CurEditor()) {
-        const QString text = SelectedText(*editor, mnPartStartPos);
-        TextToX(text, rtPart, 0, false);
-    }
+    ReadPart(*this, true, 0);
 }
 
 void TfrmMain::actSpchTTFSelExecute()
 {
-    if (TMemo *editor = CurEditor()) {
-        const QString text = SelectedText(*editor, mnPartStartPos);
-        TextToX(text, rtPart, FileMode(), false);
-    }
+    ReadPart(*this, true, FileMode());
 }
 
 void TfrmMain::actSpchTTSClipExecute()
