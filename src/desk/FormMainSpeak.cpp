@@ -197,8 +197,11 @@ void TfrmMain::msMainStart(QObject *) { }
 
 void TfrmMain::msMainStop(QObject *)
 {
+    // The speech object's last stop may come while the window frees it.
+    if (m_destroyed || !msMain)
+        return;
     try {
-        if (msMain && msMain->Paused()) {
+        if (msMain->Paused()) {
             StatusPlayback();
             return;
         }
@@ -260,6 +263,8 @@ void TfrmMain::ContinueReading(int nRequest)
 void TfrmMain::msMainError(QObject *, qint32, const QString &Message)
 {
     WriteLogFmt(u"Speech error: %s"_s, Message);
+    if (m_destroyed)
+        return;
     // A failing voice would fail again for every further document: no continuation.
     mbUserStop = true;
     MsgError(Message);

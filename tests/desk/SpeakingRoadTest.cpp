@@ -323,3 +323,24 @@ TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
     AppConfig->ReadStrings(u"Documents"_s, &docs);
     EXPECT_EQ(docs, QStringList { fx.path(u"Sample1.txt"_s) });
 }
+
+// The window may go while a document is read or converted: the speech's last stop finds no
+// request to end, and the documents are stored as usual.
+TEST(SpeakingRoad, TheWindowGoesWhileReading)
+{
+    for (TSAPIVersion family : { sapi4, sapi5 }) {
+        for (int mode : { 0, 2 }) {
+            SpeakFixture fx;
+            TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s },
+                                       { u"one two three four five six seven eight"_s });
+            if (!fx.selectVoice(family))
+                continue;
+            fx.useOutputFolder();
+            w.TextToX(w.CurEditor()->toPlainText(), rtDoc, mode, false);
+            fx.destroyWindow();
+            QStringList docs;
+            AppConfig->ReadStrings(u"Documents"_s, &docs);
+            EXPECT_EQ(docs, QStringList { fx.path(u"Sample1.txt"_s) }) << family << mode;
+        }
+    }
+}
