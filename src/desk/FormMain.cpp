@@ -346,13 +346,19 @@ void TfrmMain::CreateCoolBar()
 {
     clbrMain = new QWidget(this);
     clbrMain->setObjectName(u"clbrMain"_s);
-    auto *bands = new QHBoxLayout(clbrMain);
+    // Two rows of bands: the toolbars above, the voice panel below. A toolbar keeps the width
+    // of all its buttons rather than folding them into its overflow menu.
+    auto *bands = new QVBoxLayout(clbrMain);
     bands->setContentsMargins(2, 2, 2, 2);
+    bands->setSpacing(2);
+    auto *toolbars = new QHBoxLayout;
+    bands->addLayout(toolbars);
 
     tbSpk = new TToolbar(clbrMain);
     tbSpk->setObjectName(u"tbSpk"_s);
     tbSpk->setContextMenuPolicy(Qt::CustomContextMenu);
-    bands->addWidget(tbSpk);
+    tbSpk->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    toolbars->addWidget(tbSpk);
 
     pnlVoc = new QWidget(clbrMain);
     pnlVoc->setObjectName(u"pnlVoc"_s);
@@ -392,13 +398,17 @@ void TfrmMain::CreateCoolBar()
                         static_cast<QWidget *>(lblPit), static_cast<QWidget *>(trkPit),
                         static_cast<QWidget *>(lblVol), static_cast<QWidget *>(trkVol) })
         voc->addWidget(w);
+    voc->addStretch(1);
+    cbVoc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbVoc->setMinimumContentsLength(20);
     bands->addWidget(pnlVoc);
 
     tbEdt = new TToolbar(clbrMain);
     tbEdt->setObjectName(u"tbEdt"_s);
     tbEdt->setContextMenuPolicy(Qt::CustomContextMenu);
-    bands->addWidget(tbEdt);
-    bands->addStretch(1);
+    tbEdt->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    toolbars->addWidget(tbEdt);
+    toolbars->addStretch(1);
 
     tbSpk->SetActions(TbSpkLayout.toString());
     tbEdt->SetActions(TbEdtLayout.toString());
