@@ -334,11 +334,17 @@ int main(int argc, char **argv)
     if (args.value(1) == u"--peak-memory"_s)
         return peakMemory(TSAPIVersion(args.value(2).toInt()), args.value(3).toLongLong());
 
+    // "--only espeak|flite|first|memory" runs one benchmark.
+    const QString only = args.value(1) == u"--only"_s ? args.value(2) : QString();
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
-    benchEspeakExport(dir.path());
-    benchFliteExport(dir.path());
-    benchFirstAudio(dir.path(), self);
-    benchPeakMemory(self);
+    if (only.isEmpty() || only == u"espeak"_s)
+        benchEspeakExport(dir.path());
+    if (only.isEmpty() || only == u"flite"_s)
+        benchFliteExport(dir.path());
+    if (only.isEmpty() || only == u"first"_s)
+        benchFirstAudio(dir.path(), self);
+    if (only.isEmpty() || only == u"memory"_s)
+        benchPeakMemory(self);
     return 0;
 }
