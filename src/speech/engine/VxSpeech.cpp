@@ -205,11 +205,7 @@ void TVxSpeech::SpeakSAPI5(const QString &strText)
 void TVxSpeech::SpeakSAPI5File(const QString &strText)
 {
     // A running sound-card speech ends with this request, as its purge flag says.
-    if (m_stream5 != 0) {
-        (void)m_voice5->Speak(QString(), SVSFPurgeBeforeSpeak);
-        m_stream5 = 0;
-        RaiseStop();
-    }
+    AbandonSAPI5();
     SpFileStream stream;
     stream.setFormatType(m_outputFormat);
     if (!stream.Open(m_fileName, SSFMCreateForWrite, false)) {
