@@ -4,6 +4,8 @@
 #include "VxComboBox.h"
 #include "VxConfig.h"
 #include "VxPageControl.h"
+#include "VxTrackBar.h"
+#include "VxTray.h"
 
 #include <QAction>
 #include <QDir>
@@ -93,9 +95,16 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
     EXPECT_EQ(w.TabImage(0), 2);
     EXPECT_TRUE(w.prgMain->isVisibleTo(&w));
 
+    EXPECT_TRUE(AppTray->Hint().startsWith(u"Orvanta - A [Speaking]\r\n"_s))
+        << AppTray->Hint().toStdString();
+    // A rate voice takes a new speed at once, while it reads.
+    w.trkSpd->setValue(3);
+    EXPECT_EQ(qint32(msMain->Speed()), 3);
+
     w.actSpchPau->trigger();
     EXPECT_TRUE(msMain->Paused());
     EXPECT_EQ(w.actSpchPau->text(), u"Resume"_s);
+    EXPECT_TRUE(AppTray->Hint().startsWith(u"Orvanta - A [Paused]\r\n"_s));
     w.actSpchStop->trigger();
     EXPECT_EQ(w.actSpchPau->text(), u"Pause"_s);
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
@@ -107,6 +116,7 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
     EXPECT_EQ(w.TabImage(0), 0);
     EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
     EXPECT_FALSE(w.tmrWord->isActive());
+    EXPECT_TRUE(AppTray->Hint().startsWith(u"Orvanta - A\r\n"_s));
 }
 
 TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
