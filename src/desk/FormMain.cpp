@@ -795,6 +795,9 @@ void TfrmMain::CommitData(QSessionManager &Manager)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // While hints are switched off the window watches every event of the application.
+    if (m_hideHints && event->type() == QEvent::ToolTip)
+        return true;
     if (watched == this && event->type() == QEvent::StatusTip) {
         const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
         Status(hint);
@@ -960,6 +963,11 @@ void TfrmMain::AppEvntsIdle()
 void TfrmMain::UpdOptCtrls()
 {
     try {
+        m_hideHints = !GetOptChk(u"chkHint"_s, true);
+        if (m_hideHints)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
         actToolKeyToSpeech->setChecked(GetOptChk(u"chkKeyToSpeech"_s, false));
         actToolWordToSpeech->setChecked(GetOptChk(u"chkWordToSpeech"_s, false));
         actToolSentenceToSpeech->setChecked(GetOptChk(u"chkSentenceToSpeech"_s, false));

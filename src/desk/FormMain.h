@@ -383,6 +383,7 @@ private:
     bool m_clipHasText = false;
     bool m_destroyed = false;
     bool m_closed = false;
+    bool m_hideHints = false;
 };
 
 // The main window while it exists.

@@ -1,11 +1,14 @@
 #include "DeskFixture.h"
 #include "VxApp.h"
+#include "VxComboBox.h"
+#include "VxConfig.h"
 #include "VxImageList.h"
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
 #include "VxToolbar.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -122,4 +125,35 @@ TEST(Window, StartsAndStoresEverythingWithNoVoiceListed)
     AppConfig->ReadStrings(u"Documents"_s, &stored);
     EXPECT_EQ(stored, QStringList { a });
     EXPECT_FALSE(AppConfig->GetBool(u"actViewTbEdt.Checked"_s, true, u"frmMain"_s));
+}
+
+TEST(Window, HintsFollowTheOption)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open({});
+    // Counts the hint requests that reach the voice box itself.
+    struct THintCounter : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::ToolTip;
+            return false;
+        }
+    } counter;
+    w.cbVoc->installEventFilter(&counter);
+    const auto hintReaches = [&w, &counter] {
+        const int before = counter.count;
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w.cbVoc->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(w.cbVoc, &tip);
+        return counter.count > before;
+    };
+    EXPECT_TRUE(hintReaches());
+    SetOptChk(u"chkHint"_s, false);
+    w.UpdOptCtrls();
+    EXPECT_FALSE(hintReaches());
+    SetOptChk(u"chkHint"_s, true);
+    w.UpdOptCtrls();
+    EXPECT_TRUE(hintReaches());
+    w.cbVoc->removeEventFilter(&counter);
 }
