@@ -160,6 +160,14 @@ void TfrmMain::TextToX(const QString &sText, TReadType ReadType, int nReadMode, 
         if (!msMain->SelectEngine(VocIdx()))
             WriteLogFmt(u"The voice %s could not be selected for the new output"_s, VocName());
     }
+    // A voice that could not be selected for this output would neither speak nor end: the
+    // request ends here (the selection's error has told the user why).
+    if (msMain->CurEngineVer() == sapiError) {
+        if (nReadMode == 2)
+            QFile::remove(engineFile);
+        EndRunningRequest();
+        return;
+    }
     m_sOutFile = target;
     if (toFile) {
         msMain->SetFileName(engineFile);
