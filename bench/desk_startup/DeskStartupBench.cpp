@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -31,12 +32,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Quits the event loop once the window has been painted.
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reports when the window is first painted, then quits the event loop.
 class TShownProbe final : public QObject
 {
 public:
-    explicit TShownProbe(QWidget *Window)
+    TShownProbe(QWidget *Window, bool Report)
         : QObject(Window)
+        , m_report(Report)
     {
         Window->installEventFilter(this);
     }
@@ -44,10 +53,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && !m_shown) {
+            // The moment the window is first painted, on the clock all processes share.
+            m_shown = true;
+            if (m_report) {
+                std::printf("shown %lld\n", static_cast<long long>(SteadyNs()));
+                std::fflush(stdout);
+            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_report = false;
+    bool m_shown = false;
 };
 
 long RssKb()
@@ -75,7 +95,7 @@ int RunChild(int argc, char **argv, bool Full)
         window = std::make_unique<QMainWindow>();
         InitMainForm(window.get());
     }
-    new TShownProbe(window.get());
+    new TShownProbe(window.get(), true);
     window->show();
     TVxApplication::exec();
     window.reset();
@@ -95,8 +115,8 @@ bool CopyFolder(const QString &From, const QString &To)
     return true;
 }
 
-// Wall time of one child start in a fresh copy of the program folder, in milliseconds; -1 on
-// failure. Registry is the registry folder the start uses.
+// Time from starting a child in a fresh copy of the program folder to its window's first
+// paint, in milliseconds; -1 on failure. Registry is the registry folder the start uses.
 double TimeStart(const QString &Self, const QString &Data, const QString &Registry,
                  const char *Mode)
 {
@@ -112,15 +132,17 @@ double TimeStart(const QString &Self, const QString &Data, const QString &Regist
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(program);
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = SteadyNs();
     child.start(program + u"/bench"_s, { QString::fromLatin1(Mode) });
     if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s start failed: %s\n", Mode,
                      child.readAllStandardError().constData());
         return -1;
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("shown "))
+            return static_cast<double>(line.mid(6).toLongLong() - started) / 1e6;
+    return -1;
 }
 
 double Median(std::vector<double> Times)
@@ -181,7 +203,7 @@ int RunLargeFiles(int argc, char **argv)
     AppConfig->WriteStrings(u"Documents"_s, { u"-"_s });
     auto window = std::make_unique<TfrmMain>();
     window->DelDoc(0);
-    new TShownProbe(window.get());
+    new TShownProbe(window.get(), false);
     window->show();
     TVxApplication::exec();
 
