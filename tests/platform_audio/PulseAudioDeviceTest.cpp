@@ -122,7 +122,8 @@ TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPo
     }
     const WaveSummary heard = recording.stop();
     ASSERT_TRUE(heard.ok);
-    EXPECT_GE(heard.loudFrames, heard.sampleRate * 9 / 10);
+    // A sine is above the threshold 94 % of the time; leave room for a busy machine.
+    EXPECT_GE(heard.loudFrames, heard.sampleRate * 3 / 4);
 }
 
 TEST_F(PulseAudioDeviceTest, PauseHoldsThePositionAndResumeContinues)

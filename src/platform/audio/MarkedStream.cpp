@@ -59,8 +59,9 @@ bool MarkedStream::write(const char *pcm, qint64 size, std::span<const StreamMar
 
 bool MarkedStream::finish()
 {
-    m_device.startPlaying();
     while (raiseDueMarks(true)) {
+        // Again each time: a stream replaced meanwhile has to be started too.
+        m_device.startPlaying();
         if (!m_device.isOpen())
             return false;
         if (m_pending.empty() && m_device.playedFrames() >= m_written)

@@ -134,6 +134,10 @@ void PulseAudioDevice::drainCallback(pa_stream *, int success, void *self)
 {
     auto *device = static_cast<PulseAudioDevice *>(self);
     device->m_drained = success != 0;
+    if (device->m_drain) {
+        pa_operation_unref(device->m_drain);
+        device->m_drain = nullptr;
+    }
     pa_threaded_mainloop_signal(device->m_loop, 0);
     device->notifyProgress();
 }
@@ -217,6 +221,11 @@ bool PulseAudioDevice::createStreamLocked()
             if (state == PA_STREAM_READY) {
                 m_written = 0;
                 m_played = 0;
+                // A pause that came while the stream was connecting.
+                if (m_paused != bool(flags & PA_STREAM_START_CORKED))
+                    if (pa_operation *operation
+                        = pa_stream_cork(m_stream, m_paused ? 1 : 0, nullptr, nullptr))
+                        pa_operation_unref(operation);
                 return true;
             }
             if (!PA_STREAM_IS_GOOD(state))
@@ -315,10 +324,19 @@ bool PulseAudioDevice::streamReadyLocked() const
     return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
+// A reset on another thread replaces the stream and waits for the new one with the main
+// loop unlocked: meanwhile the stream is still connecting, not broken.
+bool PulseAudioDevice::streamConnectingLocked() const
+{
+    return m_stream
+        && (pa_stream_get_state(m_stream) == PA_STREAM_CREATING
+            || pa_stream_get_state(m_stream) == PA_STREAM_UNCONNECTED);
+}
+
 bool PulseAudioDevice::isOpen() const
 {
     LoopLock lock(m_loop);
-    return streamReadyLocked();
+    return streamReadyLocked() || streamConnectingLocked();
 }
 
 PcmFormat PulseAudioDevice::format() const
@@ -330,6 +348,8 @@ PcmFormat PulseAudioDevice::format() const
 qint64 PulseAudioDevice::writeSome(const char *data, qint64 size)
 {
     LoopLock lock(m_loop);
+    if (streamConnectingLocked())
+        return 0;
     if (!streamReadyLocked()) {
         if (m_stream || m_context)
             setError(u"The sound server closed the stream: %1"_s.arg(QString::fromUtf8(pa_strerror(
@@ -377,7 +397,7 @@ void PulseAudioDevice::waitForProgress(qint64 playedFrame, bool orWritable)
     std::chrono::microseconds wait { 20000 };
     {
         LoopLock lock(m_loop);
-        if (!streamReadyLocked())
+        if (!streamReadyLocked() && !streamConnectingLocked())
             return;
         const size_t writable = pa_stream_writable_size(m_stream);
         const qint64 played = playedLocked();

@@ -51,6 +51,7 @@ private:
     void cancelDrainLocked();
     void disconnectLocked();
     [[nodiscard]] bool streamReadyLocked() const;
+    [[nodiscard]] bool streamConnectingLocked() const;
     [[nodiscard]] qint64 playedLocked() const;
     void applyVolumeLocked();
     void notifyProgress();
