@@ -169,3 +169,16 @@ TEST_F(PrivateRegistry, WithoutASoundServerSpeakingIsRefusedAndFilesStillWork)
     EXPECT_TRUE(file.Close());
     EXPECT_GT(QFileInfo(dir.filePath(u"still.wav"_s)).size(), 1000);
 }
+
+// The voice list is read while another speech plays, as when the user picks a voice while
+// listening: it must not wait for that speech to end.
+TEST_F(SoundCard, ListingVoicesDoesNotWaitForTheSpeech)
+{
+    m_voice->Speak(u"This text takes a few seconds to speak, so the lists come while it plays."_s,
+                   SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+    ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 1; }));
+    EXPECT_FALSE(m_voice->GetVoices().empty());
+    SpVoice another;
+    EXPECT_TRUE(another.setVoice(englishVoice(another)));
+    EXPECT_FALSE(m_voice->WaitUntilDone(0));
+}

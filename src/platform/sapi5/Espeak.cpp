@@ -8,10 +8,14 @@ namespace orv::sapi5 {
 
 namespace {
 
+// Held while espeak-ng synthesises, which on the sound card lasts as long as the speech is
+// heard; what is known after start-up (rate, voices) is read without it, so the GUI thread
+// never waits for a speech to end.
 std::mutex g_mutex;
-bool g_initialised = false;
+std::once_flag g_started;
 int g_sampleRate = 0;
 QString g_initError;
+std::vector<EspeakVoice> g_voices;
 QString g_voice;
 const Espeak::Sink *g_sink = nullptr;
 
@@ -28,43 +32,8 @@ int synthCallback(short *wav, int count, espeak_EVENT *events)
     return go ? 0 : 1;
 }
 
-bool initialiseLocked(QString *error)
+void listVoices()
 {
-    if (!g_initialised) {
-        g_initialised = true;
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
-        if (rate <= 0)
-            g_initError = u"espeak-ng could not be started (is espeak-ng-data installed?)."_s;
-        else {
-            g_sampleRate = rate;
-            espeak_SetSynthCallback(&synthCallback);
-        }
-    }
-    if (error)
-        *error = g_initError;
-    return g_sampleRate > 0;
-}
-
-} // namespace
-
-bool Espeak::initialise(QString *error)
-{
-    std::lock_guard lock(g_mutex);
-    return initialiseLocked(error);
-}
-
-orv::audio::PcmFormat Espeak::format()
-{
-    std::lock_guard lock(g_mutex);
-    return { g_sampleRate, 1, 16 };
-}
-
-std::vector<EspeakVoice> Espeak::voices()
-{
-    std::lock_guard lock(g_mutex);
-    std::vector<EspeakVoice> result;
-    if (!initialiseLocked(nullptr))
-        return result;
     for (const espeak_VOICE **voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
         EspeakVoice entry;
         entry.identifier = QString::fromUtf8((*voice)->identifier);
@@ -75,17 +44,55 @@ std::vector<EspeakVoice> Espeak::voices()
         entry.gender = (*voice)->gender;
         entry.age = (*voice)->age;
         if (!entry.identifier.isEmpty())
-            result.push_back(entry);
+            g_voices.push_back(entry);
     }
-    return result;
+}
+
+// Once per process: espeak-ng cannot be started twice.
+bool start()
+{
+    std::call_once(g_started, [] {
+        std::lock_guard lock(g_mutex);
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
+        if (rate <= 0) {
+            g_initError = u"espeak-ng could not be started (is espeak-ng-data installed?)."_s;
+            return;
+        }
+        g_sampleRate = rate;
+        espeak_SetSynthCallback(&synthCallback);
+        listVoices();
+    });
+    return g_sampleRate > 0;
+}
+
+} // namespace
+
+bool Espeak::initialise(QString *error)
+{
+    const bool ok = start();
+    if (error)
+        *error = g_initError;
+    return ok;
+}
+
+orv::audio::PcmFormat Espeak::format()
+{
+    start();
+    return { g_sampleRate, 1, 16 };
+}
+
+std::vector<EspeakVoice> Espeak::voices()
+{
+    start();
+    return g_voices;
 }
 
 bool Espeak::synthesize(const QByteArray &ssml, const QString &voice, int wordsPerMinute,
                         int volume, const Sink &sink, QString *error)
 {
-    std::lock_guard lock(g_mutex);
-    if (!initialiseLocked(error))
+    if (!initialise(error))
         return false;
+    std::lock_guard lock(g_mutex);
     if (voice != g_voice) {
         if (espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
             g_voice.clear();
