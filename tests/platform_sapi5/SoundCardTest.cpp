@@ -129,11 +129,13 @@ TEST_F(SoundCard, SkippingSentencesRestartsAtTheTargetSentence)
     EXPECT_EQ(m_voice->Skip(u"Paragraph"_s, 1), 0);
 }
 
-TEST_F(SoundCard, DestroyingTheVoiceWhileItSpeaksStopsItsWorker)
+TEST_F(SoundCard, DestroyingTheVoiceWhilePausedMidSpeechStopsItsWorker)
 {
     const int stream = m_voice->Speak(u"This text would take a good while to speak to the end."_s,
                                       SVSFlagsAsync | SVSFPurgeBeforeSpeak);
     ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 1; }));
+    // Paused, the worker waits for audio that will not play: it must still be ended.
+    m_voice->Pause();
     m_voice.reset();
     runFor(200);
     EXPECT_FALSE(m_recorder->ended(stream));
