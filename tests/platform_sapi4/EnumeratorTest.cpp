@@ -141,4 +141,11 @@ TEST(Sapi4Enumerator, RegistersSinksUnderTheInterfaceTheyImplement)
     EXPECT_NE(key, 0u);
     EXPECT_EQ(voice->central->UnRegister(key), S_OK);
     EXPECT_EQ(voice->central->UnRegister(key), E_INVALIDARG);
+
+    // Text comes as plain characters with its buffer sink under that sink's interface ID.
+    EXPECT_EQ(voice->central->TextData(CHARSET_IPAPHONETIC, 0, u"h"_s, voice->sink,
+                                       IID_ITTSBufNotifySink),
+              E_INVALIDARG);
+    EXPECT_EQ(voice->central->TextData(CHARSET_TEXT, 0, u"h"_s, voice->sink, IID_ITTSNotifySinkW),
+              E_NOINTERFACE);
 }
