@@ -354,3 +354,28 @@ TEST(SpeakingRoad, TheWindowGoesWhileReading)
         }
     }
 }
+
+// Next while a document is converted to MP3: the part written so far becomes its MP3 file and
+// the next document is converted the same way.
+TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
+{
+    SpeakFixture fx;
+    const QString text = u"one two three four five six seven eight nine ten. "_s.repeated(20);
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s, u"Sample2.txt"_s, u"Sample3.txt"_s },
+                               { text, text, u"eleven"_s }, 1);
+    if (!fx.selectVoice(sapi4))
+        GTEST_SKIP() << "no voice that converts in the background";
+    const QString out = fx.useOutputFolder();
+    AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
+    w.actSpchTTF->trigger();
+    // Some of the document is written when Next comes.
+    ASSERT_TRUE(pumpUntil([] { return msMain->Position() > 0; }));
+    ASSERT_EQ(w.mReadType, rtDoc);
+    w.AppEvntsIdle();
+    w.actSpchNext->trigger();
+    EXPECT_EQ(w.DocIdx(), 2);
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_EQ(w.mnReadMode, 2);
+    EXPECT_EQ(AudioFiles(out), (QStringList { u"Sample2.mp3"_s, u"Sample3.mp3"_s }))
+        << AudioFiles(out).join(u' ').toStdString();
+}

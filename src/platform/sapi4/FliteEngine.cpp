@@ -197,7 +197,9 @@ HRESULT FliteEngine::AudioReset()
         m_queue.clear();
         if (m_current) {
             m_current->cancelled = true;
-            postStopLocked(*m_current);
+            // A file keeps the audio made so far: its stop follows once the file is complete.
+            if (!m_file)
+                postStopLocked(*m_current);
         }
         m_paused = false;
     }
