@@ -31,7 +31,7 @@ QStringList AudioFiles(const QString &Folder)
 }
 
 // Where the caret stands at each word the voice reports, read as the word timer sets it.
-QList<int> CaretAtEachWord(TfrmMain &W)
+QList<int> CaretAtEachWord(TfrmMain &W, QAction *Command, TReadType ReadType = rtDoc)
 {
     QList<int> carets;
     QObject context;
@@ -41,8 +41,8 @@ QList<int> CaretAtEachWord(TfrmMain &W)
         if (carets.isEmpty() || carets.last() != at)
             carets.append(at);
     });
-    W.actSpchTTS->trigger();
-    EXPECT_EQ(W.mReadType, rtDoc);
+    Command->trigger();
+    EXPECT_EQ(W.mReadType, ReadType);
     EXPECT_TRUE(pumpUntil([&W] { return Idle(W); }));
     return carets;
 }
@@ -62,11 +62,11 @@ TEST_P(CaretFollow, CaretSitsOnTheSpokenWord)
     if (!fx.selectVoice(GetParam()))
         GTEST_SKIP() << "no voice of this family";
     const QList<int> words { 0, 6, 11, 17 };
-    EXPECT_EQ(CaretAtEachWord(w), words);
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), words);
 
     SetOptChk(u"chkPronEditor"_s, true);
     *mssPron = QStringList { u"1;beta;bayta bayta;0;1"_s };
-    EXPECT_EQ(CaretAtEachWord(w), (QList<int> { 0, 6, 11, 17 }));
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
     EXPECT_EQ(msMain->Text(), (QStringList { u"alpha bayta bayta"_s, u"gamma delta"_s }));
 }
 
@@ -128,11 +128,10 @@ TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(6);
     editor->setTextCursor(cursor);
-    w.actSpchTTSPos->trigger();
-    EXPECT_EQ(w.mReadType, rtPart);
+    // The caret follows from the part's start in the document.
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTSPos, rtPart), (QList<int> { 6, 11, 17 }));
     EXPECT_EQ(w.mnPartStartPos, 6);
     EXPECT_EQ(msMain->Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
-    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 
     cursor.setPosition(8);
     cursor.setPosition(14, QTextCursor::KeepAnchor);
