@@ -247,38 +247,35 @@ void TVxSpeech::Stop()
 
 void TVxSpeech::Pause()
 {
-    switch (CurEngineVer()) {
-    case sapi4:
-        if (!m_sapi4->Pause()) {
-            RaiseError(E_FAIL_CODE, u"The voice could not be paused."_s);
-            return;
-        }
-        break;
-    case sapi5:
-        m_voice5->Pause();
-        break;
-    case sapiError:
-        return;
-    }
-    m_paused = true;
+    HoldAudio(true);
 }
 
 void TVxSpeech::Resume()
 {
+    HoldAudio(false);
+}
+
+void TVxSpeech::HoldAudio(bool Hold)
+{
     switch (CurEngineVer()) {
     case sapi4:
-        if (!m_sapi4->Resume()) {
-            RaiseError(E_FAIL_CODE, u"The voice could not be resumed."_s);
+        if (!(Hold ? m_sapi4->Pause() : m_sapi4->Resume())) {
+            RaiseError(E_FAIL_CODE,
+                       Hold ? u"The voice could not be paused."_s
+                            : u"The voice could not be resumed."_s);
             return;
         }
         break;
     case sapi5:
-        m_voice5->Resume();
+        if (Hold)
+            m_voice5->Pause();
+        else
+            m_voice5->Resume();
         break;
     case sapiError:
         return;
     }
-    m_paused = false;
+    m_paused = Hold;
 }
 
 void TVxSpeech::Forward(int SentenceCount)

@@ -130,6 +130,8 @@ private:
     void DoSAPI5Word(int StreamNumber, qint64 StreamPosition, int CharacterPosition, int Length);
     void DoSAPI5StreamError(int StreamNumber, const QString &Message);
 
+    // Pause (Hold) or resume the current engine's audio.
+    void HoldAudio(bool Hold);
     void RaiseStart();
     void RaiseWord(quint32 Position);
     void RaiseStop();
