@@ -378,3 +378,28 @@ TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
     EXPECT_EQ(AudioFiles(out), (QStringList { u"Sample2.mp3"_s, u"Sample3.mp3"_s }))
         << AudioFiles(out).join(u' ').toStdString();
 }
+
+// Ignored characters become blanks, so positions stay where they were.
+TEST(SpeakingRoad, IgnoredCharactersAreSpokenAsBlanks)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Marks.txt"_s }, { u"one*two#three\n*four"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    SetOptChk(u"chkIgnoreChars"_s, true);
+    SetOptStr(u"edtIgnoreChars"_s, u"#*"_s);
+    w.actSpchTTS->trigger();
+    EXPECT_EQ(msMain->Text(), (QStringList { u"one two three"_s, u" four"_s }));
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+}
+
+// The greeting is spoken while the window is created, with the voice just selected.
+TEST(SpeakingRoad, TheGreetingIsSpokenAtStart)
+{
+    SpeakFixture fx;
+    SetOptChk(u"chkGreeting"_s, true);
+    SetOptStr(u"edtGreeting"_s, u"Good morning"_s);
+    TfrmMain &w = fx.openWindow({});
+    EXPECT_EQ(w.mReadType, rtMisc);
+    EXPECT_EQ(msMain->Text(), QStringList { u"Good morning"_s });
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+}
