@@ -225,8 +225,9 @@ void TfrmMain::msMainStop(QObject *)
             outputOk = false;
         } else if (mnReadMode == 2) {
             outputOk = ConvertToMp3();
-        } else if (mnReadMode == 1)
+        } else if (mnReadMode == 1) {
             outputOk = QFileInfo(m_sOutFile).size() > 0;
+        }
         RestoreSpokenEditor();
         prgMain->setValue(0);
         prgMain->hide();
@@ -237,6 +238,7 @@ void TfrmMain::msMainStop(QObject *)
             const int next = DocIdx() < DocCnt() - 1 ? DocIdx() + 1 : 0;
             // Speaking may go round and round; files would only be written again.
             if (mnReadMode == 0 || next != m_nChainFirst) {
+                mnSpkIdx = -1;
                 pcMain->setCurrentIndex(next);
                 pcMainChange();
                 // Continued from the event loop: no request is started inside a stop handler.
