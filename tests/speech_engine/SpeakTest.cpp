@@ -162,6 +162,24 @@ TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
     EXPECT_LT(recorder.audibleSeconds(), 0.05);
 }
 
+// Markup in the text: a "SAPI 4" control tag is obeyed, never spoken, and the word positions
+// still index the text given; "SAPI 5" text the XML reader refuses is spoken as plain text
+// instead of failing.
+TEST_P(SpeakTest, MarkupInTheTextIsHandled)
+{
+    const QString tag = u"\\Spd=250\\"_s;
+    speech->Speak(GetParam() == sapi4 ? tag + HelloText : u"<emphasis>"_s + HelloText);
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    SpeechEvents::pump(300);
+    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << events->describe();
+    if (GetParam() == sapi4) {
+        const quint32 at = quint32(tag.size());
+        EXPECT_EQ(events->words, QList<quint32>({ at, at + 6, at + 13, at + 20 }));
+    } else {
+        EXPECT_FALSE(events->words.isEmpty());
+    }
+}
+
 // After the voice changed to the other family, a new request replaces the speech still
 // running, and Stop ends whichever speaks.
 TEST_P(SpeakTest, OtherFamilyTakesOverAndStopEndsIt)
