@@ -39,6 +39,8 @@ function(orv_add_test_module name)
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
+    # Test names carry the parameter index, not a byte dump of the value.
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" ${platform} LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
     ${lock})
 endfunction()
