@@ -8,13 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class VxRegistryTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_registry.isValid()); }
-
-    TempRegistry m_registry;
-};
+using VxRegistryTest = TempRegistryTest;
 
 TEST_F(VxRegistryTest, WritesReadsAndDeletesStrings)
 {

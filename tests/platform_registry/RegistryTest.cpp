@@ -15,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RegistryTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_registry.isValid()); }
-
-    TempRegistry m_registry;
-};
+using RegistryTest = TempRegistryTest;
 
 TEST_F(RegistryTest, WritesReadsAndDeletesValues)
 {

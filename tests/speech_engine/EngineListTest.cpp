@@ -47,7 +47,7 @@ QStringList ids(const TVxSpeech &speech)
 
 TEST(EngineListTest, HoldsEveryVoiceWithUniqueStableIds)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     TVxSpeech first;
     const int count4 = fliteVoiceCount();
     const int count5 = espeakVoiceCount();
@@ -76,7 +76,7 @@ TEST(EngineListTest, HoldsEveryVoiceWithUniqueStableIds)
 
 TEST(EngineListTest, LogsEachFamilyAndTheWholeList)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     QTemporaryDir dir;
     const QString logFile = dir.filePath(u"log.txt"_s);
     ASSERT_TRUE(OpenLog(logFile));
@@ -110,7 +110,7 @@ TEST(EngineListTest, LogsEachFamilyAndTheWholeList)
 
 TEST(EngineListTest, SelectionOutsideTheListChangesNothing)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     TVxSpeech speech;
     SpeechEvents events(speech);
     const int sapi5 = EnglishSapi5Voice(speech);
@@ -125,7 +125,7 @@ TEST(EngineListTest, SelectionOutsideTheListChangesNothing)
 
 TEST(EngineListTest, SelectionReadsTheLimits)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     TVxSpeech speech;
     ASSERT_TRUE(speech.SelectEngine(FirstSapi4Voice(speech)));
     EXPECT_LE(speech.MinSpeed(), speech.DefSpeed());

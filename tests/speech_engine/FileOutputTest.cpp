@@ -82,7 +82,7 @@ public:
         return true;
     }
 
-    ScratchRegistry registry;
+    TempRegistry registry;
     std::unique_ptr<TVxSpeech> speech;
     std::unique_ptr<SpeechEvents> events;
     int voice = -1;

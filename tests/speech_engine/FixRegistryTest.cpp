@@ -27,7 +27,7 @@ QStringList logLines(const QString &file)
 // Voice tokens registered without a language get the US English one, once, with a log line.
 TEST(FixRegistryTest, GivesTokensWithoutLanguageUsEnglish)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(Tokens + u"\\OrvEmpty\\Attributes"_s, true));
     reg.WriteString(u"Language"_s, QString());

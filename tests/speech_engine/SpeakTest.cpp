@@ -42,7 +42,7 @@ protected:
             [&] { return !events->words.isEmpty() && events->words.last() >= position; });
     }
 
-    ScratchRegistry registry;
+    TempRegistry registry;
     QTemporaryDir dir;
     std::unique_ptr<PrivateSink> sink;
     std::unique_ptr<TVxSpeech> speech;

@@ -6,20 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-ScratchRegistry::ScratchRegistry()
-    : m_previous(qgetenv("ORV_REGISTRY_ROOT"))
-{
-    qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
-}
-
-ScratchRegistry::~ScratchRegistry()
-{
-    if (m_previous.isEmpty())
-        qunsetenv("ORV_REGISTRY_ROOT");
-    else
-        qputenv("ORV_REGISTRY_ROOT", m_previous);
-}
-
 SpeechEvents::SpeechEvents(TVxSpeech &speech)
 {
     connect(&speech, &TVxSpeech::OnStart, this, [this] { log.append(u"start"_s); });

@@ -1,27 +1,14 @@
 #pragma once
 
+#include "TempRegistry.h"
 #include "VxSpeech.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
-
-// Keeps the voice tokens the engines write in a registry of the test run's own.
-class ScratchRegistry final
-{
-public:
-    ScratchRegistry();
-    ~ScratchRegistry();
-    [[nodiscard]] QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-};
 
 // Everything a component reports, in order.
 class SpeechEvents final : public QObject

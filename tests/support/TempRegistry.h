@@ -2,12 +2,25 @@
 
 #include <QTemporaryDir>
 
-// Points the file-backed registry at a fresh folder for the life of the object.
+#include <gtest/gtest.h>
+
+// Points the file-backed registry at a fresh folder for the life of the object, then back at
+// whatever it pointed at before.
 class TempRegistry final
 {
 public:
-    TempRegistry() { qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8()); }
-    ~TempRegistry() { qunsetenv("ORV_REGISTRY_ROOT"); }
+    TempRegistry()
+        : m_previous(qgetenv("ORV_REGISTRY_ROOT"))
+    {
+        qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
+    }
+    ~TempRegistry()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("ORV_REGISTRY_ROOT");
+        else
+            qputenv("ORV_REGISTRY_ROOT", m_previous);
+    }
     TempRegistry(const TempRegistry &) = delete;
     TempRegistry &operator=(const TempRegistry &) = delete;
 
@@ -16,4 +29,14 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// A test whose registry lives in a folder of its own.
+class TempRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_registry.isValid()); }
+
+    TempRegistry m_registry;
 };
