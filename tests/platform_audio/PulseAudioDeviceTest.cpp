@@ -1,5 +1,6 @@
 #include "AudioTestSupport.h"
 #include "MarkedStream.h"
+#include "NoSoundServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <signal.h>
 #include <thread>
 
@@ -164,21 +166,11 @@ TEST_F(PulseAudioDeviceTest, ResetDropsQueuedAudioAndStartsOver)
 
 TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
 {
-    QTemporaryDir empty;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedServer = qgetenv("PULSE_SERVER");
-    const QByteArray savedDisplay = qgetenv("DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(empty.path()));
-    qunsetenv("PULSE_SERVER");
-    qunsetenv("DISPLAY");
+    std::optional<NoSoundServer> noServer(std::in_place);
     std::unique_ptr<AudioDevice> device = createSoundCardDevice();
     const bool opened = device->open(Engine);
     const QString error = device->errorString();
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    if (!savedServer.isEmpty())
-        qputenv("PULSE_SERVER", savedServer);
-    if (!savedDisplay.isEmpty())
-        qputenv("DISPLAY", savedDisplay);
+    noServer.reset();
     EXPECT_FALSE(opened);
     EXPECT_TRUE(error.startsWith(u"No sound server answered"_s)) << error.toStdString();
     const QByteArray tone = sineTone(Engine, 10);

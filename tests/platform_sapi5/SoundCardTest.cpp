@@ -1,3 +1,4 @@
+#include "NoSoundServer.h"
 #include "NullAudioDevice.h"
 #include "RegistryRoot.h"
 #include "SpFileStream.h"
@@ -5,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace orv::sapi5;
 using namespace Qt::StringLiterals;
@@ -143,22 +146,12 @@ TEST_F(SoundCard, DestroyingTheVoiceWhilePausedMidSpeechStopsItsWorker)
 
 TEST_F(PrivateRegistry, WithoutASoundServerSpeakingIsRefusedAndFilesStillWork)
 {
-    QTemporaryDir empty;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedServer = qgetenv("PULSE_SERVER");
-    const QByteArray savedDisplay = qgetenv("DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(empty.path()));
-    qunsetenv("PULSE_SERVER");
-    qunsetenv("DISPLAY");
+    std::optional<NoSoundServer> noServer(std::in_place);
     SpVoice voice;
     ASSERT_TRUE(voice.setVoice(englishVoice(voice)));
     const int refused = voice.Speak(u"Hello"_s, SVSFlagsAsync);
     const QString error = voice.errorString();
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    if (!savedServer.isEmpty())
-        qputenv("PULSE_SERVER", savedServer);
-    if (!savedDisplay.isEmpty())
-        qputenv("DISPLAY", savedDisplay);
+    noServer.reset();
     EXPECT_EQ(refused, 0);
     EXPECT_TRUE(error.startsWith(u"No sound server answered"_s)) << error.toStdString();
 

@@ -1,3 +1,4 @@
+#include "NoSoundServer.h"
 #include "SpeechTestSupport.h"
 
 #include <QFileInfo>
@@ -22,7 +23,7 @@ class TextWriterTest : public testing::TestWithParam<TextCase>
 
 TEST_P(TextWriterTest, CopiesLowerCasedWithASpaceForNothing)
 {
-    ScratchRegistry registry;
+    TempRegistry registry;
     TVxSpeech speech;
     speech.SetText(GetParam().lines);
     EXPECT_EQ(speech.Text(), GetParam().expected);
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TextWriterTest,
 class ComponentTest : public testing::Test
 {
 protected:
-    ScratchRegistry registry;
+    TempRegistry registry;
     TVxSpeech speech;
     SpeechEvents events { speech };
 };
@@ -107,31 +108,6 @@ TEST_F(ComponentTest, OutputChangedSinceSelectionIsRefused)
     EXPECT_TRUE(speech.Stopped());
 }
 
-} // namespace
-
-namespace {
-
-// Points the sound-card streams opened meanwhile at a server that does not exist.
-class NoSoundServer final
-{
-public:
-    NoSoundServer()
-        : m_previous(qgetenv("PULSE_SERVER"))
-    {
-        qputenv("PULSE_SERVER", "unix:/nonexistent/orvanta/native");
-    }
-    ~NoSoundServer()
-    {
-        if (m_previous.isEmpty())
-            qunsetenv("PULSE_SERVER");
-        else
-            qputenv("PULSE_SERVER", m_previous);
-    }
-
-private:
-    QByteArray m_previous;
-};
-
 class NoSoundServerTest : public testing::TestWithParam<TSAPIVersion>
 {
 };
@@ -139,8 +115,8 @@ class NoSoundServerTest : public testing::TestWithParam<TSAPIVersion>
 // Speaking to the sound card says why it cannot; writing a file still works.
 TEST_P(NoSoundServerTest, SoundCardFailsClearlyAndFilesStillWork)
 {
-    ScratchRegistry registry;
-    NoSoundServer noServer;
+    TempRegistry registry;
+    const NoSoundServer noServer;
     TVxSpeech speech;
     SpeechEvents events(speech);
     const int voice = GetParam() == sapi4 ? FirstSapi4Voice(speech) : EnglishSapi5Voice(speech);
