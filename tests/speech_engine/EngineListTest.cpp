@@ -1,7 +1,7 @@
 #include "SpeechTestSupport.h"
+#include "TestLog.h"
 #include "VxLog.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -86,13 +86,9 @@ TEST(EngineListTest, LogsEachFamilyAndTheWholeList)
         count = speech.EngineCount();
     }
     CloseLog();
-    QFile file(logFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const QStringList lines
-        = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                             (bytes.size() - 2) / 2)
-              .split(u"\r\n"_s);
+    const QString log = readLogText(logFile);
+    ASSERT_FALSE(log.isEmpty());
+    const QStringList lines = log.split(u"\r\n"_s);
     const qsizetype sapi4 = lines.indexOf(u"SAPI4 Speech Engines:"_s);
     const qsizetype sapi5 = lines.indexOf(u"SAPI5 Speech Engines:"_s);
     const qsizetype all = lines.indexOf(u"All Speech Engines:"_s);

@@ -1,8 +1,8 @@
 #include "Registry.h"
 #include "SpeechTestSupport.h"
+#include "TestLog.h"
 #include "VxLog.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,13 +15,7 @@ const QString Tokens = u"\\Software\\Microsoft\\Speech\\Voices\\Tokens"_s;
 
 QStringList logLines(const QString &file)
 {
-    QFile log(file);
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = log.readAll().mid(2);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
-                              bytes.size() / 2)
-        .split(u"\r\n"_s);
+    return readLogText(file).split(u"\r\n"_s);
 }
 
 // Voice tokens registered without a language get the US English one, once, with a log line.
