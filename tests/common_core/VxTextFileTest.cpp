@@ -1,5 +1,6 @@
 #include "VxTextFile.h"
 
+#include "FileBytes.h"
 #include "TempRegistry.h"
 #include "TestLog.h"
 #include "VxLog.h"
@@ -20,19 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 struct LoadCase
 {
     const char *name;
@@ -48,7 +36,7 @@ TEST_P(LoadText, DecodesAndJoinsLines)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"in.txt"_s);
-    writeBytes(path, GetParam().bytes);
+    ASSERT_TRUE(writeFileBytes(path, GetParam().bytes));
     bool ok = false;
     EXPECT_EQ(LoadTextFromFile(path, &ok), GetParam().text);
     EXPECT_TRUE(ok);
@@ -85,7 +73,7 @@ TEST_P(SaveText, WritesCrLfUtf8WithoutMark)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out.txt"_s);
     ASSERT_TRUE(SaveTextToFile(GetParam().text, path));
-    EXPECT_EQ(readBytes(path), GetParam().bytes);
+    EXPECT_EQ(readFileBytes(path), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,9 +106,9 @@ TEST(TextFile, SaveReplacesAnExistingFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"doc.txt"_s);
-    writeBytes(path, QByteArray(10000, 'x'));
+    ASSERT_TRUE(writeFileBytes(path, QByteArray(10000, 'x')));
     ASSERT_TRUE(SaveTextToFile(u"short"_s, path));
-    EXPECT_EQ(readBytes(path), QByteArray("short\r\n"));
+    EXPECT_EQ(readFileBytes(path), QByteArray("short\r\n"));
     // A name past 260 characters is used whole.
     const QString longName
         = dir.filePath(QString(200, u'n') + u'/' + QString(200, u'm') + u".txt"_s);
@@ -134,7 +122,7 @@ TEST(TextFile, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"doc.txt"_s);
-    writeBytes(path, "old text\r\n");
+    ASSERT_TRUE(writeFileBytes(path, "old text\r\n"));
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -147,7 +135,7 @@ TEST(TextFile, FailedWriteKeepsTheOldFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the failed write was not reported";
-    EXPECT_EQ(readBytes(path), QByteArray("old text\r\n"));
+    EXPECT_EQ(readFileBytes(path), QByteArray("old text\r\n"));
 }
 
 TEST(FileNames, UniqueNamesCountUpFromTwo)
@@ -156,8 +144,8 @@ TEST(FileNames, UniqueNamesCountUpFromTwo)
     const QString base = dir.path();
     EXPECT_EQ(GetUniqueFileName(base, u"name"_s, u"txt"_s), base + u"/name.txt"_s);
     EXPECT_EQ(GetUniqueFileName(base + u'/', u"name"_s, u".txt"_s), base + u"/name.txt"_s);
-    writeBytes(base + u"/name.txt"_s, "1");
-    writeBytes(base + u"/name (2).txt"_s, "2");
+    ASSERT_TRUE(writeFileBytes(base + u"/name.txt"_s, "1"));
+    ASSERT_TRUE(writeFileBytes(base + u"/name (2).txt"_s, "2"));
     EXPECT_EQ(GetUniqueFileName(base, u"name"_s, u"txt"_s), base + u"/name (3).txt"_s);
     EXPECT_EQ(UniqueFileName(base + u"/name.txt"_s), base + u"/name (3).txt"_s);
     // A folder of that name is no file.

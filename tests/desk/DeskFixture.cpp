@@ -1,12 +1,12 @@
 #include "DeskFixture.h"
 
 #include "DefaultDocuments.h"
+#include "FileBytes.h"
 #include "VxApp.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,16 +51,15 @@ void DeskFixture::destroyWindow()
 
 QString DeskFixture::writeFile(const QString &Name, const QByteArray &Bytes) const
 {
-    QFile file(path(Name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size())
+    const QString file = path(Name);
+    if (!writeFileBytes(file, Bytes))
         ADD_FAILURE() << "cannot write " << Name.toStdString();
-    return file.fileName();
+    return file;
 }
 
 QByteArray DeskFixture::readFile(const QString &Name) const
 {
-    QFile file(Name.startsWith(u'/') ? Name : path(Name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFileBytes(Name.startsWith(u'/') ? Name : path(Name));
 }
 
 void DeskFixture::answerBoxes(const QString &Keys, QStringList *Texts)

@@ -1,5 +1,6 @@
 #include "ConvertTestSupport.h"
 #include "DocToText.h"
+#include "FileBytes.h"
 #include "PdfToText.h"
 
 #include <QFile>
@@ -27,12 +28,6 @@ private:
     QByteArray m_old;
 };
 
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QString samplePdfText
     = u"First page, first line.\r\nFirst page, second line.\r\n\r\nSecond page."_s;
 
@@ -52,7 +47,7 @@ TEST_P(PdfFileNames, ReachPdftotextAsOneArgument)
 
     const TConvertResult result = PdfToText(pdf, txt);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    EXPECT_EQ(readFile(txt), samplePdfText.toUtf8() + "\r\n");
+    EXPECT_EQ(readFileBytes(txt), samplePdfText.toUtf8() + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PdfFileNames,

@@ -1,5 +1,6 @@
 #include "Lame.h"
 
+#include "FileBytes.h"
 #include "ProcessRunner.h"
 #include "VxApp.h"
 
@@ -21,12 +22,6 @@ QByteArray soxi(const QString &Option, const QString &File)
     return r.succeeded() ? r.output.trimmed() : QByteArray("soxi failed");
 }
 
-QByteArray readAll(const QString &File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A program folder without lame, the real lame on PATH, and a short recording.
 class WavToMp3Test : public ::testing::Test
 {
@@ -43,7 +38,7 @@ protected:
                                m_wav, u"synth"_s, u"3"_s, u"sine"_s, u"440"_s },
                              QString()),
                   0);
-        m_audio = readAll(m_wav);
+        m_audio = readFileBytes(m_wav);
         ASSERT_FALSE(m_audio.isEmpty());
     }
     void TearDown() override
@@ -56,7 +51,8 @@ protected:
     {
         EXPECT_FALSE(R.ok);
         EXPECT_EQ(R.keptWave, Expected);
-        EXPECT_EQ(readAll(R.keptWave), m_audio) << "the audio must survive a failed conversion";
+        EXPECT_EQ(readFileBytes(R.keptWave), m_audio)
+            << "the audio must survive a failed conversion";
         EXPECT_TRUE(R.error.contains(QDir::toNativeSeparators(Expected))) << R.error.toStdString();
     }
 
@@ -109,7 +105,8 @@ TEST_P(WavToMp3Rates, MakesAPlayableMp3WithTheChosenRates)
     EXPECT_EQ(soxi(u"-r"_s, mp3), QByteArray(c.hertz));
     EXPECT_EQ(soxi(u"-B"_s, mp3), QByteArray(c.bitRate));
     EXPECT_NEAR(soxi(u"-D"_s, mp3).toDouble(), 3.0, 0.2);
-    EXPECT_EQ(readAll(m_wav), m_audio) << "the caller deletes the temporary file, not WavToMp3";
+    EXPECT_EQ(readFileBytes(m_wav), m_audio)
+        << "the caller deletes the temporary file, not WavToMp3";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, WavToMp3Rates,
@@ -147,7 +144,7 @@ TEST_F(WavToMp3Test, KeptWaveNeverReplacesAnExistingFile)
     const TMp3Result r
         = WavToMp3(m_wav, m_work.filePath(u"out.mp3"_s), u"22.05"_s, u"128"_s, u"s"_s, u"5"_s);
     expectKeptBeside(r, m_work.filePath(u"out (2).wav"_s));
-    EXPECT_EQ(readAll(user.fileName()), QByteArray("the user's own file"));
+    EXPECT_EQ(readFileBytes(user.fileName()), QByteArray("the user's own file"));
 }
 
 TEST_F(WavToMp3Test, WaveAlreadyBesideTheMp3StaysWhereItIs)
