@@ -35,6 +35,12 @@ class TTrackBar;
 // What the main window is reading.
 enum TReadType { rtNone, rtDoc, rtPart, rtClipboard, rtMisc };
 
+// Reading one of the open documents, whole or from a position.
+inline bool IsDocRead(TReadType ReadType)
+{
+    return ReadType == rtDoc || ReadType == rtPart;
+}
+
 // The desktop program's main window: a multi-document plain-text editor around the speech
 // object. The class is one unit split by theme into collaborating files: FormMain.cpp (window
 // life, actions, menus, idle update), FormMainDocs.cpp (documents and tabs), FormMainVoice.cpp
@@ -67,6 +73,8 @@ public:
     [[nodiscard]] TMemo *GetEditor(int i) const;
     [[nodiscard]] bool IsUntitled(int i) const;
     [[nodiscard]] bool IsMdf(int i) const;
+    // The document of tab i is the one being read.
+    [[nodiscard]] bool IsReadDoc(int i) const;
     void SetMdf(int i, bool bModified);
     [[nodiscard]] int MdfCnt() const;
     [[nodiscard]] bool HasMdf() const;

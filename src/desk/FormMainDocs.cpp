@@ -66,6 +66,11 @@ bool TfrmMain::IsMdf(int i) const
     return editor && editor->document()->isModified();
 }
 
+bool TfrmMain::IsReadDoc(int i) const
+{
+    return i == mnSpkIdx && IsDocRead(mReadType);
+}
+
 void TfrmMain::SetMdf(int i, bool bModified)
 {
     if (TMemo *editor = GetEditor(i))
@@ -212,8 +217,7 @@ bool TfrmMain::DoSave(int i)
         MsgErrorFmt(u"Can not save \"%s\"!"_s, mssDocs.at(i));
         return false;
     }
-    const bool read = i == mnSpkIdx && (mReadType == rtDoc || mReadType == rtPart);
-    SetTabImage(i, read ? 2 : 0);
+    SetTabImage(i, IsReadDoc(i) ? 2 : 0);
     SetMdf(i, false);
     return true;
 }
@@ -298,8 +302,7 @@ void TfrmMain::EditorChange(TMemo *Sender)
     const int i = pcMain->indexOf(Sender->parentWidget());
     if (i < 0)
         return;
-    const bool read = i == mnSpkIdx && (mReadType == rtDoc || mReadType == rtPart);
-    SetTabImage(i, read ? 3 : 1);
+    SetTabImage(i, IsReadDoc(i) ? 3 : 1);
 }
 
 void TfrmMain::pcMainChange()
@@ -330,7 +333,7 @@ void TfrmMain::pcMainOnTabMClick(int nIdx)
     if (nIdx < 0 || nIdx >= DocCnt())
         return;
     // The document being read stays open, as the Close command is refused then too.
-    if (nIdx == mnSpkIdx && (mReadType == rtDoc || mReadType == rtPart))
+    if (IsReadDoc(nIdx))
         return;
     const int active = DocIdx();
     if (CfmSave(nIdx, false)) {

@@ -36,11 +36,6 @@ const QString AudioFilter = u"WAV Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3"_s
 // How long a stopped speech may take to report its end before the window stops waiting.
 constexpr int StopAnswerMs = 5000;
 
-bool IsDocRead(TReadType ReadType)
-{
-    return ReadType == rtDoc || ReadType == rtPart;
-}
-
 // A free name beside Target for the engine's WAVE file; the file is created, so no other
 // request can take the name, and nothing that exists is ever written over.
 QString TempWaveFile(const QString &Target)
