@@ -886,7 +886,7 @@ void TfrmMain::AppEvntsIdle()
         TMemo *ed = CurEditor();
         const bool idle = mReadType == rtNone;
         const bool busy = !idle;
-        const bool notDocRead = mReadType != rtDoc && mReadType != rtPart;
+        const bool notDocRead = !IsDocRead(mReadType);
         const bool clip = m_clipHasText;
         const bool s4 = msMain->CurEngineVer() == sapi4;
         const bool s5 = msMain->CurEngineVer() == sapi5;
@@ -971,7 +971,6 @@ void TfrmMain::UpdOptCtrls()
         actToolKeyToSpeech->setChecked(GetOptChk(u"chkKeyToSpeech"_s, false));
         actToolWordToSpeech->setChecked(GetOptChk(u"chkWordToSpeech"_s, false));
         actToolSentenceToSpeech->setChecked(GetOptChk(u"chkSentenceToSpeech"_s, false));
-        const QString section = u"frmOptions"_s;
         const TColor color = EditorColor();
         for (int i = 0; i < DocCnt(); ++i) {
             TMemo *editor = GetEditor(i);
@@ -979,11 +978,7 @@ void TfrmMain::UpdOptCtrls()
                 continue;
             if (i != mnSpkIdx)
                 SetEditorColor(editor, color);
-            QFont font = editor->font();
-            TColor fontColor = WidgetFontColor(*editor);
-            LoadFont(*AppConfig, u"pnlEdtSmpl.Font"_s, font, fontColor, section);
-            editor->setFont(font);
-            SetWidgetFontColor(*editor, fontColor);
+            SetEditorFont(editor);
         }
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
         msMain->SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));

@@ -95,6 +95,8 @@ public:
     void SetEditorColor(TMemo *Editor, TColor Color);
     // The background of an editor not being read: "pnlEdtSmpl.Color" of the options.
     [[nodiscard]] TColor EditorColor() const;
+    // The editor's font and font colour: "pnlEdtSmpl.Font" of the options.
+    void SetEditorFont(TMemo *Editor);
     // Tab images of imgsMisc: 0 unchanged, 1 modified, 2 being read, 3 being read and modified.
     void SetTabImage(int i, int nImage);
     [[nodiscard]] int TabImage(int i) const;

@@ -128,6 +128,15 @@ void TfrmMain::SetEditorColor(TMemo *Editor, TColor Color)
     Editor->setPalette(palette);
 }
 
+void TfrmMain::SetEditorFont(TMemo *Editor)
+{
+    QFont font = Editor->font();
+    TColor fontColor = WidgetFontColor(*Editor);
+    LoadFont(*AppConfig, u"pnlEdtSmpl.Font"_s, font, fontColor, u"frmOptions"_s);
+    Editor->setFont(font);
+    SetWidgetFontColor(*Editor, fontColor);
+}
+
 bool TfrmMain::AddDoc(const QString &sFn)
 {
     TDocText doc;
@@ -160,11 +169,7 @@ bool TfrmMain::AddDoc(const QString &sFn)
     connect(editor, &QWidget::customContextMenuRequested, pmMmo,
             [this, editor](QPoint Pos) { pmMmo->popup(editor->mapToGlobal(Pos)); });
     SetEditorColor(editor, EditorColor());
-    QFont font = editor->font();
-    TColor fontColor = WidgetFontColor(*editor);
-    LoadFont(*AppConfig, u"pnlEdtSmpl.Font"_s, font, fontColor, u"frmOptions"_s);
-    editor->setFont(font);
-    SetWidgetFontColor(*editor, fontColor);
+    SetEditorFont(editor);
     if (!doc.text.isEmpty())
         editor->setPlainText(doc.text);
     editor->document()->setModified(false);
