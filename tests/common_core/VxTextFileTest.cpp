@@ -1,5 +1,6 @@
 #include "VxTextFile.h"
 
+#include "CaseName.h"
 #include "FileBytes.h"
 #include "TempRegistry.h"
 #include "TestLog.h"
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase { "Utf16BE", QByteArray("\xFE\xFF\0h\0i", 6), u"hi"_s },
         // A legacy single-byte file keeps every byte rather than turning into replacement marks.
         LoadCase { "NotUtf8", "caf\xE9", u"café"_s }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct SaveCase
 {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase { "BlankLines", u"\n\n"_s, "\r\n\r\n" },
                       SaveCase { "BeyondLatin1", u"Ω ☃ 😀"_s,
                                  "\xCE\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80\r\n" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(TextFile, FailuresAreLoggedAndReported)
 {

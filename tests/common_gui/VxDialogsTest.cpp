@@ -1,5 +1,6 @@
 #include "VxDialogs.h"
 
+#include "CaseName.h"
 #include "VxMsgBox.h"
 #include "WhenModal.h"
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmCase { "CloseBox", [](QMessageBox *box) { box->close(); }, false },
         ConfirmCase { "Ok", [](QMessageBox *box) { buttonOf(box, QMessageBox::Ok)->click(); },
                       true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(MsgBox, YesNoCancelAnswersAsTheSystemDoes)
 {
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, InputQuery,
                          ::testing::Values(InputCase { "ShortOk", u"Name:"_s, true },
                                            InputCase { "ShortCancel", u"Name:"_s, false },
                                            InputCase { "Long", QString(120, u'W'), true }),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(FileDialogs, LongNamesComeBackWhole)
 {

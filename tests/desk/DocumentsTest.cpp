@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DeskFixture.h"
 #include "VxApp.h"
 #include "VxMemo.h"
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStoreCase { "NegativeSelectsTheFirst", -3, -1, false, 0, 0 },
                       TStoreCase { "ActiveUntitledStoresTheNextDocument", 0, 1, true, 0, 1 },
                       TStoreCase { "UntitledBeforeTheActiveOneIsNotCounted", 0, 2, true, 0, 1 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Documents, MiddleClickIsRefusedOnTheDocumentBeingRead)
 {
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       QByteArray("\xFE\xFF"
                                                  "\0a\0\r\0\n\0b\0\xE9\0\r\0\n",
                                                  16) }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct TLineBreakCase
 {
@@ -282,4 +283,4 @@ INSTANTIATE_TEST_SUITE_P(
                                        u"a\n\n\nb\n"_s },
                       TLineBreakCase { "NotUtf8ReadAsLatin1", "caf\xE9\r\n", u"caf\u00e9"_s },
                       TLineBreakCase { "Empty", "", QString() }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());

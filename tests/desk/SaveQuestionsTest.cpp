@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DeskFixture.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCloseAllCase { "YesNoYes", u"yny"_s, 3, { true, false, true }, 0 },
         TCloseAllCase { "CancelKeepsItAndThoseBefore", u"yc"_s, 2, { false, false, true }, 2 },
         TCloseAllCase { "NoWithShiftSavesNone", u"N"_s, 1, { false, false, false }, 0 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SaveQuestions, OneModifiedDocumentIsAskedWithoutTheShiftNote)
 {

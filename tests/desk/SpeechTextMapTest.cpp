@@ -1,5 +1,6 @@
 #include "SpeechTextMap.h"
 
+#include "CaseName.h"
 #include "Pronunciation.h"
 
 #include <QRegularExpression>
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TMapCase { "mixed", u"a\r\n\nb\rc\n"_s, { u"a"_s, QString(), u"b"_s, u"c"_s } },
                     TMapCase { "leading_break", u"\nalpha"_s, { QString(), u"alpha"_s } },
                     TMapCase { "empty", QString(), { QString() } }),
-    [](const testing::TestParamInfo<TMapCase> &Info) { return std::string(Info.param.name); });
+    CaseName());
 
 TEST(SpeechTextMap, BreaksAndEndsMapToTheirPlaceInTheText)
 {

@@ -1,6 +1,7 @@
 #include "WaveFileWriter.h"
 
 #include "AudioTestSupport.h"
+#include "CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
             "imaadpcm11kmono", { WaveEncoding::ImaAdpcm, 11025, 4, 1 }, SF_FORMAT_IMA_ADPCM },
         WaveCase { "gsm8kmono", { WaveEncoding::Gsm610, 8000, 0, 1 }, SF_FORMAT_GSM610 },
         WaveCase { "gsm22kmono", { WaveEncoding::Gsm610, 22050, 0, 1 }, SF_FORMAT_GSM610 }),
-    [](const testing::TestParamInfo<WaveCase> &param) { return std::string(param.param.name); });
+    CaseName());
 
 TEST(WaveFileWriter, ConvertsStereoAndEightBitSources)
 {

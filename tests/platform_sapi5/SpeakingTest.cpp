@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "NullAudioDevice.h"
 #include "RegistryRoot.h"
 #include "SpFileStream.h"
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase {
             "xmlAccents", u"<rate speed=\"2\">Ça va</rate>", SVSFIsXML, { 16, 19 }, { 2, 2 } },
         WordCase { "autoDetected", u"<emph>Hi</emph> there", SVSFDefault, { 6, 16 }, { 2, 5 } }),
-    [](const testing::TestParamInfo<WordCase> &param) { return std::string(param.param.name); });
+    CaseName());
 
 TEST_F(PrivateRegistry, MalformedXmlIsRefusedAndSpeaksAsPlainText)
 {

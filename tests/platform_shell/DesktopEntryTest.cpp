@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "CaseName.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                    { QString() },
                    {},
                    u"/opt/orv/orvspeak \"\""_s }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DesktopEntry, RefusesLineBreaks)
 {

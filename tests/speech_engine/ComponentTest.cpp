@@ -142,7 +142,7 @@ TEST_P(NoSoundServerTest, SoundCardFailsClearlyAndFilesStillWork)
 
 INSTANTIATE_TEST_SUITE_P(Families, NoSoundServerTest, testing::Values(sapi4, sapi5),
                          [](const testing::TestParamInfo<TSAPIVersion> &p) {
-                             return std::string(p.param == sapi4 ? "Flite" : "Espeak");
+                             return FamilyName(p.param);
                          });
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "SinkRecorder.h"
 #include "SpeechTestSupport.h"
 
@@ -31,8 +32,7 @@ struct FileCase
 
 std::string caseName(const testing::TestParamInfo<FileCase> &p)
 {
-    return std::string(p.param.family == sapi4 ? "Flite" : "Espeak") + "Type"
-        + std::to_string(p.param.format.type);
+    return FamilyName(p.param.family) + "Type" + std::to_string(p.param.format.type);
 }
 
 const FormatCase Formats[] = {
@@ -176,6 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase { sapi4, "FliteTrueSpeech", 40, u"out.wav"_s },
                     FailureCase { sapi5, "EspeakTrueSpeech", 40, u"out.wav"_s },
                     FailureCase { sapi5, "EspeakFullDisk", 22, u"/dev/full"_s }),
-    [](const testing::TestParamInfo<FailureCase> &p) { return std::string(p.param.name); });
+    CaseName());
 
 } // namespace

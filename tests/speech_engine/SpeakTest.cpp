@@ -213,7 +213,7 @@ TEST_P(SpeakTest, OtherFamilyTakesOverAndStopEndsIt)
 
 INSTANTIATE_TEST_SUITE_P(Families, SpeakTest, testing::Values(sapi4, sapi5),
                          [](const testing::TestParamInfo<TSAPIVersion> &p) {
-                             return std::string(p.param == sapi4 ? "Flite" : "Espeak");
+                             return FamilyName(p.param);
                          });
 
 } // namespace

@@ -9,6 +9,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
+
+// The voice family a test runs with, as the test names say it.
+inline std::string FamilyName(TSAPIVersion Version)
+{
+    return Version == sapi4 ? "Flite" : "Espeak";
+}
 
 // Everything a component reports, in order.
 class SpeechEvents final : public QObject
