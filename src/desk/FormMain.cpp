@@ -626,7 +626,6 @@ void TfrmMain::InitDefHotkeys()
 
 void TfrmMain::FormCreate()
 {
-    m_nSpeedPercent = 100;
     InitDefaultDocuments();
     InitMainForm(this);
     if (AppTray)
@@ -642,12 +641,6 @@ void TfrmMain::FormCreate()
     if (AppTray && imgsMisc->Count() > 4)
         AppTray->SetIcon(imgsMisc->Icon(4));
 
-    mReadType = rtNone;
-    mnReadMode = 0;
-    mnPartStartPos = 0;
-    mnUntitledIdx = 1;
-    mnSpkIdx = -1;
-    mbUserStop = false;
     prgMain->setValue(0);
     installEventFilter(this);
     InitDefHotkeys();
@@ -671,7 +664,6 @@ void TfrmMain::FormCreate()
     connect(pcMain, &TPageControl::OnTabLButtonDblClk, this, &TfrmMain::pcMainOnTabLButtonDblClk);
     connect(pcMain, &TPageControl::OnTabMClick, this, &TfrmMain::pcMainOnTabMClick);
 
-    mssDocs.clear();
     LoadDocs();
     pcMain->setCurrentIndex(
         ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, DocCnt() - 1));
