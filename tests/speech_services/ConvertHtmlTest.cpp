@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ConvertTestSupport.h"
 #include "HtmlToText.h"
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     u"&amp &#; &#xZZ; AT&T"_s },
         THtmlCase { "entitiesAreNotMarkup", u"<body>&lt;b&gt;bold&lt;/b&gt;"_s, u"<b>bold</b>"_s },
         THtmlCase { "textAfterNulIsIgnored", u"<body>a\u0000b"_s, u"a"_s }),
-    [](const testing::TestParamInfo<THtmlCase> &param) { return param.param.name; });
+    CaseName());
 
 TEST(HtmlToText, BinaryGarbageGivesTextUpToTheFirstNul)
 {

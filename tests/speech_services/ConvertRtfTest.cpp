@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ConvertTestSupport.h"
 #include "RtfToText.h"
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRtfCase { "sourceLineBreaksIgnored", "{\\rtf1 one\r\ntwo}", u"onetwo\r\n"_s },
         TRtfCase { "escapedLineBreakIsParagraph", "{\\rtf1 one\\\ntwo}", u"one\r\ntwo\r\n"_s },
         TRtfCase { "braceAfterEndIgnored", R"({\rtf1 a}} trailing)", u"a\r\n"_s }),
-    [](const testing::TestParamInfo<TRtfCase> &param) { return param.param.name; });
+    CaseName());
 
 TEST(RtfToText, TruncatedFileGivesWhatItHolds)
 {
