@@ -363,6 +363,10 @@ private:
     void ClipboardDataChanged();
     void InsertCtrlTag(int nTag);
     void AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group);
+    // Asks for the name to save under (a dialog error is shown) and, when the file exists,
+    // whether to overwrite it. False when the user gave up.
+    [[nodiscard]] static bool ChooseSaveName(QString &Name, const QString &DefaultExt,
+                                             const QString &Filter, int FilterIndex);
     // The speaking road's own steps (FormMainSpeak.cpp).
     [[nodiscard]] bool ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName);
     [[nodiscard]] bool HasUsableVoice(bool bTell);

@@ -227,17 +227,23 @@ bool TfrmMain::DoSave(int i)
     return true;
 }
 
-bool TfrmMain::CfmChangeDocFn(int i)
+bool TfrmMain::ChooseSaveName(QString &Name, const QString &DefaultExt, const QString &Filter,
+                              int FilterIndex)
 {
-    QString name = mssDocs.at(i);
     QString error;
-    if (!SaveFileDialog(name, QString(), u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1, QString(),
-                        &error)) {
+    if (!SaveFileDialog(Name, QString(), DefaultExt, Filter, FilterIndex, QString(), &error)) {
         if (!error.isEmpty())
             MsgError(error);
         return false;
     }
-    if (QFileInfo::exists(name) && !MsgConfirmFmt(u"\"%s\" already exists. Overwrite it?"_s, name))
+    return !QFileInfo::exists(Name)
+        || MsgConfirmFmt(u"\"%s\" already exists. Overwrite it?"_s, Name);
+}
+
+bool TfrmMain::CfmChangeDocFn(int i)
+{
+    QString name = mssDocs.at(i);
+    if (!ChooseSaveName(name, u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1))
         return false;
     if (name.compare(mssDocs.at(i), Qt::CaseInsensitive) != 0 && DocIndexOf(name) >= 0) {
         MsgError(u"The file is currently opened. Please close the file first."_s);

@@ -5,7 +5,6 @@
 #include "VxColor.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
-#include "VxDialogs.h"
 #include "VxLog.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
@@ -97,13 +96,7 @@ bool TfrmMain::ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &Fil
         FileName = UniqueFileName(name);
         return true;
     }
-    QString error;
-    if (!SaveFileDialog(name, QString(), ext, AudioFilter, nReadMode, QString(), &error)) {
-        if (!error.isEmpty())
-            MsgError(error);
-        return false;
-    }
-    if (QFileInfo::exists(name) && !MsgConfirmFmt(u"\"%s\" already exists. Overwrite it?"_s, name))
+    if (!ChooseSaveName(name, ext, AudioFilter, nReadMode))
         return false;
     nReadMode = QFileInfo(name).suffix().toLower() == u"wav"_s ? 1 : 2;
     FileName = name;
