@@ -8,7 +8,6 @@
 #include "VxConfig.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -81,15 +80,6 @@ QString SpeakFixture::useOutputFolder()
     SetOptStr(u"edtOutDir"_s, out);
     SetOptChk(u"chkAutoName"_s, true);
     return out;
-}
-
-bool pumpUntil(const std::function<bool()> &Done, int Ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done() && timer.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
 }
 
 void acceptBox(QString *Text)

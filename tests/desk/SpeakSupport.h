@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeskFixture.h"
+#include "EventPump.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,5 @@ public:
     QString useOutputFolder();
 };
 
-// Pumps events until Done holds or Ms pass; returns Done().
-bool pumpUntil(const std::function<bool()> &Done, int Ms = 60000);
 // Accepts the next message box and records its text.
 void acceptBox(QString *Text);

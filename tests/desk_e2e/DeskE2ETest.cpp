@@ -1,3 +1,4 @@
+#include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
 #include "VxApp.h"
@@ -7,9 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -28,14 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()> &Done, int Ms = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done() && timer.elapsed() < Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
+// A whole reading by a real voice may take this long.
+constexpr int ReadingMs = 120000;
 
 // Runs a tool to its end and returns what it printed on both channels.
 QString RunTool(const QString &Program, const QStringList &Args)
@@ -129,7 +122,7 @@ protected:
         window = std::make_unique<TfrmMain>();
         window->show();
         window->activateWindow();
-        EXPECT_TRUE(PumpUntil([this] { return window->isActiveWindow(); }, 10000));
+        EXPECT_TRUE(pumpUntil([this] { return window->isActiveWindow(); }, 10000));
         return *window;
     }
 
@@ -190,11 +183,12 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     const QString recording = path(u"heard.wav"_s);
     MonitorRecording monitor(recording);
     RunTool(u"xdotool"_s, { u"key"_s, u"--clearmodifiers"_s, u"ctrl+alt+z"_s });
-    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtDoc; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtDoc; }, 10000));
     EXPECT_TRUE(editor->isReadOnly());
-    ASSERT_TRUE(PumpUntil([&] { return !carets.isEmpty() && carets.last() > paragraph + 20; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !carets.isEmpty() && carets.last() > paragraph + 20; }, ReadingMs));
     w.actSpchStop->trigger();
-    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
     monitor.stop();
 
     EXPECT_FALSE(editor->isReadOnly());
@@ -224,22 +218,22 @@ TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
     const QString text = editor->toPlainText();
 
     w.actSpchTTS->trigger();
-    ASSERT_TRUE(PumpUntil([] { return msMain->Position() > 0; }));
+    ASSERT_TRUE(pumpUntil([] { return msMain->Position() > 0; }, ReadingMs));
     w.actSpchPau->trigger();
     ASSERT_TRUE(msMain->Paused());
     const quint32 held = msMain->Position();
-    PumpUntil([] { return false; }, 1500);
+    pumpFor(1500);
     EXPECT_EQ(msMain->Position(), held);
     w.actSpchPau->trigger();
-    ASSERT_TRUE(PumpUntil([held] { return msMain->Position() > held; }));
+    ASSERT_TRUE(pumpUntil([held] { return msMain->Position() > held; }, ReadingMs));
 
     // From the first sentence, one sentence forward lands past the start of the second.
     const int third = int(text.indexOf(u"Type or paste"_s));
     w.actSpchFwd->trigger();
-    ASSERT_TRUE(PumpUntil([&] { return editor->textCursor().selectionStart() >= third; }, 30000))
+    ASSERT_TRUE(pumpUntil([&] { return editor->textCursor().selectionStart() >= third; }, 30000))
         << "caret at " << editor->textCursor().selectionStart();
     w.actSpchStop->trigger();
-    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
 }
 
 // Speak to File with automatic names writes one playable file per document, with the
@@ -250,7 +244,7 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     const QString out = outputFolder();
     SetOptChk(u"chkAutoNext"_s, true);
     w.actSpchTTF->trigger();
-    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }));
+    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, ReadingMs));
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
               (QStringList { u"Sample1.wav"_s, u"Sample2.wav"_s, u"Sample3.wav"_s }));
     const double wave = Seconds(out + u"/Sample1.wav"_s);
@@ -261,7 +255,7 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
     w.pcMain->setCurrentIndex(0);
     w.actSpchTTF->trigger();
-    ASSERT_TRUE(PumpUntil([&w] { return w.mReadType == rtNone; }));
+    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, ReadingMs));
     const QString mp3 = out + u"/Sample1.mp3"_s;
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_NEAR(Seconds(mp3), wave, wave * 0.05);

@@ -1,10 +1,10 @@
+#include "EventPump.h"
 #include "NoSoundServer.h"
 #include "NullAudioDevice.h"
 #include "RegistryRoot.h"
 #include "SpFileStream.h"
 #include "VoiceRecorder.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <optional>
@@ -26,24 +26,6 @@ protected:
         m_voice = std::make_unique<SpVoice>(nullptr, std::move(device));
         ASSERT_TRUE(m_voice->setVoice(englishVoice(*m_voice)));
         m_recorder = std::make_unique<VoiceRecorder>(*m_voice);
-    }
-
-    // Runs the event loop until `done` holds (bounded).
-    template<typename Predicate> bool runUntil(Predicate done, int boundMs = 20000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < boundMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
-
-    void runFor(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     orv::audio::SteadyAudioClock m_clock;
@@ -85,12 +67,12 @@ TEST_F(SoundCard, PauseHoldsAndAStopWhilePausedEndsTheStreamOnce)
         = m_voice->Speak(u"One two three four five six seven eight nine ten eleven twelve."_s,
                          SVSFlagsAsync | SVSFPurgeBeforeSpeak);
     ASSERT_GT(stream, 0);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->count('W') >= 2; }));
     m_voice->Pause();
-    runFor(100);
+    pumpFor(100);
     const int words = m_recorder->count('W');
     const qint64 played = m_device->playedFrames();
-    runFor(500);
+    pumpFor(500);
     EXPECT_EQ(m_recorder->count('W'), words);
     EXPECT_EQ(m_device->playedFrames(), played);
     EXPECT_EQ(m_recorder->count('E'), 0);
@@ -98,7 +80,7 @@ TEST_F(SoundCard, PauseHoldsAndAStopWhilePausedEndsTheStreamOnce)
     EXPECT_EQ(m_voice->Speak(QString(), SVSFPurgeBeforeSpeak), 0);
     EXPECT_TRUE(m_voice->errorString().isEmpty());
     ASSERT_TRUE(m_recorder->waitForEnd(stream));
-    runFor(300);
+    pumpFor(300);
     EXPECT_EQ(m_recorder->count('E'), 1);
     EXPECT_EQ(m_recorder->count('W'), words);
     EXPECT_FALSE(m_voice->isPaused());
@@ -116,14 +98,14 @@ TEST_F(SoundCard, SkippingSentencesRestartsAtTheTargetSentence)
     const int second = int(text.indexOf(u"Second"_s));
     const int fourth = int(text.indexOf(u"Fourth"_s));
     const int stream = m_voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->count('W') >= 1; }));
     EXPECT_EQ(m_voice->Skip(u"Sentence"_s, 1), 1);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->wordPositions().back() >= second; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->wordPositions().back() >= second; }));
     const std::vector<int> heard = m_recorder->wordPositions();
     EXPECT_EQ(heard.back(), second);
     EXPECT_LT(heard.size(), 5U);
     EXPECT_EQ(m_voice->Skip(u"Sentence"_s, 2), 2);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->wordPositions().back() >= fourth; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->wordPositions().back() >= fourth; }));
     EXPECT_EQ(m_recorder->wordPositions().back(), fourth);
     // Past the last sentence the stream ends, once.
     EXPECT_EQ(m_voice->Skip(u"Sentence"_s, 5), 1);
@@ -136,11 +118,11 @@ TEST_F(SoundCard, DestroyingTheVoiceWhilePausedMidSpeechStopsItsWorker)
 {
     const int stream = m_voice->Speak(u"This text would take a good while to speak to the end."_s,
                                       SVSFlagsAsync | SVSFPurgeBeforeSpeak);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->count('W') >= 1; }));
     // Paused, the worker waits for audio that will not play: it must still be ended.
     m_voice->Pause();
     m_voice.reset();
-    runFor(200);
+    pumpFor(200);
     EXPECT_FALSE(m_recorder->ended(stream));
 }
 
@@ -171,7 +153,7 @@ TEST_F(SoundCard, ListingVoicesDoesNotWaitForTheSpeech)
 {
     m_voice->Speak(u"This text takes a few seconds to speak, so the lists come while it plays."_s,
                    SVSFlagsAsync | SVSFPurgeBeforeSpeak);
-    ASSERT_TRUE(runUntil([&] { return m_recorder->count('W') >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_recorder->count('W') >= 1; }));
     EXPECT_FALSE(m_voice->GetVoices().empty());
     SpVoice another;
     EXPECT_TRUE(another.setVoice(englishVoice(another)));

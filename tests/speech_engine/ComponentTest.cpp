@@ -51,7 +51,7 @@ TEST_F(ComponentTest, DoesNothingWithoutAnEngine)
     speech.Speak(u"Hello"_s);
     speech.Stop();
     speech.Forward(1);
-    SpeechEvents::pump(200);
+    pumpFor(200);
     EXPECT_TRUE(events.log.isEmpty());
     EXPECT_EQ(speech.CurEngineVer(), sapiError);
     EXPECT_EQ(speech.Speed(), 0u);
@@ -103,7 +103,7 @@ TEST_F(ComponentTest, OutputChangedSinceSelectionIsRefused)
     speech.SetOutput(soFile);
     speech.SetFileName(u"/nonexistent/never.wav"_s);
     speech.Speak(u"Hello"_s);
-    SpeechEvents::pump(300);
+    pumpFor(300);
     EXPECT_EQ(events.log, QStringList({ u"stop"_s, u"error"_s }));
     EXPECT_TRUE(speech.Stopped());
 }
@@ -123,7 +123,7 @@ TEST_P(NoSoundServerTest, SoundCardFailsClearlyAndFilesStillWork)
     ASSERT_TRUE(speech.SelectEngine(voice));
     speech.Speak(u"Hello world."_s);
     ASSERT_TRUE(events.waitForStop()) << events.describe();
-    SpeechEvents::pump(300);
+    pumpFor(300);
     EXPECT_EQ(events.count(u"stop"_s), 1) << events.describe();
     EXPECT_EQ(events.count(u"error"_s), 1) << events.describe();
     EXPECT_EQ(events.count(u"start"_s), 0) << events.describe();

@@ -78,7 +78,7 @@ public:
         if (!events->waitForStop())
             return false;
         // Late notifications of the request would show up here.
-        SpeechEvents::pump(300);
+        pumpFor(300);
         return true;
     }
 
@@ -163,7 +163,7 @@ TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
     f.events->log.clear();
     f.speech->Speak(HelloText);
     ASSERT_TRUE(f.events->waitForStop()) << f.events->describe();
-    SpeechEvents::pump(300);
+    pumpFor(300);
     recorder.stop();
     EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s }));
     EXPECT_GE(recorder.audibleSeconds(), 0.5);

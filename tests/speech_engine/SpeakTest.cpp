@@ -38,7 +38,7 @@ protected:
     // Waits until a word at or after `position` is heard.
     bool waitForWord(quint32 position)
     {
-        return SpeechEvents::waitFor(
+        return pumpUntil(
             [&] { return !events->words.isEmpty() && events->words.last() >= position; });
     }
 
@@ -56,7 +56,7 @@ TEST_P(SpeakTest, SpeaksToTheSoundCardWithOneStartWordsAndOneStop)
     ASSERT_TRUE(recorder.start());
     speech->Speak(HelloText);
     ASSERT_TRUE(events->waitForStop()) << events->describe();
-    SpeechEvents::pump(300);
+    pumpFor(300);
     recorder.stop();
 
     EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }))
@@ -73,10 +73,10 @@ TEST_P(SpeakTest, PauseHoldsThePositionAndResumeGoesOn)
     speech->Pause();
     EXPECT_TRUE(speech->Paused());
     // Words already played out may still be on their way.
-    SpeechEvents::pump(200);
+    pumpFor(200);
     const quint32 held = speech->Position();
     const qsizetype heard = events->words.size();
-    SpeechEvents::pump(500);
+    pumpFor(500);
     EXPECT_EQ(speech->Position(), held);
     EXPECT_EQ(events->words.size(), heard);
     EXPECT_EQ(events->count(u"stop"_s), 0);
@@ -103,13 +103,13 @@ TEST_P(SpeakTest, StopEndsWithExactlyOneStop)
     for (const bool paused : { false, true }) {
         events->log.clear();
         speech->Speak(LongText);
-        ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return events->count(u"start"_s) > 0; }));
         if (paused)
             speech->Pause();
         speech->Stop();
         EXPECT_FALSE(speech->Paused());
         ASSERT_TRUE(events->waitForStop()) << events->describe() << "paused: " << paused;
-        SpeechEvents::pump(500);
+        pumpFor(500);
         EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << "paused: " << paused;
         EXPECT_TRUE(speech->Stopped());
     }
@@ -137,12 +137,12 @@ TEST_P(SpeakTest, ForwardMovesToTheNextSentence)
 TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
 {
     speech->Speak(LongText);
-    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return events->count(u"start"_s) > 0; }));
     events->log.clear();
     events->words.clear();
     speech->Speak(HelloText);
     ASSERT_TRUE(events->waitForStop()) << events->describe();
-    SpeechEvents::pump(300);
+    pumpFor(300);
     // The new speech was heard to its last word before its one stop.
     EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 }));
     EXPECT_EQ(events->count(u"stop"_s), 1);
@@ -152,12 +152,12 @@ TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
 TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
 {
     speech->Speak(LongText);
-    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return events->count(u"start"_s) > 0; }));
     speech.reset();
     // The notifications still queued for the freed component go nowhere, and no sound is left.
     SinkRecorder recorder(dir.filePath(u"after.wav"_s), sink->monitor());
     ASSERT_TRUE(recorder.start());
-    SpeechEvents::pump(1000);
+    pumpFor(1000);
     recorder.stop();
     EXPECT_LT(recorder.audibleSeconds(), 0.05);
 }
@@ -170,7 +170,7 @@ TEST_P(SpeakTest, MarkupInTheTextIsHandled)
     const QString tag = u"\\Spd=250\\"_s;
     speech->Speak(GetParam() == sapi4 ? tag + HelloText : u"<emphasis>"_s + HelloText);
     ASSERT_TRUE(events->waitForStop()) << events->describe();
-    SpeechEvents::pump(300);
+    pumpFor(300);
     EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s })) << events->describe();
     if (GetParam() == sapi4) {
         const quint32 at = quint32(tag.size());
@@ -186,26 +186,26 @@ TEST_P(SpeakTest, OtherFamilyTakesOverAndStopEndsIt)
 {
     const int other = GetParam() == sapi4 ? EnglishSapi5Voice(*speech) : FirstSapi4Voice(*speech);
     speech->Speak(LongText);
-    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return events->count(u"start"_s) > 0; }));
     ASSERT_TRUE(speech->SelectEngine(other));
     events->log.clear();
     events->words.clear();
     speech->Speak(HelloText);
     ASSERT_TRUE(events->waitForStop()) << events->describe();
-    SpeechEvents::pump(500);
+    pumpFor(500);
     EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 13, 20 })) << events->describe();
     EXPECT_EQ(events->count(u"stop"_s), 1) << events->describe();
 
     ASSERT_TRUE(speech->SelectEngine(voice));
     speech->Speak(LongText);
-    ASSERT_TRUE(SpeechEvents::waitFor([&] { return events->count(u"start"_s) > 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return events->count(u"start"_s) > 1; }));
     ASSERT_TRUE(speech->SelectEngine(other));
     events->log.clear();
     speech->Stop();
     ASSERT_TRUE(events->waitForStop()) << events->describe();
     SinkRecorder recorder(dir.filePath(u"after.wav"_s), sink->monitor());
     ASSERT_TRUE(recorder.start());
-    SpeechEvents::pump(1000);
+    pumpFor(1000);
     recorder.stop();
     EXPECT_EQ(events->log, QStringList({ u"stop"_s }));
     EXPECT_LT(recorder.audibleSeconds(), 0.05);

@@ -1,9 +1,5 @@
 #include "SpeechTestSupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 using namespace Qt::StringLiterals;
 
 SpeechEvents::SpeechEvents(TVxSpeech &speech)
@@ -18,26 +14,9 @@ SpeechEvents::SpeechEvents(TVxSpeech &speech)
     });
 }
 
-bool SpeechEvents::waitFor(const std::function<bool()> &done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void SpeechEvents::pump(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
 bool SpeechEvents::waitForStop(int ms) const
 {
-    return waitFor([this] { return log.contains(u"stop"_s); }, ms);
+    return pumpUntil([this] { return log.contains(u"stop"_s); }, ms);
 }
 
 int FirstSapi4Voice(const TVxSpeech &speech)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventPump.h"
 #include "TempRegistry.h"
 #include "VxSpeech.h"
 
@@ -28,10 +29,6 @@ public:
     QStringList errors; // messages of the error events
 
     [[nodiscard]] int count(const QString &kind) const { return int(log.count(kind)); }
-    // Pumps events until `done` holds or `ms` pass; returns `done()`.
-    static bool waitFor(const std::function<bool()> &done, int ms = 30000);
-    // Pumps events for `ms`.
-    static void pump(int ms);
     [[nodiscard]] bool waitForStop(int ms = 30000) const;
     // The events so far, for failure messages.
     [[nodiscard]] std::string describe() const;
