@@ -123,6 +123,12 @@ protected:
         AppDir = m_oldAppDir;
         AppConfig = m_oldConfig;
     }
+    QStringList documents()
+    {
+        QStringList docs;
+        m_config.ReadStrings(DocumentsSection.toString(), &docs);
+        return docs;
+    }
 
     TVxConfig m_config { QString() };
     QString m_oldAppDir;
@@ -132,8 +138,7 @@ protected:
 TEST_F(DefaultDocumentsTest, FirstRunGetsSamplesAndFolders)
 {
     InitDefaultDocuments();
-    QStringList docs;
-    m_config.ReadStrings(DocumentsSection.toString(), &docs);
+    const QStringList docs = documents();
     EXPECT_EQ(
         docs,
         (QStringList { u"/opt/orv/Documents/Sample1.txt"_s, u"/opt/orv/Documents/Sample2.txt"_s,
@@ -148,8 +153,7 @@ TEST_F(DefaultDocumentsTest, UserValuesAreLeftAlone)
     SetOptStr(u"edtDocDir"_s, u"/home/u/docs/"_s);
     SetOptStr(u"edtOutDir"_s, u"/home/u/audio/"_s);
     InitDefaultDocuments();
-    QStringList docs;
-    m_config.ReadStrings(DocumentsSection.toString(), &docs);
+    const QStringList docs = documents();
     EXPECT_EQ(docs, QStringList { u"/home/u/notes.txt"_s });
     EXPECT_EQ(GetOptStr(u"edtDocDir"_s, QString()), u"/home/u/docs/"_s);
     EXPECT_EQ(GetOptStr(u"edtOutDir"_s, QString()), u"/home/u/audio/"_s);
@@ -161,8 +165,7 @@ TEST_F(DefaultDocumentsTest, EmptiedDocumentListGetsTheSamplesAgain)
     m_config.EraseSection(DocumentsSection.toString());
     SetOptStr(u"edtDocDir"_s, u""_s);
     InitDefaultDocuments();
-    QStringList docs;
-    m_config.ReadStrings(DocumentsSection.toString(), &docs);
+    const QStringList docs = documents();
     EXPECT_EQ(docs.size(), 3);
     EXPECT_EQ(GetOptStr(u"edtDocDir"_s, QString()), u"/opt/orv/Documents/"_s);
 }
