@@ -71,7 +71,6 @@ void TVxSpeech::EnumSAPI5Engines()
         WriteLogFmt(u"ID=%s, Name=%s, Vendor=%s, Gender=%s"_s, info.ID, info.Name, info.Vendor,
                     info.Gender);
     }
-    m_engineCount5 = int(m_tokens5.size());
     WriteLog(QString());
 }
 

@@ -146,7 +146,6 @@ private:
     int m_stream5 = 0;
     TEngineInfoList m_engines;
     int m_engineCount4 = 0;
-    int m_engineCount5 = 0;
     int m_vocIdx = -1;
 
     QStringList m_text;
