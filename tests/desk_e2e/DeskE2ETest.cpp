@@ -1,6 +1,7 @@
 #include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
+#include "TempRegistry.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMemo.h"
@@ -92,7 +93,6 @@ protected:
             GTEST_SKIP() << "needs an X server";
         if (RunTool(u"pactl"_s, { u"info"_s }).isEmpty())
             GTEST_SKIP() << "needs a PulseAudio server";
-        qputenv("ORV_REGISTRY_ROOT", m_dir.filePath(u"registry"_s).toLocal8Bit());
         const QString samples = QStringLiteral(ORV_TEST_DATA_DIR) + u"../../data/Documents"_s;
         QDir().mkpath(m_dir.filePath(u"Documents"_s));
         for (const QString &name : QDir(samples).entryList(QDir::Files))
@@ -139,6 +139,7 @@ protected:
     std::unique_ptr<TfrmMain> window;
 
 private:
+    TempRegistry m_registry;
     QTemporaryDir m_dir;
     QTimer m_boxWatch;
 };
