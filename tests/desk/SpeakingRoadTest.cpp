@@ -1,4 +1,5 @@
 #include "Pronunciation.h"
+#include "ScopedEnv.h"
 #include "SpeakSupport.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
@@ -15,6 +16,7 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -289,13 +291,12 @@ TEST(SpeakingRoad, FailedMp3KeepsTheAudioAndStops)
     const QString out = fx.useOutputFolder();
     AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
     SetOptChk(u"chkAutoNext"_s, true);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", fx.path(u"nothing"_s).toLocal8Bit());
+    std::optional<ScopedEnv> noPath(std::in_place, "PATH", fx.path(u"nothing"_s).toLocal8Bit());
     QString told;
     acceptBox(&told);
     w.actSpchTTF->trigger();
     const bool ended = pumpUntil([&w] { return Idle(w); });
-    qputenv("PATH", path);
+    noPath.reset();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(told.isEmpty());
     EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });

@@ -2,6 +2,7 @@
 #include "DocToText.h"
 #include "FileBytes.h"
 #include "PdfToText.h"
+#include "ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,22 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets PATH for the lifetime of the object.
-class TScopedPath
-{
-public:
-    explicit TScopedPath(const QString &path)
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(path));
-    }
-    ~TScopedPath() { qputenv("PATH", m_old); }
-    Q_DISABLE_COPY_MOVE(TScopedPath)
-
-private:
-    QByteArray m_old;
-};
 
 const QString samplePdfText
     = u"First page, first line.\r\nFirst page, second line.\r\n\r\nSecond page."_s;
@@ -75,7 +60,8 @@ class PdfFailures : public testing::TestWithParam<TPdfFailure>
 TEST_P(PdfFailures, AreReportedAndWriteNoFile)
 {
     QTemporaryDir dir;
-    const TScopedPath path(GetParam().emptyPath ? dir.path() : QString::fromUtf8(qgetenv("PATH")));
+    const ScopedEnv path("PATH",
+                         GetParam().emptyPath ? QFile::encodeName(dir.path()) : qgetenv("PATH"));
     const QString txt = dir.filePath(u"out.txt"_s);
     const TConvertResult result = PdfToText(ConvertDataFile(GetParam().source), txt);
     EXPECT_FALSE(result.ok());
@@ -99,7 +85,7 @@ TEST(PdfToText, HungConverterIsEndedAndReported)
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const TScopedPath path(dir.path());
+    const ScopedEnv path("PATH", QFile::encodeName(dir.path()));
 
     const TConvertResult pdf
         = PdfToText(ConvertDataFile("sample.pdf"), dir.filePath(u"pdf.txt"_s), 300);

@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "ProcessRunner.h"
+#include "ScopedEnv.h"
 #include "VxApp.h"
 
 #include <QDir>
@@ -30,7 +31,6 @@ protected:
     {
         ASSERT_TRUE(m_programDir.isValid() && m_work.isValid());
         m_oldAppDir = AppDir;
-        m_oldPath = qgetenv("PATH");
         AppDir = m_programDir.path() + u'/';
         m_wav = m_work.filePath(u"speak-temp.wav"_s);
         ASSERT_EQ(RunAndWait(u"sox"_s,
@@ -41,11 +41,7 @@ protected:
         m_audio = readFileBytes(m_wav);
         ASSERT_FALSE(m_audio.isEmpty());
     }
-    void TearDown() override
-    {
-        AppDir = m_oldAppDir;
-        qputenv("PATH", m_oldPath);
-    }
+    void TearDown() override { AppDir = m_oldAppDir; }
 
     void expectKeptBeside(const TMp3Result &R, const QString &Expected)
     {
@@ -59,7 +55,7 @@ protected:
     QTemporaryDir m_programDir;
     QTemporaryDir m_work;
     QString m_oldAppDir;
-    QByteArray m_oldPath;
+    ScopedEnv m_path { "PATH" };
     QString m_wav;
     QByteArray m_audio;
 };

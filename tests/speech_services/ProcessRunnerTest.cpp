@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "ScopedEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,12 +98,7 @@ TEST(ProcessRunner, KillsAProgramThatOutlivesItsTimeOut)
 class ProgramFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldPath = qgetenv("PATH");
-    }
-    void TearDown() override { qputenv("PATH", m_oldPath); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     void writeScript(const QString &name, const QByteArray &body, bool executable = true)
     {
@@ -114,7 +111,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_oldPath;
+    ScopedEnv m_path { "PATH" };
 };
 
 TEST_F(ProgramFolder, IsSearchedBeforePath)

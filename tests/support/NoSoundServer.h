@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnv.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,29 +10,13 @@
 class NoSoundServer final
 {
 public:
-    NoSoundServer()
-        : m_runtime(qgetenv("XDG_RUNTIME_DIR"))
-        , m_server(qgetenv("PULSE_SERVER"))
-        , m_display(qgetenv("DISPLAY"))
-    {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_empty.path()));
-        qunsetenv("PULSE_SERVER");
-        qunsetenv("DISPLAY");
-    }
-    ~NoSoundServer()
-    {
-        qputenv("XDG_RUNTIME_DIR", m_runtime);
-        if (!m_server.isEmpty())
-            qputenv("PULSE_SERVER", m_server);
-        if (!m_display.isEmpty())
-            qputenv("DISPLAY", m_display);
-    }
+    NoSoundServer() = default;
     NoSoundServer(const NoSoundServer &) = delete;
     NoSoundServer &operator=(const NoSoundServer &) = delete;
 
 private:
     QTemporaryDir m_empty;
-    QByteArray m_runtime;
-    QByteArray m_server;
-    QByteArray m_display;
+    ScopedEnv m_runtime { "XDG_RUNTIME_DIR", QFile::encodeName(m_empty.path()) };
+    ScopedEnv m_server { "PULSE_SERVER", QByteArray() };
+    ScopedEnv m_display { "DISPLAY", QByteArray() };
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnv.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,18 +11,7 @@
 class TempRegistry final
 {
 public:
-    TempRegistry()
-        : m_previous(qgetenv("ORV_REGISTRY_ROOT"))
-    {
-        qputenv("ORV_REGISTRY_ROOT", m_dir.path().toUtf8());
-    }
-    ~TempRegistry()
-    {
-        if (m_previous.isEmpty())
-            qunsetenv("ORV_REGISTRY_ROOT");
-        else
-            qputenv("ORV_REGISTRY_ROOT", m_previous);
-    }
+    TempRegistry() = default;
     TempRegistry(const TempRegistry &) = delete;
     TempRegistry &operator=(const TempRegistry &) = delete;
 
@@ -29,7 +20,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
+    ScopedEnv m_root { "ORV_REGISTRY_ROOT", m_dir.path().toUtf8() };
 };
 
 // A test whose registry lives in a folder of its own.
