@@ -1,5 +1,6 @@
 #include "VxShell.h"
 
+#include "ScopedValue.h"
 #include "VxApp.h"
 #include "VxLog.h"
 
@@ -48,20 +49,17 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         for (const QString &scheme : { u"file"_s, u"https"_s, u"mailto"_s })
             QDesktopServices::setUrlHandler(scheme, &m_recorder, "open");
-        m_savedAppDir = AppDir;
-        AppDir = m_dir.path() + u'/';
     }
     void TearDown() override
     {
         for (const QString &scheme : { u"file"_s, u"https"_s, u"mailto"_s })
             QDesktopServices::unsetUrlHandler(scheme);
-        AppDir = m_savedAppDir;
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
     UrlRecorder m_recorder;
-    QString m_savedAppDir;
+    ScopedValue<QString> m_appDir { AppDir, m_dir.path() + u'/' };
 };
 
 TEST_F(ShellOpenTest, OpensDocumentsFoldersAndAddressesButNoPrograms)

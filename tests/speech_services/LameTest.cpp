@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "ProcessRunner.h"
 #include "ScopedEnv.h"
+#include "ScopedValue.h"
 #include "VxApp.h"
 
 #include <QDir>
@@ -30,8 +31,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_programDir.isValid() && m_work.isValid());
-        m_oldAppDir = AppDir;
-        AppDir = m_programDir.path() + u'/';
         m_wav = m_work.filePath(u"speak-temp.wav"_s);
         ASSERT_EQ(RunAndWait(u"sox"_s,
                              { u"-n"_s, u"-r"_s, u"22050"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s,
@@ -41,7 +40,6 @@ protected:
         m_audio = readFileBytes(m_wav);
         ASSERT_FALSE(m_audio.isEmpty());
     }
-    void TearDown() override { AppDir = m_oldAppDir; }
 
     void expectKeptBeside(const TMp3Result &R, const QString &Expected)
     {
@@ -54,7 +52,7 @@ protected:
 
     QTemporaryDir m_programDir;
     QTemporaryDir m_work;
-    QString m_oldAppDir;
+    ScopedValue<QString> m_appDir { AppDir, m_programDir.path() + u'/' };
     ScopedEnv m_path { "PATH" };
     QString m_wav;
     QByteArray m_audio;

@@ -2,6 +2,7 @@
 
 #include "AudioDevice.h"
 #include "DefaultDocuments.h"
+#include "ScopedValue.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "WaveOutVolume.h"
@@ -111,18 +112,6 @@ TEST(IsCtrlAltShortcut, NeedsBothCtrlAndAlt)
 class DefaultDocumentsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_oldAppDir = AppDir;
-        m_oldConfig = AppConfig;
-        AppDir = u"/opt/orv/"_s;
-        AppConfig = &m_config;
-    }
-    void TearDown() override
-    {
-        AppDir = m_oldAppDir;
-        AppConfig = m_oldConfig;
-    }
     QStringList documents()
     {
         QStringList docs;
@@ -131,8 +120,8 @@ protected:
     }
 
     TVxConfig m_config { QString() };
-    QString m_oldAppDir;
-    TVxConfig *m_oldConfig = nullptr;
+    ScopedValue<QString> m_appDir { AppDir, u"/opt/orv/"_s };
+    ScopedValue<TVxConfig *> m_appConfig { AppConfig, &m_config };
 };
 
 TEST_F(DefaultDocumentsTest, FirstRunGetsSamplesAndFolders)
