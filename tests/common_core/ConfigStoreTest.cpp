@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "FileBytes.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxLog.h"
@@ -44,7 +44,7 @@ TEST_F(ConfigStore, KeepsTheByteOrderMarkItFoundAndWritesCrlf)
         const QString file = Path(u"config.ini"_s);
         QStringEncoder encode(c.Encoding);
         ASSERT_TRUE(
-            WriteBytes(file, c.Mark + QByteArray(encode(u"[Strings]\nName=Zoë ß 日本\n"_s))));
+            writeFileBytes(file, c.Mark + QByteArray(encode(u"[Strings]\nName=Zoë ß 日本\n"_s))));
 
         TVxConfig config(file);
         EXPECT_EQ(config.GetStr(u"name"_s, {}, u"STRINGS"_s), u"Zoë ß 日本"_s);
@@ -53,7 +53,7 @@ TEST_F(ConfigStore, KeepsTheByteOrderMarkItFoundAndWritesCrlf)
 
         const QByteArray expected
             = c.Mark + QByteArray(encode(u"[Strings]\r\nName=Zoë ß 日本\r\nOther=€\r\n\r\n"_s));
-        EXPECT_EQ(ReadBytes(file), expected);
+        EXPECT_EQ(readFileBytes(file), expected);
     }
 }
 
@@ -64,13 +64,13 @@ TEST_F(ConfigStore, NewFileIsUtf8WithoutMark)
     EXPECT_EQ(config.GetInt(u"x"_s, 7, u"Numbers"_s), 7);
     config.SetStr(u"Text"_s, u"Größe 日本"_s, u"Strings"_s);
     ASSERT_TRUE(config.UpdateFile());
-    EXPECT_EQ(ReadBytes(file), u"[Strings]\r\nText=Größe 日本\r\n\r\n"_s.toUtf8());
+    EXPECT_EQ(readFileBytes(file), u"[Strings]\r\nText=Größe 日本\r\n\r\n"_s.toUtf8());
 }
 
 TEST_F(ConfigStore, SingleByteFileKeepsItsCharacters)
 {
     const QString file = Path(u"latin1.ini"_s);
-    ASSERT_TRUE(WriteBytes(file, QByteArray("[S]\r\nName=Caf\xE9\r\n")));
+    ASSERT_TRUE(writeFileBytes(file, QByteArray("[S]\r\nName=Caf\xE9\r\n")));
     TVxConfig config(file);
     EXPECT_EQ(config.GetStr(u"Name"_s, {}, u"S"_s), u"Café"_s);
 }
@@ -78,7 +78,7 @@ TEST_F(ConfigStore, SingleByteFileKeepsItsCharacters)
 TEST_F(ConfigStore, TypedReadsFollowTheValueForms)
 {
     const QString file = Path(u"config.ini"_s);
-    ASSERT_TRUE(WriteBytes(file,
+    ASSERT_TRUE(writeFileBytes(file,
                            "[NUMBERS]\r\n"
                            "BOOLWORD=True\r\n"
                            "BoolOne=1\r\n"
@@ -203,7 +203,7 @@ TEST_F(ConfigStore, FloatWrittenUnderCommaLocaleReadsAsDefaultUnderPointLocale)
 TEST_F(ConfigStore, LoadingDropsCommentsStrayLinesAndKeepsDuplicateSections)
 {
     const QString file = Path(u"config.ini"_s);
-    ASSERT_TRUE(WriteBytes(file,
+    ASSERT_TRUE(writeFileBytes(file,
                            "stray=before any section\r\n"
                            "; a comment\n"
                            "  [ First ]  \r"
@@ -220,7 +220,7 @@ TEST_F(ConfigStore, LoadingDropsCommentsStrayLinesAndKeepsDuplicateSections)
     config.SetInt(u"a"_s, 4, u"First"_s);
     config.SetStr(u"New"_s, u"n"_s, u"Third"_s);
     ASSERT_TRUE(config.UpdateFile());
-    EXPECT_EQ(ReadBytes(file),
+    EXPECT_EQ(readFileBytes(file),
               QByteArray("[First]\r\na=1\r\nlonely line\r\n\r\n"
                          "[second]\r\nk=old\r\n\r\n"
                          "[FIRST]\r\na=2\r\na=4\r\n\r\n"
@@ -230,14 +230,14 @@ TEST_F(ConfigStore, LoadingDropsCommentsStrayLinesAndKeepsDuplicateSections)
 TEST_F(ConfigStore, ListSectionsEscapeEveryLineBreak)
 {
     const QString file = Path(u"config.ini"_s);
-    ASSERT_TRUE(WriteBytes(file, "[Documents]\r\n0=keep\r\n[Strings]\r\nX=1\r\n"));
+    ASSERT_TRUE(writeFileBytes(file, "[Documents]\r\n0=keep\r\n[Strings]\r\nX=1\r\n"));
     TVxConfig config(file);
     config.WriteStrings(u"documents"_s,
                         { u"crlf\r\nline"_s, u"lf\nline"_s, u"cr\rline"_s, u"[Fake]"_s,
                           u"two\n\nbreaks"_s, QString() });
     ASSERT_TRUE(config.UpdateFile());
     EXPECT_EQ(
-        ReadBytes(file),
+        readFileBytes(file),
         QByteArray("[Strings]\r\nX=1\r\n\r\n"
                    "[documents]\r\n0=crlf\\nline\r\n1=lf\\nline\r\n2=cr\\nline\r\n3=[Fake]\r\n"
                    "4=two\\n\\nbreaks\r\n5=\r\n\r\n"));
@@ -255,7 +255,7 @@ TEST_F(ConfigStore, ListSectionsEscapeEveryLineBreak)
 TEST_F(ConfigStore, ListsReadInFileOrderAndEmptyListRemovesSection)
 {
     const QString file = Path(u"config.ini"_s);
-    ASSERT_TRUE(WriteBytes(file,
+    ASSERT_TRUE(writeFileBytes(file,
                            "[Reminders]\r\n5=first\\Nup\r\n0=second\r\nx=third\r\n"
                            "[After]\r\nk=v\r\n"));
     TVxConfig config(file);
@@ -294,18 +294,18 @@ TEST_F(ConfigStore, RenameRestoresDefaultsAndKeepsTheFirstEncoding)
 {
     const QString ini = Path(u"config.ini"_s);
     const QString def = Path(u"config.def"_s);
-    ASSERT_TRUE(WriteBytes(
+    ASSERT_TRUE(writeFileBytes(
         ini, QByteArray("\xFF\xFE") + Utf16LeBytes(u"[frmOptions]\r\nchkTray.Checked=0\r\n"_s)));
-    ASSERT_TRUE(WriteBytes(def, "[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=\r\n"));
-    const QByteArray defBytes = ReadBytes(def);
+    ASSERT_TRUE(writeFileBytes(def, "[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=\r\n"));
+    const QByteArray defBytes = readFileBytes(def);
 
     TVxConfig config(ini);
     config.Rename(def, true);
     config.Rename(ini, false);
     EXPECT_TRUE(config.GetBool(u"chkTray.Checked"_s, false, u"frmOptions"_s));
     ASSERT_TRUE(config.UpdateFile());
-    EXPECT_EQ(ReadBytes(def), defBytes);
-    EXPECT_EQ(ReadBytes(ini),
+    EXPECT_EQ(readFileBytes(def), defBytes);
+    EXPECT_EQ(readFileBytes(ini),
               QByteArray("\xFF\xFE")
                   + Utf16LeBytes(u"[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=\r\n\r\n"_s));
 
@@ -319,27 +319,27 @@ TEST_F(ConfigStore, UpdateFileReplacesTheFileInsteadOfRewritingIt)
 {
     const QString file = Path(u"config.ini"_s);
     const QString link = Path(u"old-contents.ini"_s);
-    ASSERT_TRUE(WriteBytes(file, "[S]\r\nk=old\r\n"));
+    ASSERT_TRUE(writeFileBytes(file, "[S]\r\nk=old\r\n"));
     // A hard link still sees the old inode: had the file been rewritten in place, a crash in
     // the middle would have left it half written.
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
     TVxConfig config(file);
     config.SetStr(u"k"_s, u"new"_s, u"S"_s);
     ASSERT_TRUE(config.UpdateFile());
-    EXPECT_EQ(ReadBytes(link), QByteArray("[S]\r\nk=old\r\n"));
-    EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nk=new\r\n\r\n"));
+    EXPECT_EQ(readFileBytes(link), QByteArray("[S]\r\nk=old\r\n"));
+    EXPECT_EQ(readFileBytes(file), QByteArray("[S]\r\nk=new\r\n\r\n"));
 }
 
 TEST_F(ConfigStore, FailedWriteIsReportedAndLogged)
 {
     ASSERT_TRUE(OpenLog(Path(u"log.txt"_s)));
-    ASSERT_TRUE(WriteBytes(Path(u"file"_s), "not a folder"));
+    ASSERT_TRUE(writeFileBytes(Path(u"file"_s), "not a folder"));
     TVxConfig config(Path(u"file/config.ini"_s));
     config.SetInt(u"k"_s, 1, u"S"_s);
     EXPECT_FALSE(config.UpdateFile());
     EXPECT_FALSE(config.WriteError().isEmpty());
     CloseLog();
-    const QByteArray log = ReadBytes(Path(u"log.txt"_s));
+    const QByteArray log = readFileBytes(Path(u"log.txt"_s));
     EXPECT_TRUE(log.contains(Utf16LeBytes(config.WriteError())));
 }
 
@@ -368,7 +368,7 @@ TEST_F(ConfigStore, OptionAccessorsUseFrmOptionsAndLogFailures)
     AppConfig = nullptr;
     CloseLog();
 
-    const QByteArray log = ReadBytes(Path(u"log.txt"_s));
+    const QByteArray log = readFileBytes(Path(u"log.txt"_s));
     EXPECT_TRUE(log.contains(Utf16LeBytes(u"EXCEPTION| GetOptChk(chkTray)\r\n"_s)));
     EXPECT_TRUE(log.contains(Utf16LeBytes(u"EXCEPTION| SetOptStr(edtName)\r\n"_s)));
     EXPECT_TRUE(log.contains(Utf16LeBytes(u"EXCEPTION| GetOptIdx(cmbVoice)\r\n"_s)));

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "FileBytes.h"
 #include "VxFormat.h"
 #include "VxLog.h"
 
@@ -34,7 +34,7 @@ QString LogText(const QByteArray &Bytes)
 TEST_F(Log, WritesUtf16LeWithMarkAndCrlf)
 {
     const QString file = Path(u"log.txt"_s);
-    ASSERT_TRUE(WriteBytes(file, "an older, longer log that must be gone"));
+    ASSERT_TRUE(writeFileBytes(file, "an older, longer log that must be gone"));
     ASSERT_TRUE(OpenLog(file));
     WriteLog(u"Zoë 日本"_s);
     WriteLog(QString());
@@ -45,7 +45,7 @@ TEST_F(Log, WritesUtf16LeWithMarkAndCrlf)
     WriteLogFmt(u"%d wrong kind"_s, u"text"_s);
     CloseLog();
 
-    const QByteArray bytes = ReadBytes(file);
+    const QByteArray bytes = readFileBytes(file);
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE"));
     EXPECT_EQ(LogText(bytes),
@@ -57,11 +57,11 @@ TEST_F(Log, WritesUtf16LeWithMarkAndCrlf)
 TEST_F(Log, LeavesAPlantedLinkAndItsTargetAlone)
 {
     const QString victim = Path(u"victim.txt"_s);
-    ASSERT_TRUE(WriteBytes(victim, "precious"));
+    ASSERT_TRUE(writeFileBytes(victim, "precious"));
     ASSERT_TRUE(QFile::link(victim, Path(u"log.txt"_s)));
     EXPECT_FALSE(OpenLog(Path(u"log.txt"_s)));
     WriteLog(u"lost"_s);
-    EXPECT_EQ(ReadBytes(victim), QByteArray("precious"));
+    EXPECT_EQ(readFileBytes(victim), QByteArray("precious"));
 
     const QString pipe = Path(u"pipe-log.txt"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -72,13 +72,13 @@ TEST_F(Log, NeverWipesALogAnotherProcessHolds)
 {
     const QString file = Path(u"log.txt"_s);
     const QByteArray live = QByteArray("\xFF\xFE") + Utf16LeBytes(u"live entry\r\n"_s);
-    ASSERT_TRUE(WriteBytes(file, live));
+    ASSERT_TRUE(writeFileBytes(file, live));
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     EXPECT_FALSE(OpenLog(file));
     WriteLog(u"from the second process"_s);
-    EXPECT_EQ(ReadBytes(file), live);
+    EXPECT_EQ(readFileBytes(file), live);
     ::close(fd);
     EXPECT_TRUE(OpenLog(file));
 }
@@ -89,7 +89,7 @@ TEST_F(Log, SystemInformationBlock)
     ASSERT_TRUE(OpenLog(file));
     LogSystemInfo();
     CloseLog();
-    const QStringList lines = LogText(ReadBytes(file)).split(u"\r\n"_s);
+    const QStringList lines = LogText(readFileBytes(file)).split(u"\r\n"_s);
     ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines[0], QString());
     EXPECT_EQ(lines[1], u"System Information"_s);

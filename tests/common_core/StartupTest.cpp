@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "FileBytes.h"
 #include "VxApp.h"
 #include "VxLog.h"
 
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteBytes(dir.filePath(u"config.def"_s), "[frmOptions]\r\nchkTray.Checked=1\r\n"));
+    ASSERT_TRUE(writeFileBytes(dir.filePath(u"config.def"_s), "[frmOptions]\r\nchkTray.Checked=1\r\n"));
     QString error;
     ASSERT_TRUE(InitCommonLibrary(dir.path(), &error)) << error.toStdString();
     EXPECT_EQ(AppDir, dir.path() + u'/');
@@ -27,9 +27,9 @@ TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
 
     EXPECT_EQ(AppConfig, nullptr);
     EXPECT_TRUE(AppDir.isEmpty());
-    EXPECT_EQ(ReadBytes(dir.filePath(u"config.ini"_s)),
+    EXPECT_EQ(readFileBytes(dir.filePath(u"config.ini"_s)),
               QByteArray("[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=mine\r\n\r\n"));
-    const QByteArray log = ReadBytes(dir.filePath(u"log.txt"_s));
+    const QByteArray log = readFileBytes(dir.filePath(u"log.txt"_s));
     EXPECT_TRUE(
         log.startsWith(QByteArray(QByteArray("\xFF\xFE") + Utf16LeBytes(u"Log for Orvanta "_s))));
     EXPECT_TRUE(log.endsWith(Utf16LeBytes(u"\r\n\r\nEnd of log\r\n"_s)));
