@@ -1,5 +1,6 @@
 #include "FormMain.h"
 #include "Pronunciation.h"
+#include "Sapi4Dialogs.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMainForm.h"
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     if (startup.Result() != TVxDesktopStartup::TResult::Run)
         return startup.ExitCode();
 
+    // The flite engines' own dialogs are widgets, which the speech layer cannot build itself.
+    orv::sapi4::installEngineDialogs();
     // The pronunciation corrections follow the store and go after the window.
     CreatePronunciationList(*AppConfig);
 
