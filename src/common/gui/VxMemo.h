@@ -1,20 +1,116 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "VxTextBuffer.h"
 
-// A plain-text editor whose word wrap also picks its scroll bars: vertical only while
-// wrapping, both otherwise.
-class TMemo final : public QPlainTextEdit
+#include <QAbstractScrollArea>
+
+#include <memory>
+
+// The document editor: a plain-text editor over a lean text buffer, so a file of millions of
+// short lines costs little more than its characters. Line breaks count as one character in
+// every position; the text comes back exactly as given, except that CRLF and CR become LF.
+// The selection stays visible while the editor has no focus. Tab is typed, never moves focus.
+// Word wrap also picks the scroll bars: vertical only while wrapping, both otherwise.
+class TMemo final : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMemo)
     Q_PROPERTY(bool WordWrapEx READ WordWrapEx WRITE SetWordWrapEx)
-    Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
     explicit TMemo(QWidget *parent = nullptr);
     ~TMemo() override;
 
+    // The whole text. SetText forgets the undo history and leaves the editor unmodified,
+    // with the caret at the start.
+    [[nodiscard]] QString Text() const;
+    void SetText(const QString &Value);
+    [[nodiscard]] QString textMid(int Pos, int Len) const;
+    [[nodiscard]] int textLength() const;
+    [[nodiscard]] bool isEmpty() const;
+
+    // The selection runs from SelStart for SelLength characters; the caret sits at one of its
+    // ends. SetSelStart puts the caret there with nothing selected; SetSelLength selects from
+    // SelStart onward and leaves the caret at the selection's end. SetSelText replaces the
+    // selection as one undo step and leaves the caret after the new text.
+    [[nodiscard]] int SelStart() const;
+    void SetSelStart(int Value);
+    [[nodiscard]] int SelLength() const;
+    void SetSelLength(int Value);
+    [[nodiscard]] QString SelText() const;
+    void SetSelText(const QString &Value);
+    [[nodiscard]] bool hasSelection() const;
+
+    // The caret and the other end of the selection, as positions in the text.
+    [[nodiscard]] int caretPosition() const;
+    [[nodiscard]] int anchorPosition() const;
+    void setCaretPosition(int Pos, bool KeepAnchor = false);
+
+    // Inserts Text at Pos as one undo step; a selection or caret after Pos moves with its text.
+    void insertAt(int Pos, const QString &Text);
+
+    [[nodiscard]] bool Modified() const;
+    void SetModified(bool Value);
+    [[nodiscard]] bool isReadOnly() const;
+    void setReadOnly(bool Value);
     [[nodiscard]] bool WordWrapEx() const;
     void SetWordWrapEx(bool Value);
+
+    [[nodiscard]] bool isUndoAvailable() const;
+    [[nodiscard]] bool isRedoAvailable() const;
+
+    // Lines are the text's own lines (between line breaks), counted from 0; the column counts
+    // characters from the line's start.
+    [[nodiscard]] int lineCount() const;
+    [[nodiscard]] int caretLine() const;
+    [[nodiscard]] int caretColumn() const;
+
+    // Searches forward from the caret, ignoring case, and selects the first match.
+    bool find(const QString &What);
+
+    // Where a character is drawn, and which position is nearest a point; both in viewport
+    // coordinates. A character outside the visible lines has an empty rectangle.
+    [[nodiscard]] QRect characterRect(int Pos) const;
+    [[nodiscard]] int positionAt(QPoint ViewportPoint) const;
+    void ensureCaretVisible();
+
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+
+public Q_SLOTS:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void removeSelectedText();
+
+Q_SIGNALS:
+    // Every change of the text, by the user or the program (SetText included).
+    void textChanged();
+    // The same change in detail: at Pos, Removed characters gave way to Added ones.
+    void contentsChange(int Pos, int Removed, int Added);
+    void cursorPositionChanged();
+    void selectionChanged();
+    void modificationChanged(bool Modified);
+    void undoAvailable(bool Available);
+    void copyAvailable(bool Available);
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
 };

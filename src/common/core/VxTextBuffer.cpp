@@ -1,0 +1,262 @@
+#include "VxTextBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Room kept free after a whole-text load or a growth: enough for a long typing session at one
+// place without moving the text again.
+constexpr qsizetype MinGap = 4096;
+
+// CRLF and lone CR become LF; nothing else changes.
+QString NormalizeBreaks(QStringView Text)
+{
+    if (!Text.contains(u'\r'))
+        return Text.toString();
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == u'\r') {
+            out.append(u'\n');
+            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TVxTextBuffer::TVxTextBuffer() = default;
+TVxTextBuffer::~TVxTextBuffer() = default;
+
+void TVxTextBuffer::setText(QStringView Text)
+{
+    const QString text = NormalizeBreaks(Text);
+    std::vector<char16_t> buffer(size_t(text.size() + MinGap));
+    std::memcpy(buffer.data(), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    m_buffer.swap(buffer);
+    m_length = text.size();
+    m_gapStart = m_length;
+    m_gapEnd = qsizetype(m_buffer.size());
+
+    std::vector<qsizetype> starts { 0 };
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        starts.push_back(i + 1);
+    starts.shrink_to_fit();
+    m_lineStarts.swap(starts);
+
+    m_steps.clear();
+    m_undoIndex = 0;
+    m_cleanIndex = 0;
+    m_groupOpen = false;
+    m_mergeOpen = false;
+}
+
+QString TVxTextBuffer::text() const
+{
+    return mid(0, m_length);
+}
+
+QString TVxTextBuffer::mid(qsizetype Pos, qsizetype Len) const
+{
+    Pos = std::clamp<qsizetype>(Pos, 0, m_length);
+    Len = std::clamp<qsizetype>(Len, 0, m_length - Pos);
+    QString out(Len, Qt::Uninitialized);
+    auto *dest = reinterpret_cast<char16_t *>(out.data());
+    // The part before the gap, then the part after it.
+    const qsizetype before = std::clamp<qsizetype>(m_gapStart - Pos, 0, Len);
+    std::memcpy(dest, m_buffer.data() + Pos, size_t(before) * sizeof(char16_t));
+    const qsizetype gapLen = m_gapEnd - m_gapStart;
+    std::memcpy(dest + before, m_buffer.data() + Pos + before + gapLen,
+                size_t(Len - before) * sizeof(char16_t));
+    return out;
+}
+
+QChar TVxTextBuffer::at(qsizetype Pos) const
+{
+    if (Pos < 0 || Pos >= m_length)
+        return {};
+    return QChar(m_buffer[size_t(Pos < m_gapStart ? Pos : Pos + m_gapEnd - m_gapStart)]);
+}
+
+qsizetype TVxTextBuffer::lineStart(qsizetype Line) const
+{
+    return m_lineStarts[size_t(std::clamp<qsizetype>(Line, 0, lineCount() - 1))];
+}
+
+qsizetype TVxTextBuffer::lineLength(qsizetype Line) const
+{
+    Line = std::clamp<qsizetype>(Line, 0, lineCount() - 1);
+    const qsizetype end = Line + 1 < lineCount() ? m_lineStarts[size_t(Line + 1)] - 1 : m_length;
+    return end - m_lineStarts[size_t(Line)];
+}
+
+QString TVxTextBuffer::lineText(qsizetype Line) const
+{
+    return mid(lineStart(Line), lineLength(Line));
+}
+
+qsizetype TVxTextBuffer::lineOfPosition(qsizetype Pos) const
+{
+    const auto next = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), Pos);
+    return std::max<qsizetype>(0, qsizetype(next - m_lineStarts.begin()) - 1);
+}
+
+void TVxTextBuffer::moveGap(qsizetype Pos)
+{
+    const qsizetype gapLen = m_gapEnd - m_gapStart;
+    char16_t *data = m_buffer.data();
+    if (Pos < m_gapStart)
+        std::memmove(data + Pos + gapLen, data + Pos, size_t(m_gapStart - Pos) * sizeof(char16_t));
+    else if (Pos > m_gapStart)
+        std::memmove(data + m_gapStart, data + m_gapEnd,
+                     size_t(Pos - m_gapStart) * sizeof(char16_t));
+    m_gapStart = Pos;
+    m_gapEnd = Pos + gapLen;
+}
+
+void TVxTextBuffer::reserveGap(qsizetype Needed)
+{
+    if (m_gapEnd - m_gapStart >= Needed)
+        return;
+    // Grow by an eighth of the text too, so a long run of insertions stays linear.
+    const qsizetype gap = Needed + std::max(MinGap, m_length / 8);
+    std::vector<char16_t> buffer(size_t(m_length + gap));
+    const qsizetype after = qsizetype(m_buffer.size()) - m_gapEnd;
+    std::memcpy(buffer.data(), m_buffer.data(), size_t(m_gapStart) * sizeof(char16_t));
+    std::memcpy(buffer.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd,
+                size_t(after) * sizeof(char16_t));
+    m_buffer.swap(buffer);
+    m_gapEnd = m_gapStart + gap;
+}
+
+void TVxTextBuffer::indexLines(qsizetype Pos, qsizetype Removed, QStringView Inserted)
+{
+    // Starts inside the removed range go; those after it shift; the inserted breaks add theirs.
+    const auto first = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), Pos);
+    const auto last = std::upper_bound(first, m_lineStarts.end(), Pos + Removed);
+    const qsizetype delta = Inserted.size() - Removed;
+    for (auto it = last; it != m_lineStarts.end(); ++it)
+        *it += delta;
+    std::vector<qsizetype> added;
+    for (qsizetype i = Inserted.indexOf(u'\n'); i >= 0; i = Inserted.indexOf(u'\n', i + 1))
+        added.push_back(Pos + i + 1);
+    const auto at = m_lineStarts.erase(first, last);
+    m_lineStarts.insert(at, added.begin(), added.end());
+}
+
+TVxTextChange TVxTextBuffer::apply(qsizetype Pos, qsizetype Len, QStringView Text)
+{
+    reserveGap(Text.size());
+    moveGap(Pos + Len);
+    m_gapStart = Pos;
+    std::memcpy(m_buffer.data() + m_gapStart, Text.utf16(), size_t(Text.size()) * sizeof(char16_t));
+    m_gapStart += Text.size();
+    m_length += Text.size() - Len;
+    indexLines(Pos, Len, Text);
+    return { Pos, Len, Text.size() };
+}
+
+TVxTextChange TVxTextBuffer::replace(qsizetype Pos, qsizetype Len, QStringView Text, bool Merge)
+{
+    Pos = std::clamp<qsizetype>(Pos, 0, m_length);
+    Len = std::clamp<qsizetype>(Len, 0, m_length - Pos);
+    const QString inserted = NormalizeBreaks(Text);
+    if (Len == 0 && inserted.isEmpty())
+        return { Pos, 0, 0 };
+
+    TEdit edit { Pos, mid(Pos, Len), inserted };
+    const TVxTextChange change = apply(Pos, Len, inserted);
+
+    // Steps past the current one can no longer be redone; a clean state among them is lost.
+    if (m_undoIndex < qsizetype(m_steps.size())) {
+        m_steps.resize(size_t(m_undoIndex));
+        if (m_cleanIndex > m_undoIndex)
+            m_cleanIndex = -1;
+        m_groupOpen = false;
+        m_mergeOpen = false;
+    }
+    const bool typed = Merge && Len == 0;
+    bool joined = false;
+    if (typed && m_mergeOpen && m_groupDepth == 0 && !m_steps.empty()
+        && m_cleanIndex != m_undoIndex) {
+        TEdit &last = m_steps.back().back();
+        if (last.Removed.isEmpty() && last.Pos + last.Inserted.size() == Pos) {
+            last.Inserted += inserted;
+            joined = true;
+        }
+    }
+    if (!joined) {
+        if (m_groupDepth > 0 && m_groupOpen) {
+            m_steps.back().push_back(std::move(edit));
+        } else {
+            m_steps.push_back(TStep { std::move(edit) });
+            ++m_undoIndex;
+            m_groupOpen = m_groupDepth > 0;
+        }
+    }
+    m_mergeOpen = typed;
+    return change;
+}
+
+void TVxTextBuffer::beginGroup()
+{
+    if (m_groupDepth++ == 0) {
+        m_groupOpen = false;
+        m_mergeOpen = false;
+    }
+}
+
+void TVxTextBuffer::endGroup()
+{
+    if (m_groupDepth > 0 && --m_groupDepth == 0)
+        m_groupOpen = false;
+}
+
+QList<TVxTextChange> TVxTextBuffer::applyStep(const TStep &Step, bool Forward)
+{
+    QList<TVxTextChange> changes;
+    if (Forward) {
+        for (const TEdit &edit : Step)
+            changes.append(apply(edit.Pos, edit.Removed.size(), edit.Inserted));
+    } else {
+        for (auto it = Step.rbegin(); it != Step.rend(); ++it)
+            changes.append(apply(it->Pos, it->Inserted.size(), it->Removed));
+    }
+    m_groupOpen = false;
+    m_mergeOpen = false;
+    return changes;
+}
+
+QList<TVxTextChange> TVxTextBuffer::undo()
+{
+    if (!isUndoAvailable())
+        return {};
+    --m_undoIndex;
+    return applyStep(m_steps[size_t(m_undoIndex)], false);
+}
+
+QList<TVxTextChange> TVxTextBuffer::redo()
+{
+    if (!isRedoAvailable())
+        return {};
+    ++m_undoIndex;
+    return applyStep(m_steps[size_t(m_undoIndex - 1)], true);
+}
+
+bool TVxTextBuffer::isModified() const
+{
+    return m_cleanIndex != m_undoIndex;
+}
+
+void TVxTextBuffer::setModified(bool Value)
+{
+    m_cleanIndex = Value ? -1 : m_undoIndex;
+    // Typing after a save starts a new step, so undo can return to the saved text.
+    m_mergeOpen = false;
+}
