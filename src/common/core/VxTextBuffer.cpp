@@ -36,19 +36,29 @@ TVxTextBuffer::~TVxTextBuffer() = default;
 
 void TVxTextBuffer::setText(QStringView Text)
 {
-    const QString text = NormalizeBreaks(Text);
-    std::vector<char16_t> buffer(size_t(text.size() + MinGap));
-    std::memcpy(buffer.data(), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    // Copied straight into the new buffer, line breaks normalised and indexed on the way, so a
+    // large document is not held a third time while it loads.
+    std::vector<char16_t> buffer(size_t(Text.size() + MinGap));
+    std::vector<qsizetype> starts { 0 };
+    const char16_t *from = Text.utf16();
+    char16_t *to = buffer.data();
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        char16_t c = from[i];
+        if (c == u'\r') {
+            c = u'\n';
+            if (i + 1 < Text.size() && from[i + 1] == u'\n')
+                ++i;
+        }
+        *to++ = c;
+        if (c == u'\n')
+            starts.push_back(to - buffer.data());
+    }
+    starts.shrink_to_fit();
     m_buffer.swap(buffer);
-    m_length = text.size();
+    m_lineStarts.swap(starts);
+    m_length = to - m_buffer.data();
     m_gapStart = m_length;
     m_gapEnd = qsizetype(m_buffer.size());
-
-    std::vector<qsizetype> starts { 0 };
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
-        starts.push_back(i + 1);
-    starts.shrink_to_fit();
-    m_lineStarts.swap(starts);
 
     m_steps.clear();
     m_undoIndex = 0;
