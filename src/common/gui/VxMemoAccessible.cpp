@@ -1,0 +1,471 @@
+#include "VxMemoAccessible.h"
+
+#include "VxMemo.h"
+
+#include <QAccessibleWidget>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An event carries at most this many characters. Typing and pasting by hand fit; loading a
+// large document reports its first characters only, instead of copying it all into an event
+// and over the accessibility bus. Tools read the text itself when the caret event follows.
+constexpr int kMaxEventText = 64 * 1024;
+
+// Word, sentence and character queries read this far either side of the offset, so a
+// document that is one huge line is never copied for them.
+constexpr int kBoundarySpan = 4096;
+
+// Line ends are looked for in pieces of this size.
+constexpr int kScanChunk = 4096;
+
+constexpr QChar kLineBreak = u'\n';
+
+// A piece of the editor's text standing in for the whole, so Qt's own word, sentence and
+// character rules serve a few thousand characters instead of a copy of the document. It has
+// no caret, selection or place on screen.
+class TTextPiece final : public QAccessibleTextInterface
+{
+public:
+    explicit TTextPiece(QString Text)
+        : m_text(std::move(Text))
+    { }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return m_text.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(m_text.size()); }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+
+private:
+    QString m_text;
+};
+
+enum class TSide { Before, At, After };
+
+class TMemoAccessible final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface
+{
+public:
+    explicit TMemoAccessible(TMemo *Memo)
+        : QAccessibleWidget(Memo, QAccessible::EditableText)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (Type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.readOnly = memo()->isReadOnly();
+        st.editable = !st.readOnly;
+        st.multiLine = true;
+        st.selectableText = true;
+        return st;
+    }
+
+    // The whole text, as Qt's editors answer and as AT-SPI expects.
+    QString text(QAccessible::Text Type) const override
+    {
+        if (Type == QAccessible::Value)
+            return memo()->Text();
+        return QAccessibleWidget::text(Type);
+    }
+
+    // One undo step, unlike SetText, which would take the user's undo history with it.
+    void setText(QAccessible::Text Type, const QString &Text) override
+    {
+        if (Type == QAccessible::Value)
+            replaceText(0, memo()->textLength(), Text);
+        else
+            QAccessibleWidget::setText(Type, Text);
+    }
+
+    // The editor has one selection; asking for another replaces it.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !memo()->hasSelection())
+            return;
+        *startOffset = memo()->SelStart();
+        *endOffset = *startOffset + memo()->SelLength();
+    }
+    int selectionCount() const override { return memo()->hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0 && memo()->hasSelection())
+            memo()->setCaretPosition(memo()->caretPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        memo()->setCaretPosition(clamped(startOffset));
+        memo()->setCaretPosition(clamped(endOffset), true);
+    }
+
+    int cursorPosition() const override { return memo()->caretPosition(); }
+    void setCursorPosition(int position) override { memo()->setCaretPosition(clamped(position)); }
+
+    // An end of -1 means the end of the text, as AT-SPI asks for all of it.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const int length = memo()->textLength();
+        if (endOffset == -1)
+            endOffset = length;
+        startOffset = clamped(startOffset);
+        endOffset = clamped(endOffset);
+        if (endOffset <= startOffset)
+            return {};
+        return memo()->textMid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return memo()->textLength(); }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int *startOffset, int *endOffset) const override
+    {
+        return textBy(TSide::Before, offset, boundaryType, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int *startOffset, int *endOffset) const override
+    {
+        return textBy(TSide::After, offset, boundaryType, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        return textBy(TSide::At, offset, boundaryType, startOffset, endOffset);
+    }
+
+    // On screen; a character scrolled out of view has no rectangle.
+    QRect characterRect(int offset) const override
+    {
+        const QRect r = memo()->characterRect(offset);
+        if (r.height() <= 0)
+            return {};
+        return { memo()->viewport()->mapToGlobal(r.topLeft()), r.size() };
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint p = memo()->viewport()->mapFromGlobal(point);
+        if (!memo()->viewport()->rect().contains(p))
+            return -1;
+        return memo()->positionAt(p);
+    }
+
+    // Selects the text with the caret at its start, and scrolls its end and then its start
+    // into view.
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        memo()->setCaretPosition(clamped(endIndex));
+        memo()->ensureCaretVisible();
+        memo()->setCaretPosition(clamped(startIndex), true);
+        memo()->ensureCaretVisible();
+    }
+
+    // Plain text: one run in the editor's font and colours.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const int length = memo()->textLength();
+        if (offset < 0 || offset > length) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        *startOffset = 0;
+        *endOffset = length;
+        const QFont font = memo()->font();
+        const QString size = font.pointSizeF() > 0 ? QString::number(font.pointSizeF()) + u"pt"_s
+                                                   : QString::number(font.pixelSize()) + u"px"_s;
+        const auto rgb = [](const QColor &Colour) {
+            return u"rgb(%1,%2,%3)"_s.arg(Colour.red()).arg(Colour.green()).arg(Colour.blue());
+        };
+        const QPalette &palette = memo()->palette();
+        return u"font-family:\"%1\";font-size:%2;font-weight:%3;font-style:%4;"
+               u"color:%5;background-color:%6;"_s.arg(
+                   font.family(), size, font.bold() ? u"bold"_s : u"normal"_s,
+                   font.italic() ? u"italic"_s : u"normal"_s, rgb(palette.color(QPalette::Text)),
+                   rgb(palette.color(QPalette::Base)));
+    }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+
+    void insertText(int offset, const QString &text) override
+    {
+        if (!memo()->isReadOnly() && !text.isEmpty())
+            memo()->insertAt(clamped(offset), text);
+    }
+
+    // The user's caret and selection stay on their text: behind the change they keep their
+    // place, after it they move with it, inside it they go to the end of the new text.
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (memo()->isReadOnly())
+            return;
+        auto [start, end] = std::minmax(clamped(startOffset), clamped(endOffset));
+        if (start == end && text.isEmpty())
+            return;
+        const int newEnd = start + int(text.size());
+        const auto follow = [&](int Pos) {
+            if (Pos >= end)
+                return Pos - end + newEnd;
+            return Pos <= start ? Pos : newEnd;
+        };
+        const int anchor = follow(memo()->anchorPosition());
+        const int caret = follow(memo()->caretPosition());
+        memo()->setCaretPosition(start);
+        memo()->setCaretPosition(end, true);
+        memo()->SetSelText(text);
+        memo()->setCaretPosition(anchor);
+        memo()->setCaretPosition(caret, true);
+    }
+
+private:
+    TMemo *memo() const { return static_cast<TMemo *>(widget()); }
+
+    int clamped(int Pos) const { return qBound(0, Pos, memo()->textLength()); }
+
+    QString textBy(TSide Side, int Offset, QAccessible::TextBoundaryType Type, int *Start,
+                   int *End) const;
+    std::pair<int, int> lineAt(int Pos) const;
+    std::pair<int, int> visualLineAt(int Pos, int Start, int End) const;
+    int lineStartBefore(int Pos) const;
+    int lineEndAfter(int Pos) const;
+};
+
+QString TMemoAccessible::textBy(TSide Side, int Offset, QAccessible::TextBoundaryType Type,
+                                int *Start, int *End) const
+{
+    *Start = *End = -1;
+    const int length = memo()->textLength();
+    if (Offset == -1)
+        Offset = length;
+    if (Offset < 0 || Offset > length)
+        return {};
+
+    switch (Type) {
+    case QAccessible::LineBoundary:
+    case QAccessible::ParagraphBoundary: {
+        auto [start, end] = lineAt(Offset);
+        if (Side == TSide::Before) {
+            if (start == 0)
+                return {};
+            std::tie(start, end) = lineAt(start - 1);
+        } else if (Side == TSide::After) {
+            if (end >= length)
+                return {};
+            std::tie(start, end) = lineAt(end);
+        }
+        *Start = start;
+        *End = end;
+        return memo()->textMid(start, end - start);
+    }
+    case QAccessible::NoBoundary:
+        if (Side != TSide::At)
+            return {};
+        *Start = 0;
+        *End = length;
+        return memo()->Text();
+    default:
+        break;
+    }
+
+    const int from = qMax(0, Offset - kBoundarySpan);
+    const TTextPiece piece(memo()->textMid(from, qMin(length, Offset + kBoundarySpan) - from));
+    int start = -1;
+    int end = -1;
+    QString found;
+    if (Side == TSide::Before)
+        found = piece.textBeforeOffset(Offset - from, Type, &start, &end);
+    else if (Side == TSide::After)
+        found = piece.textAfterOffset(Offset - from, Type, &start, &end);
+    else
+        found = piece.textAtOffset(Offset - from, Type, &start, &end);
+    if (start < 0 || end < 0)
+        return {};
+    *Start = start + from;
+    *End = end + from;
+    return found;
+}
+
+// The line holding Pos, as [start, end) with its line break included. While the editor wraps,
+// a line on screen is what the user reads as a line, so that is what a visible position gets.
+std::pair<int, int> TMemoAccessible::lineAt(int Pos) const
+{
+    const int start = lineStartBefore(Pos);
+    const int end = lineEndAfter(Pos);
+    if (!memo()->WordWrapEx())
+        return { start, end };
+    return visualLineAt(Pos, start, end);
+}
+
+// Within one line of the text, wrapped lines lie one below the other, so the characters drawn
+// at the same height as Pos are one run, found by halving.
+std::pair<int, int> TMemoAccessible::visualLineAt(int Pos, int Start, int End) const
+{
+    const int textEnd = (End > Start && memo()->textMid(End - 1, 1) == kLineBreak) ? End - 1 : End;
+    // The caret after a line's last character stands on that character's line.
+    const int ref = (Pos >= textEnd && textEnd > Start) ? textEnd - 1 : Pos;
+    if (ref >= textEnd)
+        return { Start, End };
+    const QRect refRect = memo()->characterRect(ref);
+    if (refRect.height() <= 0)
+        return { Start, End };
+    const auto sameLine = [this, top = refRect.top()](int P) {
+        const QRect r = memo()->characterRect(P);
+        return r.height() > 0 && r.top() == top;
+    };
+
+    int lo = Start;
+    int hi = ref;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (sameLine(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const int first = lo;
+
+    lo = ref;
+    hi = textEnd - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (sameLine(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const int last = lo + 1;
+    return { first, last == textEnd ? End : last };
+}
+
+// Just after the last line break before Pos, or 0.
+int TMemoAccessible::lineStartBefore(int Pos) const
+{
+    for (int to = Pos; to > 0;) {
+        const int from = qMax(0, to - kScanChunk);
+        const qsizetype i = memo()->textMid(from, to - from).lastIndexOf(kLineBreak);
+        if (i >= 0)
+            return from + int(i) + 1;
+        to = from;
+    }
+    return 0;
+}
+
+// Just after the first line break at or after Pos, or the end of the text.
+int TMemoAccessible::lineEndAfter(int Pos) const
+{
+    const int length = memo()->textLength();
+    for (int from = Pos; from < length; from += kScanChunk) {
+        const qsizetype i = memo()->textMid(from, kScanChunk).indexOf(kLineBreak);
+        if (i >= 0)
+            return from + int(i) + 1;
+    }
+    return length;
+}
+
+QAccessibleInterface *MemoAccessibleFactory(const QString &ClassName, QObject *Object)
+{
+    if (ClassName != u"TMemo"_s)
+        return nullptr;
+    if (TMemo *memo = qobject_cast<TMemo *>(Object))
+        return new TMemoAccessible(memo);
+    return nullptr;
+}
+
+// The removed characters are gone by the time a change is reported; like Qt's own editors,
+// report how many there were, as spaces.
+QString RemovedText(int Count)
+{
+    return QString(qMin(Count, kMaxEventText), u' ');
+}
+
+void ReportChange(TMemo *Memo, int Pos, int Removed, int Added)
+{
+    if (!QAccessible::isActive() || (Removed == 0 && Added == 0))
+        return;
+    if (Removed == 0) {
+        QAccessibleTextInsertEvent ev(Memo, Pos, Memo->textMid(Pos, qMin(Added, kMaxEventText)));
+        QAccessible::updateAccessibility(&ev);
+    } else if (Added == 0) {
+        QAccessibleTextRemoveEvent ev(Memo, Pos, RemovedText(Removed));
+        QAccessible::updateAccessibility(&ev);
+    } else {
+        QAccessibleTextUpdateEvent ev(Memo, Pos, RemovedText(Removed),
+                                      Memo->textMid(Pos, qMin(Added, kMaxEventText)));
+        QAccessible::updateAccessibility(&ev);
+    }
+}
+
+void ReportCaret(TMemo *Memo)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent ev(Memo, Memo->caretPosition());
+    QAccessible::updateAccessibility(&ev);
+}
+
+void ReportSelection(TMemo *Memo)
+{
+    if (!QAccessible::isActive())
+        return;
+    const int start = Memo->SelStart();
+    QAccessibleTextSelectionEvent ev(Memo, start, start + Memo->SelLength());
+    ev.setCursorPosition(Memo->caretPosition());
+    QAccessible::updateAccessibility(&ev);
+}
+
+} // namespace
+
+void InstallMemoAccessibility(TMemo *Memo)
+{
+    // A function's static is set up once, even when editors are made on several threads.
+    static const bool FactoryInstalled = [] {
+        QAccessible::installFactory(&MemoAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(FactoryInstalled)
+
+    QObject::connect(Memo, &TMemo::contentsChange, Memo, [Memo](int Pos, int Removed, int Added) {
+        ReportChange(Memo, Pos, Removed, Added);
+    });
+    QObject::connect(Memo, &TMemo::cursorPositionChanged, Memo, [Memo] { ReportCaret(Memo); });
+    QObject::connect(Memo, &TMemo::selectionChanged, Memo, [Memo] { ReportSelection(Memo); });
+}
