@@ -1,21 +1,1268 @@
 #include "VxMemo.h"
 
-TMemo::TMemo(QWidget *parent)
-    : QPlainTextEdit(parent)
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QTextCharFormat>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Margin = 4;
+// Lines kept laid out beyond the window, so scrolling back a little costs nothing.
+constexpr qsizetype KeptLines = 64;
+constexpr int DragScrollInterval = 50;
+// Find reads the text in pieces of this size, so a search never copies a whole document.
+constexpr qsizetype FindChunk = qsizetype(1) << 20;
+
+enum class TMove {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    StartOfRow,
+    EndOfRow,
+    StartOfLine,
+    EndOfLine,
+    StartOfDocument,
+    EndOfDocument,
+    NextRow,
+    PreviousRow,
+    NextPage,
+    PreviousPage,
+};
+
+struct TMoveKey
 {
+    QKeySequence::StandardKey Key;
+    TMove Move;
+    bool Select;
+};
+
+constexpr TMoveKey MoveKeys[] = {
+    { QKeySequence::MoveToNextChar, TMove::NextChar, false },
+    { QKeySequence::MoveToPreviousChar, TMove::PreviousChar, false },
+    { QKeySequence::MoveToNextWord, TMove::NextWord, false },
+    { QKeySequence::MoveToPreviousWord, TMove::PreviousWord, false },
+    { QKeySequence::MoveToStartOfLine, TMove::StartOfRow, false },
+    { QKeySequence::MoveToEndOfLine, TMove::EndOfRow, false },
+    { QKeySequence::MoveToStartOfBlock, TMove::StartOfLine, false },
+    { QKeySequence::MoveToEndOfBlock, TMove::EndOfLine, false },
+    { QKeySequence::MoveToStartOfDocument, TMove::StartOfDocument, false },
+    { QKeySequence::MoveToEndOfDocument, TMove::EndOfDocument, false },
+    { QKeySequence::MoveToNextLine, TMove::NextRow, false },
+    { QKeySequence::MoveToPreviousLine, TMove::PreviousRow, false },
+    { QKeySequence::MoveToNextPage, TMove::NextPage, false },
+    { QKeySequence::MoveToPreviousPage, TMove::PreviousPage, false },
+    { QKeySequence::SelectNextChar, TMove::NextChar, true },
+    { QKeySequence::SelectPreviousChar, TMove::PreviousChar, true },
+    { QKeySequence::SelectNextWord, TMove::NextWord, true },
+    { QKeySequence::SelectPreviousWord, TMove::PreviousWord, true },
+    { QKeySequence::SelectStartOfLine, TMove::StartOfRow, true },
+    { QKeySequence::SelectEndOfLine, TMove::EndOfRow, true },
+    { QKeySequence::SelectStartOfBlock, TMove::StartOfLine, true },
+    { QKeySequence::SelectEndOfBlock, TMove::EndOfLine, true },
+    { QKeySequence::SelectStartOfDocument, TMove::StartOfDocument, true },
+    { QKeySequence::SelectEndOfDocument, TMove::EndOfDocument, true },
+    { QKeySequence::SelectNextLine, TMove::NextRow, true },
+    { QKeySequence::SelectPreviousLine, TMove::PreviousRow, true },
+    { QKeySequence::SelectNextPage, TMove::NextPage, true },
+    { QKeySequence::SelectPreviousPage, TMove::PreviousPage, true },
+};
+
+constexpr QKeySequence::StandardKey EditKeys[] = {
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::SelectAll,
+    QKeySequence::Delete,
+    QKeySequence::Backspace,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
+    QKeySequence::DeleteCompleteLine,
+    QKeySequence::InsertParagraphSeparator,
+    QKeySequence::InsertLineSeparator,
+};
+
+// Text a key types: printable characters (a tab too), not a shortcut's control characters.
+QString TypedText(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
+        return {};
+    const QString text = e->text();
+    if (text.isEmpty())
+        return {};
+    for (const QChar c : text) {
+        if (!c.isPrint() && c != u'\t' && !c.isSurrogate())
+            return {};
+    }
+    return text;
+}
+
+bool IsEnterKey(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers extra = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && extra == Qt::NoModifier;
+}
+
+bool IsEditorKey(QKeyEvent *e)
+{
+    if (IsEnterKey(e) || !TypedText(e).isEmpty())
+        return true;
+    for (const TMoveKey &k : MoveKeys) {
+        if (e->matches(k.Key))
+            return true;
+    }
+    return std::any_of(std::begin(EditKeys), std::end(EditKeys),
+                       [e](QKeySequence::StandardKey Key) { return e->matches(Key); });
+}
+
+// The change a run of edits made, as one: where the first touched text starts, and how much
+// old text gave way to how much new.
+TVxTextChange MergeChanges(const QList<TVxTextChange> &Changes)
+{
+    qsizetype start = Changes.first().Pos;
+    qsizetype end = start + Changes.first().Added;
+    qsizetype delta = Changes.first().Added - Changes.first().Removed;
+    for (qsizetype i = 1; i < Changes.size(); ++i) {
+        const TVxTextChange &c = Changes[i];
+        if (end < c.Pos + c.Removed)
+            end = c.Pos + c.Added;
+        else
+            end += c.Added - c.Removed;
+        start = std::min(start, c.Pos);
+        end = std::max(end, c.Pos + c.Added);
+        delta += c.Added - c.Removed;
+    }
+    return { start, end - start - delta, end - start };
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
+    setAcceptDrops(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    m_layout.setFont(font());
     SetWordWrapEx(true);
 }
 
 TMemo::~TMemo() = default;
 
+QString TMemo::Text() const
+{
+    return m_buffer.text();
+}
+
+void TMemo::SetText(const QString &Value)
+{
+    const TState before = state();
+    const qsizetype oldLength = m_buffer.length();
+    m_preedit.clear();
+    m_layout.setPreedit(0, 0, {}, {});
+    m_buffer.setText(Value);
+    m_layout.clear();
+    m_layout.resetWidest();
+    m_caret = 0;
+    m_anchor = 0;
+    m_goalX = -1;
+    m_top = {};
+    horizontalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT contentsChange(0, int(oldLength), int(m_buffer.length()));
+    notify(before, true);
+}
+
+QString TMemo::textMid(int Pos, int Len) const
+{
+    return m_buffer.mid(Pos, Len);
+}
+
+int TMemo::textLength() const
+{
+    return int(m_buffer.length());
+}
+
+bool TMemo::isEmpty() const
+{
+    return m_buffer.isEmpty();
+}
+
+int TMemo::SelStart() const
+{
+    return int(std::min(m_caret, m_anchor));
+}
+
+void TMemo::SetSelStart(int Value)
+{
+    select(Value, Value);
+}
+
+int TMemo::SelLength() const
+{
+    return int(std::abs(m_caret - m_anchor));
+}
+
+void TMemo::SetSelLength(int Value)
+{
+    const qsizetype start = SelStart();
+    select(start, start + Value);
+}
+
+QString TMemo::SelText() const
+{
+    return m_buffer.mid(SelStart(), SelLength());
+}
+
+void TMemo::SetSelText(const QString &Value)
+{
+    edit(SelStart(), SelLength(), Value, false);
+}
+
+bool TMemo::hasSelection() const
+{
+    return m_caret != m_anchor;
+}
+
+int TMemo::caretPosition() const
+{
+    return int(m_caret);
+}
+
+int TMemo::anchorPosition() const
+{
+    return int(m_anchor);
+}
+
+void TMemo::setCaretPosition(int Pos, bool KeepAnchor)
+{
+    moveCaret(Pos, KeepAnchor);
+}
+
+void TMemo::insertAt(int Pos, const QString &Text)
+{
+    const TState before = state();
+    const qsizetype at = std::clamp<qsizetype>(Pos, 0, m_buffer.length());
+    const bool startsAt = hasSelection() && std::min(m_caret, m_anchor) == at;
+    const TVxTextChange change = replaceRaw(at, 0, Text, false);
+    if (change.Added == 0)
+        return;
+    // The selection's start sat at Pos and stayed there; it follows its text instead.
+    if (startsAt) {
+        qsizetype &start = m_caret < m_anchor ? m_caret : m_anchor;
+        start += change.Added;
+    }
+    notify(before, true);
+}
+
+bool TMemo::Modified() const
+{
+    return m_buffer.isModified();
+}
+
+void TMemo::SetModified(bool Value)
+{
+    const TState before = state();
+    m_buffer.setModified(Value);
+    notify(before, false);
+}
+
+bool TMemo::isReadOnly() const
+{
+    return m_readOnly;
+}
+
+void TMemo::setReadOnly(bool Value)
+{
+    m_readOnly = Value;
+    setAttribute(Qt::WA_InputMethodEnabled, !Value);
+    viewport()->update();
+}
+
 bool TMemo::WordWrapEx() const
 {
-    return lineWrapMode() != QPlainTextEdit::NoWrap;
+    return m_wordWrap;
 }
 
 void TMemo::SetWordWrapEx(bool Value)
 {
-    setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_wordWrap = Value;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    if (Value)
+        horizontalScrollBar()->setValue(0);
+    updateWrapWidth();
+}
+
+bool TMemo::isUndoAvailable() const
+{
+    return m_buffer.isUndoAvailable();
+}
+
+bool TMemo::isRedoAvailable() const
+{
+    return m_buffer.isRedoAvailable();
+}
+
+int TMemo::lineCount() const
+{
+    return int(m_buffer.lineCount());
+}
+
+int TMemo::caretLine() const
+{
+    return int(m_buffer.lineOfPosition(m_caret));
+}
+
+int TMemo::caretColumn() const
+{
+    return int(m_caret - m_buffer.lineStart(m_buffer.lineOfPosition(m_caret)));
+}
+
+bool TMemo::find(const QString &What)
+{
+    if (What.isEmpty())
+        return false;
+    const qsizetype length = m_buffer.length();
+    for (qsizetype at = std::max(m_caret, m_anchor); at + What.size() <= length; at += FindChunk) {
+        // Each piece overlaps the next by the length of the search, so no match falls between.
+        const QString piece = m_buffer.mid(at, FindChunk + What.size() - 1);
+        const qsizetype hit = piece.indexOf(What, 0, Qt::CaseInsensitive);
+        if (hit >= 0) {
+            select(at + hit, at + hit + What.size());
+            ensureCaretVisible();
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect TMemo::characterRect(int Pos) const
+{
+    const qsizetype pos = std::clamp<qsizetype>(Pos, 0, m_buffer.length());
+    const qsizetype line = m_buffer.lineOfPosition(pos);
+    const int column = int(pos - m_buffer.lineStart(line));
+    const TVxMemoRow row { line, m_layout.rowOfColumn(line, column) };
+    const int top = rowTop(row);
+    if (top == std::numeric_limits<int>::min() || top >= viewport()->height()
+        || top + m_layout.lineHeight() <= 0)
+        return {};
+    const QTextLayout *lay = m_layout.layout(line);
+    const QTextLine textLine = lay->lineAt(row.Row);
+    const qreal x = textLine.cursorToX(column);
+    qreal width = QFontMetricsF(font()).averageCharWidth();
+    if (column < m_buffer.lineLength(line))
+        width = textLine.cursorToX(lay->nextCursorPosition(column)) - x;
+    const qreal left = Margin - horizontalScrollBar()->value() + x;
+    return QRectF(left, top, std::max<qreal>(1, width), m_layout.lineHeight()).toAlignedRect();
+}
+
+int TMemo::positionAt(QPoint ViewportPoint) const
+{
+    return int(hitTest(ViewportPoint, QTextLine::CursorBetweenCharacters));
+}
+
+void TMemo::ensureCaretVisible()
+{
+    const TVxMemoRow caret = caretRow();
+    const qsizetype rows = visibleRows();
+    if (caret < m_top) {
+        const bool far = m_layout.rowsBetween(caret, m_top, rows) >= rows;
+        setTop(far ? m_layout.stepRows(caret, -rows / 3) : caret);
+    } else {
+        const qsizetype below = m_layout.rowsBetween(m_top, caret, 2 * rows);
+        if (below >= 2 * rows)
+            setTop(m_layout.stepRows(caret, -rows / 3));
+        else if (below >= rows)
+            setTop(m_layout.stepRows(caret, -(rows - 1)));
+    }
+    if (m_layout.wraps())
+        return;
+    updateScrollBars();
+    QScrollBar *bar = horizontalScrollBar();
+    const int x = int(std::lround(caretX()));
+    const int width = viewport()->width() - 2 * Margin;
+    if (x < bar->value())
+        bar->setValue(x);
+    else if (x >= bar->value() + width)
+        bar->setValue(x - width + 1);
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    const qsizetype line = m_buffer.lineOfPosition(m_caret);
+    const qsizetype lineStart = m_buffer.lineStart(line);
+    const QPoint offset = viewport()->pos();
+    switch (Query) {
+    case Qt::ImEnabled:
+        return isEnabled() && !m_readOnly;
+    case Qt::ImReadOnly:
+        return m_readOnly;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
+        const QRect r = characterRect(int(Query == Qt::ImCursorRectangle ? m_caret : m_anchor));
+        return QRect(r.topLeft() + offset, QSize(1, r.height()));
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(m_caret - lineStart);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp<qsizetype>(m_anchor - lineStart, 0, m_buffer.lineLength(line)));
+    case Qt::ImAbsolutePosition:
+        return int(m_caret);
+    case Qt::ImSurroundingText:
+        return m_buffer.lineText(line);
+    case Qt::ImTextBeforeCursor:
+        return m_buffer.mid(lineStart, m_caret - lineStart);
+    case Qt::ImTextAfterCursor:
+        return m_buffer.mid(m_caret, lineStart + m_buffer.lineLength(line) - m_caret);
+    case Qt::ImCurrentSelection:
+        return SelText();
+    case Qt::ImMaximumTextLength:
+        return std::numeric_limits<int>::max();
+    case Qt::ImHints:
+        return int(inputMethodHints() | Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(Query);
+    }
+}
+
+void TMemo::undo()
+{
+    undoOrRedo(false);
+}
+
+void TMemo::redo()
+{
+    undoOrRedo(true);
+}
+
+void TMemo::cut()
+{
+    if (m_readOnly || !hasSelection())
+        return;
+    copy();
+    removeSelectedText();
+}
+
+void TMemo::copy()
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(SelText());
+}
+
+void TMemo::paste()
+{
+    if (m_readOnly)
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        edit(SelStart(), SelLength(), text, false);
+}
+
+void TMemo::selectAll()
+{
+    select(0, m_buffer.length());
+    userSelected();
+}
+
+void TMemo::removeSelectedText()
+{
+    if (!m_readOnly && hasSelection())
+        edit(SelStart(), SelLength(), {}, false);
+}
+
+TMemo::TState TMemo::state() const
+{
+    return { m_caret, m_anchor, m_buffer.isModified(), m_buffer.isUndoAvailable() };
+}
+
+void TMemo::notify(const TState &Before, bool TextChanged)
+{
+    if (TextChanged)
+        Q_EMIT textChanged();
+    const TState now = state();
+    if (now.Modified != Before.Modified)
+        Q_EMIT modificationChanged(now.Modified);
+    if (now.UndoAvailable != Before.UndoAvailable)
+        Q_EMIT undoAvailable(now.UndoAvailable);
+    if (now.Caret != Before.Caret)
+        Q_EMIT cursorPositionChanged();
+    const bool had = Before.Caret != Before.Anchor;
+    const bool has = now.Caret != now.Anchor;
+    if ((had || has)
+        && (std::min(now.Caret, now.Anchor) != std::min(Before.Caret, Before.Anchor)
+            || std::max(now.Caret, now.Anchor) != std::max(Before.Caret, Before.Anchor)))
+        Q_EMIT selectionChanged();
+    if (had != has)
+        Q_EMIT copyAvailable(has);
+}
+
+TVxTextChange TMemo::replaceRaw(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed)
+{
+    const qsizetype oldLines = m_buffer.lineCount();
+    const TVxTextChange change = m_buffer.replace(Pos, Len, Text, Typed);
+    if (change.Removed != 0 || change.Added != 0)
+        textReplaced(change, oldLines);
+    return change;
+}
+
+void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
+{
+    const qsizetype first = m_buffer.lineOfPosition(Change.Pos);
+    const qsizetype newLast = m_buffer.lineOfPosition(Change.Pos + Change.Added);
+    const qsizetype delta = m_buffer.lineCount() - OldLineCount;
+    m_layout.linesReplaced(first, newLast - delta, newLast);
+    // The window keeps showing the same text when lines above it come or go.
+    if (first < m_top.Line)
+        m_top = { std::max(first, m_top.Line + delta), 0 };
+
+    const auto shift = [&Change](qsizetype P) {
+        if (P <= Change.Pos)
+            return P;
+        if (P < Change.Pos + Change.Removed)
+            return Change.Pos;
+        return P + Change.Added - Change.Removed;
+    };
+    m_caret = shift(m_caret);
+    m_anchor = shift(m_anchor);
+    setTop(m_top);
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT contentsChange(int(Change.Pos), int(Change.Removed), int(Change.Added));
+}
+
+void TMemo::edit(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed)
+{
+    const TState before = state();
+    const TVxTextChange change = replaceRaw(Pos, Len, Text, Typed);
+    if (change.Removed == 0 && change.Added == 0)
+        return;
+    m_caret = change.Pos + change.Added;
+    m_anchor = m_caret;
+    m_goalX = -1;
+    restartBlink();
+    ensureCaretVisible();
+    notify(before, true);
+}
+
+void TMemo::undoOrRedo(bool Redo)
+{
+    if (m_readOnly)
+        return;
+    const TState before = state();
+    const qsizetype oldLines = m_buffer.lineCount();
+    const QList<TVxTextChange> changes = Redo ? m_buffer.redo() : m_buffer.undo();
+    if (changes.isEmpty())
+        return;
+    textReplaced(MergeChanges(changes), oldLines);
+    m_caret = changes.last().Pos + changes.last().Added;
+    m_anchor = m_caret;
+    m_goalX = -1;
+    restartBlink();
+    ensureCaretVisible();
+    notify(before, true);
+}
+
+void TMemo::select(qsizetype Anchor, qsizetype Caret, bool KeepX)
+{
+    const qsizetype length = m_buffer.length();
+    Anchor = std::clamp<qsizetype>(Anchor, 0, length);
+    Caret = std::clamp<qsizetype>(Caret, 0, length);
+    if (!KeepX)
+        m_goalX = -1;
+    if (Anchor == m_anchor && Caret == m_caret)
+        return;
+    const TState before = state();
+    m_anchor = Anchor;
+    m_caret = Caret;
+    m_buffer.breakMerge();
+    restartBlink();
+    notify(before, false);
+}
+
+void TMemo::moveCaret(qsizetype Pos, bool KeepAnchor, bool KeepX)
+{
+    select(KeepAnchor ? m_anchor : Pos, Pos, KeepX);
+}
+
+void TMemo::userSelected()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelText(), QClipboard::Selection);
+}
+
+qsizetype TMemo::nextPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const
+{
+    const qsizetype line = m_buffer.lineOfPosition(Pos);
+    const qsizetype start = m_buffer.lineStart(line);
+    const int column = int(Pos - start);
+    if (column >= m_buffer.lineLength(line))
+        return std::min(Pos + 1, m_buffer.length());
+    return start + m_layout.layout(line)->nextCursorPosition(column, Mode);
+}
+
+qsizetype TMemo::previousPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const
+{
+    const qsizetype line = m_buffer.lineOfPosition(Pos);
+    const qsizetype start = m_buffer.lineStart(line);
+    const int column = int(Pos - start);
+    if (column <= 0)
+        return std::max<qsizetype>(Pos - 1, 0);
+    return start + m_layout.layout(line)->previousCursorPosition(column, Mode);
+}
+
+TVxMemoRow TMemo::caretRow() const
+{
+    const qsizetype line = m_buffer.lineOfPosition(m_caret);
+    return { line, m_layout.rowOfColumn(line, int(m_caret - m_buffer.lineStart(line))) };
+}
+
+qreal TMemo::caretX() const
+{
+    const TVxMemoRow row = caretRow();
+    const int column = int(m_caret - m_buffer.lineStart(row.Line));
+    return m_layout.layout(row.Line)->lineAt(row.Row).cursorToX(column);
+}
+
+qsizetype TMemo::positionInRow(TVxMemoRow Row, qreal X, QTextLine::CursorPosition Mode) const
+{
+    const QTextLine line = m_layout.layout(Row.Line)->lineAt(Row.Row);
+    int column = line.xToCursor(X, Mode);
+    column = std::min(column, m_layout.rowEndColumn(Row.Line, Row.Row));
+    return m_buffer.lineStart(Row.Line) + column;
+}
+
+qsizetype TMemo::hitTest(QPoint ViewportPoint, QTextLine::CursorPosition Mode) const
+{
+    const int lh = m_layout.lineHeight();
+    const qsizetype rows = std::max(0, (ViewportPoint.y() - Margin) / lh);
+    const TVxMemoRow row = m_layout.stepRows(m_top, rows);
+    const qreal x = ViewportPoint.x() - Margin + horizontalScrollBar()->value();
+    return positionInRow(row, x, Mode);
+}
+
+void TMemo::moveRows(qsizetype Count, bool KeepAnchor)
+{
+    const TVxMemoRow from = caretRow();
+    if (m_goalX < 0)
+        m_goalX = caretX();
+    const TVxMemoRow to = m_layout.stepRows(from, Count);
+    qsizetype pos = positionInRow(to, m_goalX, QTextLine::CursorBetweenCharacters);
+    // Past the first or last row the caret goes to the start or end of the text.
+    if (to == from)
+        pos = Count < 0 ? 0 : m_buffer.length();
+    moveCaret(pos, KeepAnchor, true);
+}
+
+void TMemo::selectWordAt(qsizetype Pos)
+{
+    const qsizetype line = m_buffer.lineOfPosition(Pos);
+    const qsizetype start = m_buffer.lineStart(line);
+    const QString text = m_buffer.lineText(line);
+    const int column = int(Pos - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(column);
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0)
+        end = column;
+    finder.setPosition(column);
+    qsizetype begin = finder.isAtBoundary() ? column : finder.toPreviousBoundary();
+    if (begin < 0)
+        begin = column;
+    select(start + begin, start + end);
+}
+
+void TMemo::selectLineAt(qsizetype Pos)
+{
+    const qsizetype line = m_buffer.lineOfPosition(Pos);
+    const qsizetype start = m_buffer.lineStart(line);
+    const bool hasBreak = line + 1 < m_buffer.lineCount();
+    select(start, start + m_buffer.lineLength(line) + (hasBreak ? 1 : 0));
+}
+
+bool TMemo::handleMoveKey(QKeyEvent *e)
+{
+    const auto found = std::find_if(std::begin(MoveKeys), std::end(MoveKeys),
+                                    [e](const TMoveKey &k) { return e->matches(k.Key); });
+    if (found == std::end(MoveKeys))
+        return false;
+    const bool keep = found->Select;
+    const TVxMemoRow row = caretRow();
+    const qsizetype lineStart = m_buffer.lineStart(row.Line);
+    switch (found->Move) {
+    case TMove::NextChar:
+        moveCaret(hasSelection() && !keep ? std::max(m_caret, m_anchor)
+                                          : nextPosition(m_caret, QTextLayout::SkipCharacters),
+                  keep);
+        break;
+    case TMove::PreviousChar:
+        moveCaret(hasSelection() && !keep ? std::min(m_caret, m_anchor)
+                                          : previousPosition(m_caret, QTextLayout::SkipCharacters),
+                  keep);
+        break;
+    case TMove::NextWord:
+        moveCaret(nextPosition(m_caret, QTextLayout::SkipWords), keep);
+        break;
+    case TMove::PreviousWord:
+        moveCaret(previousPosition(m_caret, QTextLayout::SkipWords), keep);
+        break;
+    case TMove::StartOfRow:
+        moveCaret(lineStart + m_layout.layout(row.Line)->lineAt(row.Row).textStart(), keep);
+        break;
+    case TMove::EndOfRow:
+        moveCaret(lineStart + m_layout.rowEndColumn(row.Line, row.Row), keep);
+        break;
+    case TMove::StartOfLine:
+        moveCaret(lineStart, keep);
+        break;
+    case TMove::EndOfLine:
+        moveCaret(lineStart + m_buffer.lineLength(row.Line), keep);
+        break;
+    case TMove::StartOfDocument:
+        moveCaret(0, keep);
+        break;
+    case TMove::EndOfDocument:
+        moveCaret(m_buffer.length(), keep);
+        break;
+    case TMove::NextRow:
+        moveRows(1, keep);
+        break;
+    case TMove::PreviousRow:
+        moveRows(-1, keep);
+        break;
+    case TMove::NextPage:
+    case TMove::PreviousPage: {
+        const qsizetype page = found->Move == TMove::NextPage ? visibleRows() : -visibleRows();
+        scrollRows(page);
+        moveRows(page, keep);
+        break;
+    }
+    }
+    ensureCaretVisible();
+    if (keep)
+        userSelected();
+    return true;
+}
+
+bool TMemo::handleEditKey(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Undo))
+        undo();
+    else if (e->matches(QKeySequence::Redo))
+        redo();
+    else if (e->matches(QKeySequence::Cut))
+        cut();
+    else if (e->matches(QKeySequence::Copy))
+        copy();
+    else if (e->matches(QKeySequence::Paste))
+        paste();
+    else if (e->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier)
+        return true;
+    else if (m_readOnly)
+        return IsEditorKey(e);
+    else if (IsEnterKey(e) || e->matches(QKeySequence::InsertParagraphSeparator)
+             || e->matches(QKeySequence::InsertLineSeparator))
+        edit(SelStart(), SelLength(), u"\n"_s, true);
+    else if (hasSelection()
+             && (e->matches(QKeySequence::Delete) || e->matches(QKeySequence::Backspace)
+                 || e->key() == Qt::Key_Backspace || e->matches(QKeySequence::DeleteStartOfWord)
+                 || e->matches(QKeySequence::DeleteEndOfWord)))
+        removeSelectedText();
+    else if (e->matches(QKeySequence::Delete))
+        erase(m_caret, nextPosition(m_caret, QTextLayout::SkipCharacters));
+    else if (e->matches(QKeySequence::Backspace) || e->key() == Qt::Key_Backspace) {
+        // One code unit back, as editors do (an accent typed after its letter goes alone),
+        // but never half of a surrogate pair.
+        qsizetype from = m_caret - 1;
+        if (from > 0 && m_buffer.at(from).isLowSurrogate()
+            && m_buffer.at(from - 1).isHighSurrogate())
+            --from;
+        erase(from, m_caret);
+    } else if (e->matches(QKeySequence::DeleteStartOfWord))
+        erase(previousPosition(m_caret, QTextLayout::SkipWords), m_caret);
+    else if (e->matches(QKeySequence::DeleteEndOfWord))
+        erase(m_caret, nextPosition(m_caret, QTextLayout::SkipWords));
+    else if (e->matches(QKeySequence::DeleteEndOfLine)) {
+        const qsizetype line = m_buffer.lineOfPosition(m_caret);
+        const qsizetype end = m_buffer.lineStart(line) + m_buffer.lineLength(line);
+        erase(m_caret, end > m_caret ? end : end + 1);
+    } else if (e->matches(QKeySequence::DeleteCompleteLine)) {
+        selectLineAt(m_caret);
+        removeSelectedText();
+    } else
+        return false;
+    return true;
+}
+
+void TMemo::erase(qsizetype From, qsizetype To)
+{
+    From = std::max<qsizetype>(From, 0);
+    if (To > From)
+        edit(From, To - From, {}, false);
+}
+
+int TMemo::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - Margin) / m_layout.lineHeight());
+}
+
+int TMemo::rowTop(TVxMemoRow Row) const
+{
+    // Rows further away than this are off the window whatever their exact distance.
+    const qsizetype limit = qsizetype(visibleRows()) + 2;
+    const qsizetype rows = Row < m_top ? -m_layout.rowsBetween(Row, m_top, limit)
+                                       : m_layout.rowsBetween(m_top, Row, limit);
+    if (std::abs(rows) >= limit)
+        return std::numeric_limits<int>::min();
+    return Margin + int(rows) * m_layout.lineHeight();
+}
+
+void TMemo::setTop(TVxMemoRow Top)
+{
+    Top.Line = std::clamp<qsizetype>(Top.Line, 0, m_buffer.lineCount() - 1);
+    Top.Row = std::clamp(Top.Row, 0, m_layout.rowCount(Top.Line) - 1);
+    if (Top == m_top && verticalScrollBar()->value() == Top.Line)
+        return;
+    m_top = Top;
+    m_syncingBars = true;
+    verticalScrollBar()->setValue(int(Top.Line));
+    m_syncingBars = false;
+    viewport()->update();
+}
+
+void TMemo::scrollRows(qsizetype Count)
+{
+    TVxMemoRow top = m_layout.stepRows(m_top, Count);
+    // Scrolling down stops once the last row is at the bottom of the window.
+    if (Count > 0) {
+        const TVxMemoRow bottomTop = m_layout.stepRows(m_layout.lastRow(), -(visibleRows() - 1));
+        top = std::max(m_top, std::min(top, bottomTop));
+    }
+    setTop(top);
+}
+
+void TMemo::updateScrollBars()
+{
+    m_syncingBars = true;
+    QScrollBar *vbar = verticalScrollBar();
+    vbar->setRange(0, int(m_buffer.lineCount() - 1));
+    vbar->setPageStep(visibleRows());
+    vbar->setSingleStep(1);
+    vbar->setValue(int(m_top.Line));
+    QScrollBar *hbar = horizontalScrollBar();
+    const int width = viewport()->width();
+    m_barWidest = m_layout.widestRow();
+    if (m_layout.wraps())
+        hbar->setRange(0, 0);
+    else
+        hbar->setRange(0, std::max(0, int(std::ceil(m_barWidest)) + 2 * Margin - width));
+    hbar->setPageStep(std::max(1, width));
+    hbar->setSingleStep(std::max(1, int(QFontMetricsF(font()).averageCharWidth() * 2)));
+    m_syncingBars = false;
+}
+
+void TMemo::updateWrapWidth()
+{
+    const int width = viewport()->width() - 2 * Margin;
+    m_layout.setWrapWidth(m_wordWrap ? std::max(Margin * 4, width) : 0);
+    setTop(m_top);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TMemo::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash >= 2)
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+    viewport()->update();
+}
+
+void TMemo::dragTo(QPoint ViewportPoint)
+{
+    m_dragPoint = ViewportPoint;
+    const QRect area = viewport()->rect();
+    if (area.contains(ViewportPoint))
+        m_dragTimer.stop();
+    else if (!m_dragTimer.isActive())
+        m_dragTimer.start(DragScrollInterval, this);
+    const QPoint inside(std::clamp(ViewportPoint.x(), area.left(), area.right()),
+                        std::clamp(ViewportPoint.y(), area.top(), area.bottom()));
+    moveCaret(hitTest(inside, QTextLine::CursorBetweenCharacters), true);
+}
+
+void TMemo::commitPreedit()
+{
+    if (m_preedit.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    // An input method that did not answer leaves nothing half-typed on screen.
+    if (!m_preedit.isEmpty()) {
+        m_preedit.clear();
+        m_layout.setPreedit(0, 0, {}, {});
+        viewport()->update();
+    }
+}
+
+bool TMemo::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Keys the editor handles itself win over the window's shortcuts, as in any text field.
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (IsEditorKey(key)) {
+            e->accept();
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyPress) {
+        // Tab types a tab here; it never moves the focus on.
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Tab
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void TMemo::paintEvent(QPaintEvent *e)
+{
+    Q_UNUSED(e)
+    QPainter painter(viewport());
+    const QPalette pal = palette();
+    const QRect area = viewport()->rect();
+    painter.fillRect(area, pal.brush(QPalette::Base));
+
+    // The selection stays visible without the focus: the spoken word is selected in an
+    // editor the user is not typing in.
+    const bool focused = hasFocus();
+    QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+        : focused                             ? QPalette::Active
+                                              : QPalette::Inactive;
+    if (pal.color(group, QPalette::Highlight) == pal.color(group, QPalette::Base))
+        group = QPalette::Active;
+    QTextCharFormat selected;
+    selected.setBackground(pal.brush(group, QPalette::Highlight));
+    selected.setForeground(pal.brush(group, QPalette::HighlightedText));
+    painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+
+    const qsizetype selStart = std::min(m_caret, m_anchor);
+    const qsizetype selEnd = std::max(m_caret, m_anchor);
+    const qsizetype caretLine = m_buffer.lineOfPosition(m_caret);
+    const bool drawCaret = focused && m_caretShown && isEnabled();
+    const int caretWidth = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth));
+    const int lh = m_layout.lineHeight();
+    const qreal left = Margin - horizontalScrollBar()->value();
+    const qreal breakWidth = QFontMetricsF(font()).horizontalAdvance(u' ');
+    const int preeditLength = int(m_preedit.size());
+    const int caretColumn = int(m_caret - m_buffer.lineStart(caretLine));
+
+    qreal y = Margin - qreal(m_top.Row) * lh;
+    qsizetype line = m_top.Line;
+    for (; line < m_buffer.lineCount() && y < area.height(); ++line) {
+        QTextLayout *lay = m_layout.layout(line);
+        const qsizetype start = m_buffer.lineStart(line);
+        const qsizetype end = start + m_buffer.lineLength(line);
+        QList<QTextLayout::FormatRange> selections;
+        if (selStart < end && selEnd > start) {
+            int from = int(std::max(selStart, start) - start);
+            int to = int(std::min(selEnd, end) - start);
+            // The text being composed sits inside the line and pushes what follows.
+            if (line == caretLine && preeditLength > 0) {
+                from += from >= caretColumn ? preeditLength : 0;
+                to += to > caretColumn ? preeditLength : 0;
+            }
+            selections.append({ from, to - from, selected });
+        }
+        lay->draw(&painter, QPointF(left, y), selections);
+        // A selected line break shows as a space's width after the line.
+        if (selStart <= end && selEnd > end) {
+            const QTextLine last = lay->lineAt(lay->lineCount() - 1);
+            painter.fillRect(QRectF(left + last.naturalTextWidth(), y + last.y(), breakWidth, lh),
+                             selected.background());
+        }
+        if (line == caretLine && drawCaret)
+            lay->drawCursor(&painter, QPointF(left, y), caretColumn + m_preeditCursor, caretWidth);
+        y += qreal(m_layout.rowCount(line)) * lh;
+    }
+    m_layout.keepOnly(std::min(m_top.Line, caretLine) - KeptLines, line + KeptLines);
+    if (!m_layout.wraps() && m_layout.widestRow() > m_barWidest)
+        updateScrollBars();
+}
+
+void TMemo::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateWrapWidth();
+}
+
+void TMemo::keyPressEvent(QKeyEvent *e)
+{
+    if (handleMoveKey(e) || handleEditKey(e)) {
+        e->accept();
+        return;
+    }
+    const QString text = TypedText(e);
+    if (text.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    if (!m_readOnly)
+        edit(SelStart(), SelLength(), text, true);
+    e->accept();
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (m_readOnly) {
+        e->ignore();
+        return;
+    }
+    const TState before = state();
+    bool changed = false;
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        m_buffer.beginGroup();
+        if (hasSelection())
+            changed |= replaceRaw(SelStart(), SelLength(), {}, false).Removed > 0;
+        const qsizetype from
+            = std::clamp<qsizetype>(m_caret + e->replacementStart(), 0, m_buffer.length());
+        const TVxTextChange change
+            = replaceRaw(from, e->replacementLength(), e->commitString(), false);
+        m_buffer.endGroup();
+        if (change.Removed > 0 || change.Added > 0) {
+            changed = true;
+            m_caret = change.Pos + change.Added;
+            m_anchor = m_caret;
+        }
+    }
+
+    m_preedit = e->preeditString();
+    m_preeditCursor = 0;
+    const qsizetype line = m_buffer.lineOfPosition(m_caret);
+    const int column = int(m_caret - m_buffer.lineStart(line));
+    QList<QTextLayout::FormatRange> formats;
+    for (const QInputMethodEvent::Attribute &a : e->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = a.start;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (format.isValid())
+                formats.append({ column + a.start, a.length, format });
+        }
+    }
+    if (m_preedit.isEmpty())
+        m_preeditCursor = 0;
+    m_layout.setPreedit(line, column, m_preedit, formats);
+    m_goalX = -1;
+    restartBlink();
+    ensureCaretVisible();
+    e->accept();
+    notify(before, changed);
+}
+
+void TMemo::mousePressEvent(QMouseEvent *e)
+{
+    commitPreedit();
+    const QPoint point = e->position().toPoint();
+    const qsizetype pos = positionAt(point);
+    if (e->button() == Qt::LeftButton) {
+        const bool tripleClick = m_doubleClickTime.isValid()
+            && m_doubleClickTime.elapsed()
+                < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+            && (point - m_doubleClickPoint).manhattanLength()
+                < QGuiApplication::styleHints()->startDragDistance();
+        m_doubleClickTime.invalidate();
+        if (tripleClick) {
+            selectLineAt(pos);
+            userSelected();
+        } else {
+            moveCaret(pos, e->modifiers() & Qt::ShiftModifier);
+            m_dragging = true;
+        }
+        e->accept();
+    } else if (e->button() == Qt::MiddleButton) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!m_readOnly && clipboard->supportsSelection()) {
+            const QString text = clipboard->text(QClipboard::Selection);
+            if (!text.isEmpty()) {
+                moveCaret(pos, false);
+                edit(pos, 0, text, false);
+            }
+        }
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_dragging && (e->buttons() & Qt::LeftButton)) {
+        dragTo(e->position().toPoint());
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        m_dragTimer.stop();
+        userSelected();
+    }
+    e->accept();
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const QPoint point = e->position().toPoint();
+    m_dragging = false;
+    selectWordAt(hitTest(point, QTextLine::CursorOnCharacter));
+    userSelected();
+    m_doubleClickTime.start();
+    m_doubleClickPoint = point;
+    e->accept();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    const bool editable = !m_readOnly;
+    const auto add = [&menu, this](const QString &Caption, QKeySequence::StandardKey Key,
+                                   bool Enabled, void (TMemo::*Slot)()) {
+        QAction *action = menu.addAction(Caption, QKeySequence(Key), this, Slot);
+        action->setEnabled(Enabled);
+    };
+    add(tr("&Undo"), QKeySequence::Undo, editable && isUndoAvailable(), &TMemo::undo);
+    add(tr("&Redo"), QKeySequence::Redo, editable && isRedoAvailable(), &TMemo::redo);
+    menu.addSeparator();
+    add(tr("Cu&t"), QKeySequence::Cut, editable && hasSelection(), &TMemo::cut);
+    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &TMemo::copy);
+    add(tr("&Paste"), QKeySequence::Paste,
+        editable && !QGuiApplication::clipboard()->text().isEmpty(), &TMemo::paste);
+    add(tr("Delete"), QKeySequence::Delete, editable && hasSelection(), &TMemo::removeSelectedText);
+    menu.addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, !isEmpty(), &TMemo::selectAll);
+    menu.exec(e->globalPos());
+}
+
+void TMemo::focusInEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+}
+
+void TMemo::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    m_blinkTimer.stop();
+    viewport()->update();
+}
+
+void TMemo::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    switch (e->type()) {
+    case QEvent::FontChange:
+        m_layout.setFont(font());
+        updateWrapWidth();
+        break;
+    case QEvent::StyleChange:
+        updateWrapWidth();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ActivationChange:
+    case QEvent::EnabledChange:
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMemo::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == m_blinkTimer.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update();
+    } else if (e->timerId() == m_dragTimer.timerId()) {
+        const QRect area = viewport()->rect();
+        if (m_dragPoint.y() < area.top())
+            scrollRows(-1);
+        else if (m_dragPoint.y() > area.bottom())
+            scrollRows(1);
+        QScrollBar *hbar = horizontalScrollBar();
+        if (m_dragPoint.x() < area.left())
+            hbar->setValue(hbar->value() - hbar->singleStep());
+        else if (m_dragPoint.x() > area.right())
+            hbar->setValue(hbar->value() + hbar->singleStep());
+        dragTo(m_dragPoint);
+    } else {
+        QAbstractScrollArea::timerEvent(e);
+    }
+}
+
+void TMemo::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx)
+    if (!m_syncingBars && dy != 0)
+        m_top = { verticalScrollBar()->value(), 0 };
+    viewport()->update();
+}
+
+void TMemo::wheelEvent(QWheelEvent *e)
+{
+    const QPoint delta = e->angleDelta();
+    if (std::abs(delta.x()) > std::abs(delta.y()) || (e->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(e);
+        return;
+    }
+    m_wheelRemainder += delta.y();
+    const int steps = m_wheelRemainder / 120;
+    m_wheelRemainder -= steps * 120;
+    if (steps != 0)
+        scrollRows(-qsizetype(steps) * QApplication::wheelScrollLines());
+    e->accept();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "VxMemoLayout.h"
 #include "VxTextBuffer.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPoint>
 
 #include <memory>
 
@@ -47,7 +51,9 @@ public:
     [[nodiscard]] int anchorPosition() const;
     void setCaretPosition(int Pos, bool KeepAnchor = false);
 
-    // Inserts Text at Pos as one undo step; a selection or caret after Pos moves with its text.
+    // Inserts Text at Pos as one undo step. A caret after Pos moves with its text; a caret
+    // exactly at Pos stays before the new text. A selection keeps its own text: one starting
+    // at or after Pos moves behind the new text, one running across Pos takes the new text in.
     void insertAt(int Pos, const QString &Text);
 
     [[nodiscard]] bool Modified() const;
@@ -113,4 +119,73 @@ protected:
     void changeEvent(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *e) override;
+
+private:
+    // What the change signals compare against.
+    struct TState
+    {
+        qsizetype Caret = 0;
+        qsizetype Anchor = 0;
+        bool Modified = false;
+        bool UndoAvailable = false;
+    };
+
+    [[nodiscard]] TState state() const;
+    void notify(const TState &Before, bool TextChanged);
+    TVxTextChange replaceRaw(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed);
+    void textReplaced(const TVxTextChange &Change, qsizetype OldLineCount);
+    void edit(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed);
+    void erase(qsizetype From, qsizetype To);
+    void undoOrRedo(bool Redo);
+    void select(qsizetype Anchor, qsizetype Caret, bool KeepX = false);
+    void moveCaret(qsizetype Pos, bool KeepAnchor, bool KeepX = false);
+    void userSelected();
+    bool handleMoveKey(QKeyEvent *e);
+    bool handleEditKey(QKeyEvent *e);
+
+    [[nodiscard]] qsizetype nextPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const;
+    [[nodiscard]] qsizetype previousPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const;
+    [[nodiscard]] TVxMemoRow caretRow() const;
+    [[nodiscard]] qreal caretX() const;
+    [[nodiscard]] qsizetype positionInRow(TVxMemoRow Row, qreal X,
+                                          QTextLine::CursorPosition Mode) const;
+    [[nodiscard]] qsizetype hitTest(QPoint ViewportPoint, QTextLine::CursorPosition Mode) const;
+    void moveRows(qsizetype Count, bool KeepAnchor);
+    void selectWordAt(qsizetype Pos);
+    void selectLineAt(qsizetype Pos);
+
+    [[nodiscard]] int visibleRows() const;
+    // The row's top in the viewport; INT_MIN when it is far off the window.
+    [[nodiscard]] int rowTop(TVxMemoRow Row) const;
+    void setTop(TVxMemoRow Top);
+    void scrollRows(qsizetype Count);
+    void updateScrollBars();
+    void updateWrapWidth();
+    void restartBlink();
+    void dragTo(QPoint ViewportPoint);
+    void commitPreedit();
+
+    TVxTextBuffer m_buffer;
+    // Layouts are made while painting and measuring, which do not change the text.
+    mutable TVxMemoLayout m_layout { m_buffer };
+    qsizetype m_caret = 0;
+    qsizetype m_anchor = 0;
+    TVxMemoRow m_top;
+    // The x the caret keeps while it moves up and down; negative when it takes its own.
+    qreal m_goalX = -1;
+    bool m_readOnly = false;
+    bool m_wordWrap = true;
+    bool m_caretShown = true;
+    bool m_syncingBars = false;
+    qreal m_barWidest = 0;
+    int m_wheelRemainder = 0;
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QBasicTimer m_blinkTimer;
+    QBasicTimer m_dragTimer;
+    QPoint m_dragPoint;
+    bool m_dragging = false;
+    QElapsedTimer m_doubleClickTime;
+    QPoint m_doubleClickPoint;
 };
