@@ -1,5 +1,7 @@
 #include "VxMemo.h"
 
+#include "VxMemoAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -172,6 +174,7 @@ TMemo::TMemo(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     m_layout.setFont(font());
     SetWordWrapEx(true);
+    InstallMemoAccessibility(this);
 }
 
 TMemo::~TMemo() = default;
