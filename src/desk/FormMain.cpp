@@ -35,11 +35,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QStatusTipEvent>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -241,10 +239,10 @@ QMenu *NewMenu(QWidget *Owner, const QString &Name, const QString &Title = {},
     return menu;
 }
 
-// The text editor that has the focus, when it is one.
-QPlainTextEdit *FocusedMemo()
+// The document editor that has the focus, when it is one.
+TMemo *FocusedMemo()
 {
-    return qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    return qobject_cast<TMemo *>(QApplication::focusWidget());
 }
 
 } // namespace
@@ -811,7 +809,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::EditAction(QAction *Sender)
 {
-    if (QPlainTextEdit *memo = FocusedMemo()) {
+    if (TMemo *memo = FocusedMemo()) {
         if (Sender == actEditUndo)
             memo->undo();
         else if (Sender == actEditCut)
@@ -821,17 +819,15 @@ void TfrmMain::EditAction(QAction *Sender)
         else if (Sender == actEditPaste)
             memo->paste();
         else if (Sender == actEditDel)
-            memo->textCursor().removeSelectedText();
+            memo->removeSelectedText();
         else if (Sender == actEditSelAll)
             memo->selectAll();
         else if (Sender == actEditFind) {
-            QString what = memo->textCursor().selectedText();
+            QString what = memo->SelText();
             if (!InputQueryStr(u"Find what:"_s, what) || what.isEmpty())
                 return;
             if (!memo->find(what)) {
-                QTextCursor cursor = memo->textCursor();
-                cursor.movePosition(QTextCursor::Start);
-                memo->setTextCursor(cursor);
+                memo->SetSelStart(0);
                 if (!memo->find(what))
                     MsgInfo(u"Cannot find \"%1\""_s.arg(what), MB_OK | MB_ICONINFORMATION);
             }
@@ -882,7 +878,7 @@ void TfrmMain::AppEvntsIdle()
         const bool clip = m_clipHasText;
         const bool s4 = msMain->CurEngineVer() == sapi4;
         const bool s5 = msMain->CurEngineVer() == sapi5;
-        const bool sel = has && idle && ed && ed->textCursor().hasSelection();
+        const bool sel = has && idle && ed && ed->hasSelection();
         const bool tags = has && s4 && i != mnSpkIdx;
 
         pcMain->setVisible(has);
@@ -897,11 +893,9 @@ void TfrmMain::AppEvntsIdle()
         for (QMenu *menu : { miVoc, miVoc2, miVoc3 })
             menu->setEnabled(idle);
         if (has && ed) {
-            const QTextCursor cursor = ed->textCursor();
             staMain->SetPanelText(
-                2,
-                u"Ln %1, Col %2"_s.arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
-            staMain->SetPanelText(3, u"Lines %1"_s.arg(ed->blockCount()));
+                2, u"Ln %1, Col %2"_s.arg(ed->caretLine() + 1).arg(ed->caretColumn() + 1));
+            staMain->SetPanelText(3, u"Lines %1"_s.arg(ed->lineCount()));
         } else {
             staMain->SetPanelText(2, QString());
             staMain->SetPanelText(3, QString());
@@ -937,16 +931,16 @@ void TfrmMain::AppEvntsIdle()
         actSpchDefPit->setEnabled(idle && s4);
 
         // The standard edit actions follow the focused editor.
-        QPlainTextEdit *memo = FocusedMemo();
+        TMemo *memo = FocusedMemo();
         const bool writable = memo && !memo->isReadOnly();
-        const bool selected = memo && memo->textCursor().hasSelection();
-        actEditUndo->setEnabled(writable && memo->document()->isUndoAvailable());
+        const bool selected = memo && memo->hasSelection();
+        actEditUndo->setEnabled(writable && memo->isUndoAvailable());
         actEditCut->setEnabled(writable && selected);
         actEditCopy->setEnabled(selected);
         actEditPaste->setEnabled(writable && clip);
         actEditDel->setEnabled(writable && selected);
-        actEditSelAll->setEnabled(memo && !memo->document()->isEmpty());
-        actEditFind->setEnabled(memo && !memo->document()->isEmpty());
+        actEditSelAll->setEnabled(memo && !memo->isEmpty());
+        actEditFind->setEnabled(memo && !memo->isEmpty());
     } catch (...) {
         // A failed pass leaves the states set before the failure; the next pass tries again.
     }

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -64,18 +63,17 @@ void ReadPart(TfrmMain &W, bool Selection, int Mode)
     TMemo *editor = W.CurEditor();
     if (!editor)
         return;
-    const QTextCursor cursor = editor->textCursor();
-    W.mnPartStartPos = cursor.selectionStart();
-    const QString text = editor->toPlainText();
-    W.TextToX(Selection ? text.mid(W.mnPartStartPos, cursor.selectionEnd() - W.mnPartStartPos)
-                        : text.mid(W.mnPartStartPos),
+    W.mnPartStartPos = editor->SelStart();
+    W.TextToX(Selection
+                  ? editor->SelText()
+                  : editor->textMid(W.mnPartStartPos, editor->textLength() - W.mnPartStartPos),
               rtPart, Mode, false);
 }
 
 void ReadDocument(TfrmMain &W, int Mode)
 {
     if (TMemo *editor = W.CurEditor())
-        W.TextToX(editor->toPlainText(), rtDoc, Mode, false);
+        W.TextToX(editor->Text(), rtDoc, Mode, false);
 }
 
 } // namespace
@@ -180,7 +178,7 @@ void TfrmMain::MoveDocument(int Step)
     pcMainChange();
     if (r == rtDoc) {
         if (TMemo *editor = CurEditor())
-            TextToX(editor->toPlainText(), rtDoc, mode, false);
+            TextToX(editor->Text(), rtDoc, mode, false);
     }
 }
 
@@ -199,15 +197,11 @@ void TfrmMain::InsertCtrlTag(int nTag)
     TMemo *editor = CurEditor();
     if (!editor)
         return;
-    const int p = editor->textCursor().selectionStart();
-    // Through a cursor on the document, so the insertion is one step of the editor's undo.
-    QTextCursor insert(editor->document());
-    insert.setPosition(p);
-    insert.insertText(CtrlTagText(nTag));
-    QTextCursor caret = editor->textCursor();
-    caret.setPosition(p);
-    editor->setTextCursor(caret);
-    editor->document()->setModified(true);
+    const int p = editor->SelStart();
+    // Inserted beside the selection, not over it, as one step of the editor's undo.
+    editor->insertAt(p, CtrlTagText(nTag));
+    editor->SetSelStart(p);
+    editor->SetModified(true);
 }
 
 void TfrmMain::actSpchShortPauseExecute()

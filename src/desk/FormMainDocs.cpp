@@ -63,7 +63,7 @@ bool TfrmMain::IsUntitled(int i) const
 bool TfrmMain::IsMdf(int i) const
 {
     const TMemo *editor = GetEditor(i);
-    return editor && editor->document()->isModified();
+    return editor && editor->Modified();
 }
 
 bool TfrmMain::IsReadDoc(int i) const
@@ -74,7 +74,7 @@ bool TfrmMain::IsReadDoc(int i) const
 void TfrmMain::SetMdf(int i, bool bModified)
 {
     if (TMemo *editor = GetEditor(i))
-        editor->document()->setModified(bModified);
+        editor->SetModified(bModified);
 }
 
 int TfrmMain::MdfCnt() const
@@ -170,20 +170,14 @@ bool TfrmMain::AddDoc(const QString &sFn)
             [this, editor](QPoint Pos) { pmMmo->popup(editor->mapToGlobal(Pos)); });
     SetEditorColor(editor, EditorColor());
     SetEditorFont(editor);
-    if (!doc.text.isEmpty())
-        editor->setPlainText(doc.text);
-    editor->document()->setModified(false);
+    editor->SetText(doc.text);
 
     pcMain->addTab(page, ExtractFileNameOnly(sFn));
     SetTabImage(DocCnt() - 1, 0);
 
-    editor->setTabChangesFocus(false);
-    // Files dropped on an editor go to the window, which opens them, instead of their names
-    // being typed into the text.
-    editor->setAcceptDrops(false);
     editor->SetWordWrapEx(actEditWordWrap->isChecked());
     // Connected after loading: only the user's changes mark the tab.
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { EditorChange(editor); });
+    connect(editor, &TMemo::textChanged, this, [this, editor] { EditorChange(editor); });
     return true;
 }
 
@@ -218,7 +212,7 @@ bool TfrmMain::DoSave(int i)
     const TMemo *editor = GetEditor(i);
     const auto encoding
         = static_cast<TDocEncoding>(pcMain->widget(i)->property(EncodingProperty).toInt());
-    if (!SaveDocText(editor->toPlainText(), mssDocs.at(i), encoding)) {
+    if (!SaveDocText(editor->Text(), mssDocs.at(i), encoding)) {
         MsgErrorFmt(u"Can not save \"%s\"!"_s, mssDocs.at(i));
         return false;
     }

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryFile>
-#include <QTextCursor>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -251,7 +250,7 @@ void TfrmMain::ContinueReading(int nRequest)
         return;
     if (!mbUserStop) {
         if (TMemo *editor = CurEditor())
-            TextToX(editor->toPlainText(), rtDoc, mnReadMode, false);
+            TextToX(editor->Text(), rtDoc, mnReadMode, false);
     }
     // Nothing was started (stopped meanwhile, an empty document, a cancelled file name).
     if (nRequest == m_nRequest)
@@ -294,9 +293,8 @@ void TfrmMain::RestoreSpokenEditor()
     if (TMemo *editor = GetEditor(mnSpkIdx)) {
         SetEditorColor(editor, EditorColor());
         editor->setReadOnly(false);
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        editor->setTextCursor(cursor);
+        editor->SetSelStart(editor->SelStart());
+        editor->ensureCaretVisible();
     }
 }
 
@@ -361,12 +359,11 @@ void TfrmMain::tmrWordTimer()
             return;
         const int inText = m_spoken.TextPosition(position);
         const int start = mReadType == rtPart ? mnPartStartPos : 0;
-        const int last = std::max(0, editor->document()->characterCount() - 1);
+        const int last = editor->textLength();
         const int caret = std::min(start + inText, last);
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(caret);
-        cursor.setPosition(std::min(caret + 1, last), QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
+        editor->SetSelStart(caret);
+        editor->SetSelLength(std::min(caret + 1, last) - caret);
+        editor->ensureCaretVisible();
         const int percent = prgMain->value() * 100 / std::max(1, prgMain->maximum());
         // A part counts within the part: the length and percentage are the part's.
         Status(u"Word Position: %1/%2 (%3%)"_s.arg(mReadType == rtPart ? inText : caret)

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTextCursor>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -124,7 +123,6 @@ void DeskFixture::chooseInFileDialog(const QString &FileName)
 
 void typeText(TMemo *Editor, const QString &Text)
 {
-    QTextCursor cursor = Editor->textCursor();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(Text);
+    Editor->selectAll();
+    Editor->SetSelText(Text);
 }

@@ -5,11 +5,18 @@
 #include "VxPageControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QStringEncoder>
 #include <QTabBar>
-#include <QTextCursor>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,14 +28,12 @@ namespace {
 void typeInto(TfrmMain &Window, int Doc, const QString &Text)
 {
     TMemo *editor = Window.GetEditor(Doc);
-    QTextCursor cursor = editor->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(Text);
+    editor->insertAt(editor->textLength(), Text);
 }
 
 QString editorText(TfrmMain &Window, int Doc)
 {
-    return Window.GetEditor(Doc)->toPlainText();
+    return Window.GetEditor(Doc)->Text();
 }
 
 } // namespace
@@ -254,6 +259,82 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "\0a\0\r\0\n\0b\0\xE9\0\r\0\n",
                                                  16) }),
     CaseName());
+
+struct TExactCase
+{
+    const char *name;
+    QStringConverter::Encoding encoding;
+    bool mark;
+    QString file;
+    QString saved;
+};
+
+class ExactText : public ::testing::TestWithParam<TExactCase>
+{
+};
+
+// Non-breaking spaces, line separators and tabs are the user's text: a document opened, edited
+// and saved keeps every one of them, and only its line breaks take the saved CR LF form.
+TEST_P(ExactText, OpenedEditedAndSavedKeepsEveryCharacter)
+{
+    const TExactCase &c = GetParam();
+    auto encode = [&c](const QString &Text) {
+        QStringEncoder encoder(c.encoding,
+                               c.mark ? QStringConverter::Flag::WriteBom
+                                      : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(Text));
+    };
+    DeskFixture fx;
+    const QString file = fx.writeFile(u"doc.txt"_s, encode(c.file));
+    TfrmMain &w = fx.open({ file });
+    TMemo *editor = w.GetEditor(0);
+    editor->SetSelStart(2);
+    QTest::keyClick(editor, Qt::Key_X);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ASSERT_TRUE(w.IsMdf(0));
+    w.actFileSave->trigger();
+    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_EQ(fx.readFile(file), encode(c.saved));
+}
+
+const QString ExactCrLf = u"Caf\u00e9\u00a0au lait\tcold\u2028next line\r\n"
+                          u"\tindented\u00a0\u00a0twice\r\n\r\n\u2028\tlast\r\n"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExactText,
+    ::testing::Values(
+        TExactCase { "Utf8", QStringConverter::Utf8, false, ExactCrLf, ExactCrLf },
+        TExactCase { "Utf8Mark", QStringConverter::Utf8, true, ExactCrLf, ExactCrLf },
+        TExactCase { "Utf16LE", QStringConverter::Utf16LE, true, ExactCrLf, ExactCrLf },
+        TExactCase { "Utf16BE", QStringConverter::Utf16BE, true, ExactCrLf, ExactCrLf },
+        TExactCase { "LfSavedAsCrLf", QStringConverter::Utf8, false, u"a\u00a0b\tc\u2028d\ne\n"_s,
+                     u"a\u00a0b\tc\u2028d\r\ne\r\n"_s }),
+    CaseName());
+
+// A file dropped on a document's editor reaches the window, which opens it, instead of its
+// name being typed into the text.
+TEST(Documents, AFileDroppedOnAnEditorOpensAsADocument)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "first");
+    const QString b = fx.writeFile(u"b.txt"_s, "second");
+    TfrmMain &w = fx.open({ a });
+    w.resize(600, 400);
+    w.show();
+    TMemo *editor = w.GetEditor(0);
+    QWindow *window = w.windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint at = editor->viewport()->mapTo(&w, editor->viewport()->rect().center());
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(b) });
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    EXPECT_EQ(w.mssDocs, (QStringList { a, b }));
+    EXPECT_EQ(editorText(w, 0), u"first"_s);
+    EXPECT_FALSE(w.IsMdf(0));
+}
 
 struct TLineBreakCase
 {

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +96,7 @@ TEST(SaveQuestions, CancelledSaveDialogKeepsTheWindowAndTheText)
     EXPECT_EQ(w.DocCnt(), 1);
     EXPECT_TRUE(w.IsUntitled(0));
     EXPECT_TRUE(w.IsMdf(0));
-    EXPECT_EQ(w.GetEditor(0)->toPlainText(), u"precious words"_s);
+    EXPECT_EQ(w.GetEditor(0)->Text(), u"precious words"_s);
 }
 
 TEST(SaveQuestions, FailedWriteIsReportedAndKeepsTheWindowOpen)

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
-#include <QTextCursor>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -39,7 +38,7 @@ QList<int> CaretAtEachWord(TfrmMain &W, QAction *Command, TReadType ReadType = r
     QObject context;
     QObject::connect(msMain, &TVxSpeech::OnWord, &context, [&W, &carets] {
         W.tmrWordTimer();
-        const int at = W.CurEditor()->textCursor().selectionStart();
+        const int at = W.CurEditor()->SelStart();
         if (carets.isEmpty() || carets.last() != at)
             carets.append(at);
     });
@@ -127,25 +126,21 @@ TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
     TfrmMain &w = fx.openTexts({ u"Part.txt"_s }, { u"alpha beta\ngamma delta"_s });
     ASSERT_TRUE(fx.selectVoice(sapi5));
     TMemo *editor = w.CurEditor();
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(6);
-    editor->setTextCursor(cursor);
+    editor->SetSelStart(6);
     // The caret follows from the part's start in the document.
     EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTSPos, rtPart), (QList<int> { 6, 11, 17 }));
     EXPECT_EQ(w.mnPartStartPos, 6);
     EXPECT_EQ(msMain->Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
 
-    cursor.setPosition(8);
-    cursor.setPosition(14, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    editor->SetSelStart(8);
+    editor->SetSelLength(6);
     w.actSpchTTSSel->trigger();
     EXPECT_EQ(w.mnPartStartPos, 8);
     EXPECT_EQ(msMain->Text(), (QStringList { u"ta"_s, u"gam"_s }));
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 
     // The caret at the end reads nothing; only the start is noted.
-    cursor.movePosition(QTextCursor::End);
-    editor->setTextCursor(cursor);
+    editor->SetSelStart(editor->textLength());
     w.actSpchTTSPos->trigger();
     EXPECT_TRUE(Idle(w));
     EXPECT_EQ(w.mnPartStartPos, 22);
@@ -346,7 +341,7 @@ TEST(SpeakingRoad, TheWindowGoesWhileReading)
             if (!fx.selectVoice(family))
                 continue;
             fx.useOutputFolder();
-            w.TextToX(w.CurEditor()->toPlainText(), rtDoc, mode, false);
+            w.TextToX(w.CurEditor()->Text(), rtDoc, mode, false);
             fx.destroyWindow();
             QStringList docs;
             AppConfig->ReadStrings(u"Documents"_s, &docs);

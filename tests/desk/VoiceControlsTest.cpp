@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -130,20 +129,18 @@ TEST(SpeechCommands, ControlTagsGoInAtTheCaretAndCanBeUndone)
     };
     TMemo *editor = w.CurEditor();
     for (const TTagCase &c : cases) {
-        QTextCursor cursor = editor->textCursor();
         // A selection is not replaced: its text follows the tag.
-        cursor.setPosition(4);
-        cursor.setPosition(8, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
-        editor->document()->setModified(false);
+        editor->SetSelStart(4);
+        editor->SetSelLength(4);
+        editor->SetModified(false);
         // The handlers run whatever the idle update would allow.
         ((w).*(c.action))->setEnabled(true);
         ((w).*(c.action))->trigger();
-        EXPECT_EQ(editor->toPlainText(), u"say "_s + c.inserted + u"this"_s);
-        EXPECT_EQ(editor->textCursor().position(), 4);
-        EXPECT_FALSE(editor->textCursor().hasSelection());
-        EXPECT_TRUE(editor->document()->isModified());
+        EXPECT_EQ(editor->Text(), u"say "_s + c.inserted + u"this"_s);
+        EXPECT_EQ(editor->caretPosition(), 4);
+        EXPECT_FALSE(editor->hasSelection());
+        EXPECT_TRUE(editor->Modified());
         editor->undo();
-        EXPECT_EQ(editor->toPlainText(), u"say this"_s);
+        EXPECT_EQ(editor->Text(), u"say this"_s);
     }
 }

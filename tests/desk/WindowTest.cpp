@@ -39,6 +39,13 @@ TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
     EXPECT_TRUE(w.actSpchPrev->isEnabled());
     EXPECT_FALSE(w.actSpchNext->isEnabled());
     EXPECT_TRUE(w.pcMain->TabDragEnabled);
+    // The panels count the text's own lines, and columns within the caret's line.
+    w.pcMain->setCurrentIndex(0);
+    w.GetEditor(0)->SetSelStart(6);
+    w.AppEvntsIdle();
+    EXPECT_EQ(w.staMain->PanelText(2), u"Ln 2, Col 3"_s);
+    EXPECT_EQ(w.staMain->PanelText(3), u"Lines 2"_s);
+    w.pcMain->setCurrentIndex(1);
 
     // A document being read cannot be closed; the clipboard being read closes nothing.
     const std::pair<TReadType, bool> states[]

@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -167,7 +166,7 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     ASSERT_EQ(w.DocCnt(), 3);
     ASSERT_EQ(w.DocIdx(), 0);
     TMemo *editor = w.CurEditor();
-    const QString text = editor->toPlainText();
+    const QString text = editor->Text();
     const QSet<int> starts = WordStarts(text);
     const int paragraph = int(text.indexOf(u"Orvanta reads"_s));
 
@@ -176,7 +175,7 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&] {
         if (w.mReadType != rtDoc)
             return;
-        const int at = editor->textCursor().selectionStart();
+        const int at = editor->SelStart();
         if (carets.isEmpty() || carets.last() != at)
             carets.append(at);
     });
@@ -216,7 +215,7 @@ TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
     w.cbVocChange();
     AppConfig->SetInt(u"spnJump.Value"_s, 1, u"frmOptions"_s);
     TMemo *editor = w.CurEditor();
-    const QString text = editor->toPlainText();
+    const QString text = editor->Text();
 
     w.actSpchTTS->trigger();
     ASSERT_TRUE(pumpUntil([] { return msMain->Position() > 0; }, ReadingMs));
@@ -231,8 +230,8 @@ TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
     // From the first sentence, one sentence forward lands past the start of the second.
     const int third = int(text.indexOf(u"Type or paste"_s));
     w.actSpchFwd->trigger();
-    ASSERT_TRUE(pumpUntil([&] { return editor->textCursor().selectionStart() >= third; }, 30000))
-        << "caret at " << editor->textCursor().selectionStart();
+    ASSERT_TRUE(pumpUntil([&] { return editor->SelStart() >= third; }, 30000))
+        << "caret at " << editor->SelStart();
     w.actSpchStop->trigger();
     ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
 }
