@@ -157,27 +157,40 @@ QSet<int> WordStarts(const QString &Text)
 
 // Speak from the keyboard is heard on the sound server, the caret sits on the spoken word at
 // every moment (past a correction that lengthens the first word and past the paragraph
-// break), and Stop gives the document back for editing.
+// break), the word is scrolled into a window too small for the text, and Stop gives the
+// document back for editing.
 TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
 {
     SetOptChk(u"chkPronEditor"_s, true);
     *mssPron = QStringList { u"1;Welcome;Well come;0;1"_s };
     TfrmMain &w = show();
+    w.resize(420, 300);
     ASSERT_EQ(w.DocCnt(), 3);
     ASSERT_EQ(w.DocIdx(), 0);
     TMemo *editor = w.CurEditor();
+    // Large print, as many listeners use: the text runs far below the editor's bottom.
+    QFont large = editor->font();
+    large.setPixelSize(36);
+    editor->setFont(large);
     const QString text = editor->Text();
     const QSet<int> starts = WordStarts(text);
     const int paragraph = int(text.indexOf(u"Orvanta reads"_s));
+    const int farDown = int(text.indexOf(u"To stop"_s));
 
     QList<int> carets;
+    QList<int> hidden;
     QObject context;
     QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&] {
         if (w.mReadType != rtDoc)
             return;
         const int at = editor->SelStart();
-        if (carets.isEmpty() || carets.last() != at)
-            carets.append(at);
+        if (!carets.isEmpty() && carets.last() == at)
+            return;
+        carets.append(at);
+        EXPECT_EQ(editor->SelLength(), 1) << "at " << at;
+        const QRect shown = editor->characterRect(at);
+        if (shown.isEmpty() || !editor->viewport()->rect().contains(shown))
+            hidden.append(at);
     });
 
     const QString recording = path(u"heard.wav"_s);
@@ -185,8 +198,7 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     RunTool(u"xdotool"_s, { u"key"_s, u"--clearmodifiers"_s, u"ctrl+alt+z"_s });
     ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtDoc; }, 10000));
     EXPECT_TRUE(editor->isReadOnly());
-    ASSERT_TRUE(
-        pumpUntil([&] { return !carets.isEmpty() && carets.last() > paragraph + 20; }, ReadingMs));
+    ASSERT_TRUE(pumpUntil([&] { return !carets.isEmpty() && carets.last() > farDown; }, ReadingMs));
     w.actSpchStop->trigger();
     ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
     monitor.stop();
@@ -197,6 +209,9 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
         EXPECT_TRUE(starts.contains(at))
             << "caret at " << at << " inside \"" << text.mid(at - 5, 12).toStdString() << "\"";
     EXPECT_TRUE(std::is_sorted(carets.cbegin(), carets.cend()));
+    EXPECT_TRUE(
+        std::any_of(carets.cbegin(), carets.cend(), [&](int At) { return At > paragraph; }));
+    EXPECT_EQ(hidden, QList<int>()) << "spoken words out of sight";
     EXPECT_GT(MaxAmplitude(recording), 0.05);
 }
 
