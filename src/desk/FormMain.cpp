@@ -827,9 +827,15 @@ void TfrmMain::EditAction(QAction *Sender)
             if (!InputQueryStr(u"Find what:"_s, what) || what.isEmpty())
                 return;
             if (!memo->find(what)) {
+                // The search starts again at the top; a failed one leaves the user's place.
+                const int anchor = memo->anchorPosition();
+                const int caret = memo->caretPosition();
                 memo->SetSelStart(0);
-                if (!memo->find(what))
+                if (!memo->find(what)) {
+                    memo->setCaretPosition(anchor);
+                    memo->setCaretPosition(caret, true);
                     MsgInfo(u"Cannot find \"%1\""_s.arg(what), MB_OK | MB_ICONINFORMATION);
+                }
             }
         }
     } else if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {

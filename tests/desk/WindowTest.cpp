@@ -8,8 +8,11 @@
 #include "VxToolbar.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,74 @@ TEST(Window, HintsFollowTheOption)
     w.UpdOptCtrls();
     EXPECT_TRUE(hintReaches());
     w.cbVoc->removeEventFilter(&counter);
+}
+
+// The Edit commands work on the document editor that has the focus: Find proposes the
+// selection, goes on from it and starts again at the top, and a document being read takes
+// no edits.
+TEST(Window, EditCommandsWorkOnTheFocusedEditor)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "one two\none two");
+    TfrmMain &w = fx.open({ a });
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TMemo *editor = w.GetEditor(0);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    const auto find = [&fx, &w](const QString &What, QString *Proposed = nullptr) {
+        whenModal<QDialog>(
+            [What, Proposed](QDialog *Box) {
+                auto *edit = Box->findChild<QLineEdit *>(u"Edit"_s);
+                if (Proposed)
+                    *Proposed = edit->text();
+                edit->setText(What);
+                Box->accept();
+            },
+            fx.window.get());
+        w.AppEvntsIdle();
+        w.actEditFind->trigger();
+        // A window manager gives the window back the focus after a dialog; offscreen has none.
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    };
+
+    w.AppEvntsIdle();
+    EXPECT_TRUE(w.actEditSelAll->isEnabled());
+    EXPECT_TRUE(w.actEditFind->isEnabled());
+    EXPECT_FALSE(w.actEditCopy->isEnabled());
+    EXPECT_FALSE(w.actEditUndo->isEnabled());
+
+    editor->SetSelStart(10);
+    find(u"ONE"_s);
+    EXPECT_EQ(editor->SelStart(), 0);
+    EXPECT_EQ(editor->SelLength(), 3);
+    QString proposed;
+    find(u"one"_s, &proposed);
+    EXPECT_EQ(proposed, u"one"_s);
+    EXPECT_EQ(editor->SelStart(), 8);
+    QStringList texts;
+    fx.answerBoxes(u"o"_s, &texts);
+    find(u"three"_s);
+    EXPECT_EQ(texts, QStringList { u"Cannot find \"three\""_s });
+    EXPECT_EQ(editor->SelStart(), 8);
+    EXPECT_EQ(editor->SelLength(), 3);
+
+    w.AppEvntsIdle();
+    EXPECT_TRUE(w.actEditCut->isEnabled());
+    w.actEditDel->trigger();
+    EXPECT_EQ(editor->Text(), u"one two\n two"_s);
+    EXPECT_TRUE(w.IsMdf(0));
+    w.AppEvntsIdle();
+    EXPECT_TRUE(w.actEditUndo->isEnabled());
+    w.actEditUndo->trigger();
+    EXPECT_EQ(editor->Text(), u"one two\none two"_s);
+
+    w.actEditSelAll->trigger();
+    editor->setReadOnly(true);
+    w.AppEvntsIdle();
+    EXPECT_TRUE(w.actEditCopy->isEnabled());
+    for (QAction *action : { w.actEditUndo, w.actEditCut, w.actEditPaste, w.actEditDel })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
