@@ -8,9 +8,11 @@
 #include "VxToolbar.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -169,8 +171,8 @@ TEST(Window, HintsFollowTheOption)
 }
 
 // The Edit commands work on the document editor that has the focus: Find proposes the
-// selection, goes on from it and starts again at the top, and a document being read takes
-// no edits.
+// selection, goes on from it and starts again at the top, a right click opens the window's
+// menu, and a document being read takes no edits.
 TEST(Window, EditCommandsWorkOnTheFocusedEditor)
 {
     DeskFixture fx;
@@ -229,6 +231,14 @@ TEST(Window, EditCommandsWorkOnTheFocusedEditor)
     EXPECT_TRUE(w.actEditUndo->isEnabled());
     w.actEditUndo->trigger();
     EXPECT_EQ(editor->Text(), u"one two\none two"_s);
+
+    // A right click in the text opens the window's own menu for the editor.
+    const QPoint inside = editor->viewport()->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside,
+                           editor->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(editor->viewport(), &menu);
+    EXPECT_TRUE(w.pmMmo->isVisible());
+    w.pmMmo->close();
 
     w.actEditSelAll->trigger();
     editor->setReadOnly(true);
