@@ -46,6 +46,19 @@ QString TempWaveFile(const QString &Target)
     return file.fileName();
 }
 
+// The voices read what the editor shows: a non-breaking space as a space, a line or paragraph
+// separator as a line break. One character stays one, so positions in the text still hold.
+QString SpeakableText(QString Text)
+{
+    for (QChar &c : Text) {
+        if (c == QChar::Nbsp)
+            c = u' ';
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+    }
+    return Text;
+}
+
 // Restores the default cursor however the conversion ends.
 class TWaitCursor final
 {
@@ -123,7 +136,7 @@ void TfrmMain::TextToX(const QString &sText, TReadType ReadType, int nReadMode, 
     EndRunningRequest();
     mbUserStop = false;
 
-    QString text = sText;
+    QString text = SpeakableText(sText);
     if (GetOptChk(u"chkIgnoreChars"_s, false))
         text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
     if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron && mssPron) {

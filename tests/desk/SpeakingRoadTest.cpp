@@ -76,6 +76,20 @@ INSTANTIATE_TEST_SUITE_P(Voices, CaretFollow, testing::Values(sapi4, sapi5),
                              return std::string(Info.param == sapi4 ? "Sapi4" : "Sapi5");
                          });
 
+// Separators the editor keeps as characters are read as what they show, and the caret still
+// lands on each word; the document keeps them.
+TEST(SpeakingRoad, SeparatorsAreReadAsTheyShow)
+{
+    SpeakFixture fx;
+    const QString text = u"alpha\u00a0beta\u2028gamma\u2029delta"_s;
+    TfrmMain &w = fx.openTexts({ u"Separators.txt"_s }, { text });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
+    EXPECT_EQ(msMain->Text(), (QStringList { u"alpha beta"_s, u"gamma"_s, u"delta"_s }));
+    EXPECT_EQ(w.GetEditor(0)->Text(), text);
+    EXPECT_FALSE(w.IsMdf(0));
+}
+
 TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
 {
     SpeakFixture fx;
