@@ -273,8 +273,9 @@ class ExactText : public ::testing::TestWithParam<TExactCase>
 {
 };
 
-// Non-breaking spaces, line separators and tabs are the user's text: a document opened, edited
-// and saved keeps every one of them, and only its line breaks take the saved CR LF form.
+// Non-breaking spaces, line and paragraph separators and tabs are the user's text: a document
+// opened, edited and saved keeps every one of them, and only its line breaks take the saved CR LF
+// form.
 TEST_P(ExactText, OpenedEditedAndSavedKeepsEveryCharacter)
 {
     const TExactCase &c = GetParam();
@@ -298,7 +299,7 @@ TEST_P(ExactText, OpenedEditedAndSavedKeepsEveryCharacter)
 }
 
 const QString ExactCrLf = u"Caf\u00e9\u00a0au lait\tcold\u2028next line\r\n"
-                          u"\tindented\u00a0\u00a0twice\r\n\r\n\u2028\tlast\r\n"_s;
+                          u"\tindented\u00a0\u00a0twice\u2029paragraph\r\n\r\n\u2028\tlast\r\n"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ExactText,
