@@ -50,8 +50,9 @@ TDocText LoadDocText(const QString &FileName)
         }
     }
     doc.text.truncate(kept);
-    // A final line break ends the last line; it is no empty line of its own.
-    if (doc.text.size() > 1 && doc.text.endsWith(u'\n'))
+    // A final line break ends the last line; it is no empty line of its own, also when it is
+    // the only one (the save writes it back).
+    if (doc.text.endsWith(u'\n'))
         doc.text.chop(1);
     return doc;
 }

@@ -309,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         TExactCase { "Utf16LE", QStringConverter::Utf16LE, true, ExactCrLf, ExactCrLf },
         TExactCase { "Utf16BE", QStringConverter::Utf16BE, true, ExactCrLf, ExactCrLf },
         TExactCase { "LfSavedAsCrLf", QStringConverter::Utf8, false, u"a\u00a0b\tc\u2028d\ne\n"_s,
-                     u"a\u00a0b\tc\u2028d\r\ne\r\n"_s }),
+                     u"a\u00a0b\tc\u2028d\r\ne\r\n"_s },
+        TExactCase { "OneEmptyLine", QStringConverter::Utf8, false, u"\r\n"_s, u"\r\n"_s }),
     CaseName());
 
 // A file dropped on a document's editor reaches the window, which opens it, instead of its
