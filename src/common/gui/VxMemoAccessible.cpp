@@ -3,8 +3,11 @@
 #include "VxMemo.h"
 
 #include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +19,7 @@ namespace {
 constexpr int kMaxEventText = 64 * 1024;
 
 // Word, sentence and character queries read this far either side of the offset, so a
-// document that is one huge line is never copied for them.
+// document that is one huge line is never copied for them; an item reaching further is cut.
 constexpr int kBoundarySpan = 4096;
 
 // Line ends are looked for in pieces of this size.
@@ -24,43 +27,89 @@ constexpr int kScanChunk = 4096;
 
 constexpr QChar kLineBreak = u'\n';
 
-// A piece of the editor's text standing in for the whole, so Qt's own word, sentence and
-// character rules serve a few thousand characters instead of a copy of the document. It has
-// no caret, selection or place on screen.
-class TTextPiece final : public QAccessibleTextInterface
+// Characters, words or sentences of a piece of the text, as QTextBoundaryFinder splits it;
+// words and sentences leave out runs of white space. Qt's default helpers for this hang on a
+// text that starts with white space, and read the whole text.
+class TTextItems final
 {
 public:
-    explicit TTextPiece(QString Text)
-        : m_text(std::move(Text))
-    { }
-
-    QString text(int startOffset, int endOffset) const override
+    TTextItems(QAccessible::TextBoundaryType Type, QStringView Text)
+        : m_text(Text)
+        , m_skipBlank(Type != QAccessible::CharBoundary)
     {
-        return m_text.mid(startOffset, endOffset - startOffset);
+        QTextBoundaryFinder finder(Type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                       : Type == QAccessible::SentenceBoundary
+                                       ? QTextBoundaryFinder::Sentence
+                                       : QTextBoundaryFinder::Grapheme,
+                                   Text);
+        for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary())
+            m_bounds.push_back(int(p));
+        if (m_bounds.back() != Text.size())
+            m_bounds.push_back(int(Text.size()));
     }
-    int characterCount() const override { return int(m_text.size()); }
 
-    void selection(int, int *startOffset, int *endOffset) const override
+    // The item holding Pos; in white space or at the end, the item before it or else the one
+    // after it. A character is only ever the one at Pos. -1 when there is none.
+    [[nodiscard]] int at(int Pos) const
     {
-        *startOffset = *endOffset = 0;
+        const int segment = segmentAt(Pos);
+        if (segment < segmentCount() && isItem(segment))
+            return segment;
+        if (!m_skipBlank)
+            return -1;
+        const int before = previousItem(segment);
+        return before >= 0 ? before : nextItem(segment);
     }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override { }
-    void removeSelection(int) override { }
-    void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override { }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int, int *startOffset, int *endOffset) const override
+    [[nodiscard]] int before(int Pos) const
     {
-        *startOffset = *endOffset = -1;
-        return {};
+        const int item = at(Pos);
+        return previousItem(item >= 0 ? item : segmentAt(Pos));
+    }
+    [[nodiscard]] int after(int Pos) const
+    {
+        const int item = at(Pos);
+        return item >= 0 ? nextItem(item) : -1;
+    }
+    [[nodiscard]] std::pair<int, int> span(int Item) const
+    {
+        return { m_bounds[Item], m_bounds[Item + 1] };
     }
 
 private:
-    QString m_text;
+    [[nodiscard]] int segmentCount() const { return int(m_bounds.size()) - 1; }
+    // The segment holding Pos, or the count of segments at the end.
+    [[nodiscard]] int segmentAt(int Pos) const
+    {
+        return int(std::upper_bound(m_bounds.begin(), m_bounds.end(), Pos) - m_bounds.begin()) - 1;
+    }
+    [[nodiscard]] bool isItem(int Segment) const
+    {
+        if (!m_skipBlank)
+            return true;
+        const QStringView text
+            = m_text.mid(m_bounds[Segment], m_bounds[Segment + 1] - m_bounds[Segment]);
+        return std::any_of(text.begin(), text.end(), [](QChar C) { return !C.isSpace(); });
+    }
+    [[nodiscard]] int previousItem(int Segment) const
+    {
+        for (int k = Segment - 1; k >= 0; --k) {
+            if (isItem(k))
+                return k;
+        }
+        return -1;
+    }
+    [[nodiscard]] int nextItem(int Segment) const
+    {
+        for (int k = Segment + 1; k < segmentCount(); ++k) {
+            if (isItem(k))
+                return k;
+        }
+        return -1;
+    }
+
+    QStringView m_text;
+    bool m_skipBlank = false;
+    std::vector<int> m_bounds;
 };
 
 enum class TSide { Before, At, After };
@@ -238,7 +287,7 @@ public:
     {
         if (memo()->isReadOnly())
             return;
-        auto [start, end] = std::minmax(clamped(startOffset), clamped(endOffset));
+        const auto [start, end] = std::minmax({ clamped(startOffset), clamped(endOffset) });
         if (start == end && text.isEmpty())
             return;
         const int newEnd = start + int(text.size());
@@ -307,21 +356,17 @@ QString TMemoAccessible::textBy(TSide Side, int Offset, QAccessible::TextBoundar
     }
 
     const int from = qMax(0, Offset - kBoundarySpan);
-    const TTextPiece piece(memo()->textMid(from, qMin(length, Offset + kBoundarySpan) - from));
-    int start = -1;
-    int end = -1;
-    QString found;
-    if (Side == TSide::Before)
-        found = piece.textBeforeOffset(Offset - from, Type, &start, &end);
-    else if (Side == TSide::After)
-        found = piece.textAfterOffset(Offset - from, Type, &start, &end);
-    else
-        found = piece.textAtOffset(Offset - from, Type, &start, &end);
-    if (start < 0 || end < 0)
+    const QString piece = memo()->textMid(from, qMin(length, Offset + kBoundarySpan) - from);
+    const TTextItems items(Type, piece);
+    const int item = Side == TSide::Before ? items.before(Offset - from)
+        : Side == TSide::After             ? items.after(Offset - from)
+                                           : items.at(Offset - from);
+    if (item < 0)
         return {};
+    const auto [start, end] = items.span(item);
     *Start = start + from;
     *End = end + from;
-    return found;
+    return piece.mid(start, end - start);
 }
 
 // The line holding Pos, as [start, end) with its line break included. While the editor wraps,
