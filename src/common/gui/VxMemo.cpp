@@ -380,10 +380,13 @@ QRect TMemo::characterRect(int Pos) const
         return {};
     const QTextLayout *lay = m_layout.layout(line);
     const QTextLine textLine = lay->lineAt(row.Row);
-    const qreal x = textLine.cursorToX(column);
+    // Text being composed at the caret pushes what follows it on the line.
+    const int shown = column
+        + (pos > m_caret && line == m_buffer.lineOfPosition(m_caret) ? int(m_preedit.size()) : 0);
+    const qreal x = textLine.cursorToX(shown);
     qreal width = QFontMetricsF(font()).averageCharWidth();
     if (column < m_buffer.lineLength(line))
-        width = textLine.cursorToX(lay->nextCursorPosition(column)) - x;
+        width = textLine.cursorToX(lay->nextCursorPosition(shown)) - x;
     const qreal left = Margin - horizontalScrollBar()->value() + x;
     return QRectF(left, top, std::max<qreal>(1, width), m_layout.lineHeight()).toAlignedRect();
 }
@@ -409,14 +412,16 @@ void TMemo::ensureCaretVisible()
     }
     if (m_layout.wraps())
         return;
+    // Room for the character after the caret too, so the caret never sits on the edge.
+    const int x = int(std::lround(caretX()));
+    const int room = int(std::ceil(QFontMetricsF(font()).averageCharWidth()));
+    const int width = viewport()->width() - 2 * Margin;
     updateScrollBars();
     QScrollBar *bar = horizontalScrollBar();
-    const int x = int(std::lround(caretX()));
-    const int width = viewport()->width() - 2 * Margin;
     if (x < bar->value())
         bar->setValue(x);
-    else if (x >= bar->value() + width)
-        bar->setValue(x - width + 1);
+    else if (x + room > bar->value() + width)
+        bar->setValue(x + room - width);
 }
 
 QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery Query) const
@@ -432,7 +437,8 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery Query) const
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle: {
         const QRect r = characterRect(int(Query == Qt::ImCursorRectangle ? m_caret : m_anchor));
-        return QRect(r.topLeft() + offset, QSize(1, r.height()));
+        const int composed = Query == Qt::ImCursorRectangle ? int(std::lround(preeditX())) : 0;
+        return QRect(r.topLeft() + offset + QPoint(composed, 0), QSize(1, r.height()));
     }
     case Qt::ImFont:
         return font();
@@ -658,6 +664,16 @@ qreal TMemo::caretX() const
     return m_layout.layout(row.Line)->lineAt(row.Row).cursorToX(column);
 }
 
+qreal TMemo::preeditX() const
+{
+    if (m_preedit.isEmpty())
+        return 0;
+    const TVxMemoRow row = caretRow();
+    const int column = int(m_caret - m_buffer.lineStart(row.Line));
+    const QTextLine line = m_layout.layout(row.Line)->lineAt(row.Row);
+    return line.cursorToX(column + m_preeditCursor) - line.cursorToX(column);
+}
+
 qsizetype TMemo::positionInRow(TVxMemoRow Row, qreal X, QTextLine::CursorPosition Mode) const
 {
     const QTextLine line = m_layout.layout(Row.Line)->lineAt(Row.Row);
@@ -780,6 +796,9 @@ bool TMemo::handleMoveKey(QKeyEvent *e)
 
 bool TMemo::handleEditKey(QKeyEvent *e)
 {
+    // Shift+Backspace deletes as Backspace does.
+    const bool isBackspace = e->matches(QKeySequence::Backspace)
+        || (e->key() == Qt::Key_Backspace && (e->modifiers() & ~Qt::ShiftModifier) == 0);
     if (e->matches(QKeySequence::Undo))
         undo();
     else if (e->matches(QKeySequence::Redo))
@@ -800,13 +819,15 @@ bool TMemo::handleEditKey(QKeyEvent *e)
              || e->matches(QKeySequence::InsertLineSeparator))
         edit(SelStart(), SelLength(), u"\n"_s, true);
     else if (hasSelection()
-             && (e->matches(QKeySequence::Delete) || e->matches(QKeySequence::Backspace)
-                 || e->key() == Qt::Key_Backspace || e->matches(QKeySequence::DeleteStartOfWord)
+             && (e->matches(QKeySequence::Delete) || isBackspace
+                 || e->matches(QKeySequence::DeleteStartOfWord)
                  || e->matches(QKeySequence::DeleteEndOfWord)))
         removeSelectedText();
     else if (e->matches(QKeySequence::Delete))
         erase(m_caret, nextPosition(m_caret, QTextLayout::SkipCharacters));
-    else if (e->matches(QKeySequence::Backspace) || e->key() == Qt::Key_Backspace) {
+    else if (e->matches(QKeySequence::DeleteStartOfWord))
+        erase(previousPosition(m_caret, QTextLayout::SkipWords), m_caret);
+    else if (isBackspace) {
         // One code unit back, as editors do (an accent typed after its letter goes alone),
         // but never half of a surrogate pair.
         qsizetype from = m_caret - 1;
@@ -814,9 +835,7 @@ bool TMemo::handleEditKey(QKeyEvent *e)
             && m_buffer.at(from - 1).isHighSurrogate())
             --from;
         erase(from, m_caret);
-    } else if (e->matches(QKeySequence::DeleteStartOfWord))
-        erase(previousPosition(m_caret, QTextLayout::SkipWords), m_caret);
-    else if (e->matches(QKeySequence::DeleteEndOfWord))
+    } else if (e->matches(QKeySequence::DeleteEndOfWord))
         erase(m_caret, nextPosition(m_caret, QTextLayout::SkipWords));
     else if (e->matches(QKeySequence::DeleteEndOfLine)) {
         const qsizetype line = m_buffer.lineOfPosition(m_caret);
@@ -887,13 +906,16 @@ void TMemo::updateScrollBars()
     vbar->setValue(int(m_top.Line));
     QScrollBar *hbar = horizontalScrollBar();
     const int width = viewport()->width();
+    // The caret after the widest line's last character needs room too.
+    const qreal charWidth = QFontMetricsF(font()).averageCharWidth();
     m_barWidest = m_layout.widestRow();
     if (m_layout.wraps())
         hbar->setRange(0, 0);
     else
-        hbar->setRange(0, std::max(0, int(std::ceil(m_barWidest)) + 2 * Margin - width));
+        hbar->setRange(0,
+                       std::max(0, int(std::ceil(m_barWidest + charWidth)) + 2 * Margin - width));
     hbar->setPageStep(std::max(1, width));
-    hbar->setSingleStep(std::max(1, int(QFontMetricsF(font()).averageCharWidth() * 2)));
+    hbar->setSingleStep(std::max(1, int(charWidth * 2)));
     m_syncingBars = false;
 }
 

@@ -148,6 +148,8 @@ private:
     [[nodiscard]] qsizetype previousPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const;
     [[nodiscard]] TVxMemoRow caretRow() const;
     [[nodiscard]] qreal caretX() const;
+    // How far the caret inside the text being composed sits right of the real caret.
+    [[nodiscard]] qreal preeditX() const;
     [[nodiscard]] qsizetype positionInRow(TVxMemoRow Row, qreal X,
                                           QTextLine::CursorPosition Mode) const;
     [[nodiscard]] qsizetype hitTest(QPoint ViewportPoint, QTextLine::CursorPosition Mode) const;

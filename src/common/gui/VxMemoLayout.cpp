@@ -2,10 +2,33 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+
+// Wrapping at word boundaries looks for a boundary through the whole remaining run for every
+// row, which takes seconds for a line of 100k characters with no break (encoded data, say).
+constexpr qsizetype LongRun = 1000;
+
+bool HasLongRun(const QString &Text)
+{
+    if (Text.size() <= LongRun)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, Text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - last > LongRun)
+            return true;
+        last = at;
+    }
+    return false;
+}
+
+} // namespace
 
 TVxMemoLayout::TVxMemoLayout(const TVxTextBuffer &Buffer)
     : m_buffer(Buffer)
@@ -40,9 +63,12 @@ QTextLayout *TVxMemoLayout::layout(qsizetype Line)
     if (found != m_layouts.end())
         return found->second.get();
 
-    auto made = std::make_unique<QTextLayout>(m_buffer.lineText(Line), m_font);
+    const QString text = m_buffer.lineText(Line);
+    auto made = std::make_unique<QTextLayout>(text, m_font);
     QTextOption option;
-    option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(!wraps()               ? QTextOption::NoWrap
+                           : HasLongRun(text) ? QTextOption::WrapAnywhere
+                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(m_tabStop);
     made->setTextOption(option);
     made->setCacheEnabled(true);

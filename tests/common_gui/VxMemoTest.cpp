@@ -1,0 +1,604 @@
+#include "VxMemo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A memo on screen with the focus, in a fixed-pitch font so columns map to x.
+struct TShownMemo
+{
+    TMemo memo;
+
+    explicit TShownMemo(const QString &Text = {}, QSize Size = QSize(400, 300))
+    {
+        memo.setFont(QFont(u"DejaVu Sans Mono"_s, 10));
+        memo.resize(Size);
+        memo.SetText(Text);
+        memo.show();
+        QApplication::setActiveWindow(&memo);
+        memo.setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
+    }
+
+    QPoint pointOf(int Pos) const { return memo.characterRect(Pos).center(); }
+    QWidget *view() const { return memo.viewport(); }
+};
+
+int Count(const QImage &Image, QRect Area, const QColor &Color)
+{
+    int n = 0;
+    for (int y = std::max(0, Area.top()); y <= std::min(Image.height() - 1, Area.bottom()); ++y)
+        for (int x = std::max(0, Area.left()); x <= std::min(Image.width() - 1, Area.right()); ++x)
+            n += Image.pixelColor(x, y) == Color ? 1 : 0;
+    return n;
+}
+
+struct TRoundTrip
+{
+    QString In;
+    QString Out;
+    int Lines;
+};
+
+class MemoRoundTrip : public ::testing::TestWithParam<TRoundTrip>
+{
+};
+
+} // namespace
+
+TEST_P(MemoRoundTrip, KeepsEveryCharacter)
+{
+    const TRoundTrip &c = GetParam();
+    TMemo memo;
+    memo.SetText(c.In);
+    EXPECT_EQ(memo.Text(), c.Out);
+    EXPECT_EQ(memo.textLength(), c.Out.size());
+    EXPECT_EQ(memo.lineCount(), c.Lines);
+    EXPECT_EQ(memo.textMid(1, 3), c.Out.mid(1, 3));
+    EXPECT_FALSE(memo.Modified());
+    EXPECT_FALSE(memo.isUndoAvailable());
+    // Every character survives a trip through the selection too.
+    memo.selectAll();
+    EXPECT_EQ(memo.SelText(), c.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoRoundTrip,
+    ::testing::Values(TRoundTrip { u""_s, u""_s, 1 },
+                      TRoundTrip { u"a\u00A0b\u2028c\u2029d"_s, u"a\u00A0b\u2028c\u2029d"_s, 1 },
+                      TRoundTrip { u"x\U0001F600y\U00010348"_s, u"x\U0001F600y\U00010348"_s, 1 },
+                      TRoundTrip { u"\tone\t\ttwo\n"_s, u"\tone\t\ttwo\n"_s, 2 },
+                      TRoundTrip { u"a\r\nb\rc\n\r\n"_s, u"a\nb\nc\n\n"_s, 5 },
+                      TRoundTrip { u"e\u0301\u0000z"_s, u"e\u0301\u0000z"_s, 1 }));
+
+TEST(Memo, TypingIsOneUndoStepUntilTheCaretMoves)
+{
+    TShownMemo m(u"start"_s);
+    QSignalSpy modified(&m.memo, &TMemo::modificationChanged);
+    QSignalSpy undoable(&m.memo, &TMemo::undoAvailable);
+    QTest::keyClick(&m.memo, Qt::Key_End);
+    QTest::keyClicks(&m.memo, u" one"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Home);
+    QTest::keyClicks(&m.memo, u"> "_s);
+    EXPECT_EQ(m.memo.Text(), u"> start one"_s);
+    EXPECT_TRUE(m.memo.Modified());
+    EXPECT_EQ(modified.count(), 1);
+    EXPECT_EQ(undoable.count(), 1);
+
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"start one"_s);
+    EXPECT_EQ(m.memo.caretPosition(), 0);
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"start"_s);
+    EXPECT_FALSE(m.memo.Modified());
+    EXPECT_FALSE(m.memo.isUndoAvailable());
+    EXPECT_EQ(modified.count(), 2);
+    EXPECT_EQ(undoable.count(), 2);
+    m.memo.redo();
+    EXPECT_EQ(m.memo.Text(), u"start one"_s);
+    EXPECT_EQ(m.memo.caretPosition(), 9);
+
+    // Saved here: undoing past the save and redoing back makes it unmodified again.
+    m.memo.SetModified(false);
+    QTest::keyClicks(&m.memo, u"!"_s);
+    EXPECT_TRUE(m.memo.Modified());
+    QTest::keyClick(&m.memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.Text(), u"start one"_s);
+    EXPECT_FALSE(m.memo.Modified());
+}
+
+TEST(Memo, EditingKeys)
+{
+    TShownMemo m(u"ab\ncd"_s);
+    m.memo.SetSelStart(2);
+    QTest::keyClick(&m.memo, Qt::Key_Return);
+    QTest::keyClick(&m.memo, Qt::Key_Tab);
+    EXPECT_EQ(m.memo.Text(), u"ab\n\t\ncd"_s);
+    EXPECT_TRUE(m.memo.hasFocus());
+    QTest::keyClick(&m.memo, Qt::Key_Delete);
+    EXPECT_EQ(m.memo.Text(), u"ab\n\tcd"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Backspace);
+    QTest::keyClick(&m.memo, Qt::Key_Backspace);
+    EXPECT_EQ(m.memo.Text(), u"abcd"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Insert);
+    QTest::keyClicks(&m.memo, u"x"_s);
+    EXPECT_EQ(m.memo.Text(), u"abxcd"_s);
+    // Typed text replaces the selection.
+    m.memo.SetSelStart(1);
+    m.memo.SetSelLength(3);
+    QTest::keyClicks(&m.memo, u"Z"_s);
+    EXPECT_EQ(m.memo.Text(), u"aZd"_s);
+}
+
+TEST(Memo, WordKeys)
+{
+    TShownMemo m(u"one two  three\nfour"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 4);
+    QTest::keyClick(&m.memo, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 9);
+    QTest::keyClick(&m.memo, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m.memo.SelText(), u"three"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 15);
+    QTest::keyClick(&m.memo, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 14);
+    QTest::keyClick(&m.memo, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 9);
+
+    QTest::keyClick(&m.memo, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.Text(), u"one three\nfour"_s);
+    m.memo.SetSelStart(0);
+    QTest::keyClick(&m.memo, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.Text(), u"three\nfour"_s);
+}
+
+struct TCharKey
+{
+    QString Text;
+    int Caret;
+    Qt::Key Key;
+    QString After;
+    int CaretAfter;
+};
+
+class MemoCharKeys : public ::testing::TestWithParam<TCharKey>
+{
+};
+
+// Moves and deletions step over whole characters; Backspace takes back one code unit, but
+// never half a surrogate pair.
+TEST_P(MemoCharKeys, StepOverWholeCharacters)
+{
+    const TCharKey &c = GetParam();
+    TShownMemo m(c.Text);
+    m.memo.SetSelStart(c.Caret);
+    QTest::keyClick(&m.memo, c.Key);
+    EXPECT_EQ(m.memo.Text(), c.After);
+    EXPECT_EQ(m.memo.caretPosition(), c.CaretAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoCharKeys,
+    ::testing::Values(TCharKey { u"a\U0001F600b"_s, 1, Qt::Key_Right, u"a\U0001F600b"_s, 3 },
+                      TCharKey { u"a\U0001F600b"_s, 3, Qt::Key_Left, u"a\U0001F600b"_s, 1 },
+                      TCharKey { u"a\U0001F600b"_s, 3, Qt::Key_Backspace, u"ab"_s, 1 },
+                      TCharKey { u"a\U0001F600b"_s, 1, Qt::Key_Delete, u"ab"_s, 1 },
+                      TCharKey { u"xe\u0301y"_s, 3, Qt::Key_Backspace, u"xey"_s, 2 },
+                      TCharKey { u"xe\u0301y"_s, 1, Qt::Key_Delete, u"xy"_s, 1 },
+                      TCharKey { u"xe\u0301y"_s, 1, Qt::Key_Right, u"xe\u0301y"_s, 3 },
+                      TCharKey { u"ab\ncd"_s, 3, Qt::Key_Backspace, u"abcd"_s, 2 },
+                      TCharKey { u"ab\ncd"_s, 2, Qt::Key_Right, u"ab\ncd"_s, 3 },
+                      TCharKey { u"ab\ncd"_s, 0, Qt::Key_Backspace, u"ab\ncd"_s, 0 },
+                      TCharKey { u"ab"_s, 2, Qt::Key_Delete, u"ab"_s, 2 }));
+
+TEST(Memo, LineAndDocumentKeys)
+{
+    TShownMemo m(u"first line\nsecond\nthird line here"_s);
+    m.memo.SetSelStart(8);
+    QTest::keyClick(&m.memo, Qt::Key_Down);
+    EXPECT_EQ(m.memo.caretPosition(), 17); // end of "second": shorter than column 8
+    QTest::keyClick(&m.memo, Qt::Key_Down);
+    EXPECT_EQ(m.memo.caretPosition(), 18 + 8); // the column comes back on a longer line
+    QTest::keyClick(&m.memo, Qt::Key_Down);
+    EXPECT_EQ(m.memo.caretPosition(), m.memo.textLength());
+    QTest::keyClick(&m.memo, Qt::Key_Home);
+    EXPECT_EQ(m.memo.caretPosition(), 18);
+    QTest::keyClick(&m.memo, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(m.memo.SelText(), u"third line here"_s);
+    QTest::keyClick(&m.memo, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m.memo.SelLength(), 18);
+    EXPECT_EQ(m.memo.caretPosition(), 0);
+    QTest::keyClick(&m.memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(m.memo.hasSelection());
+    EXPECT_EQ(m.memo.caretPosition(), m.memo.textLength());
+    QTest::keyClick(&m.memo, Qt::Key_Up);
+    QTest::keyClick(&m.memo, Qt::Key_Up);
+    QTest::keyClick(&m.memo, Qt::Key_Up);
+    EXPECT_EQ(m.memo.caretPosition(), 0);
+}
+
+TEST(Memo, UpAndDownWalkWrappedRowsKeepingX)
+{
+    // A narrow window wraps one long line into many rows.
+    QString line;
+    for (int i = 0; i < 40; ++i)
+        line += u"word%1 "_s.arg(i % 10);
+    TShownMemo m(line + u"\nend"_s, QSize(200, 300));
+    m.memo.SetSelStart(3);
+    const int x = m.memo.characterRect(3).x();
+    const int y = m.memo.characterRect(3).y();
+    QTest::keyClick(&m.memo, Qt::Key_Down);
+    EXPECT_EQ(m.memo.caretLine(), 0);
+    EXPECT_GT(m.memo.caretPosition(), 3);
+    EXPECT_EQ(m.memo.characterRect(m.memo.caretPosition()).x(), x);
+    EXPECT_GT(m.memo.characterRect(m.memo.caretPosition()).y(), y);
+    // End and Home stay on the row.
+    QTest::keyClick(&m.memo, Qt::Key_End);
+    EXPECT_EQ(m.memo.characterRect(m.memo.caretPosition()).y(),
+              m.memo.characterRect(m.memo.caretPosition() - 1).y());
+    QTest::keyClick(&m.memo, Qt::Key_Home);
+    EXPECT_EQ(m.memo.characterRect(m.memo.caretPosition()).x(), m.memo.characterRect(0).x());
+    QTest::keyClick(&m.memo, Qt::Key_Up);
+    EXPECT_EQ(m.memo.caretPosition(), 0);
+}
+
+struct TInsertAt
+{
+    int Anchor;
+    int Caret;
+    int Pos;
+    int AnchorAfter;
+    int CaretAfter;
+};
+
+class MemoInsertAt : public ::testing::TestWithParam<TInsertAt>
+{
+};
+
+TEST_P(MemoInsertAt, SelectionKeepsItsText)
+{
+    const TInsertAt &c = GetParam();
+    TMemo memo;
+    memo.SetText(u"0123456789"_s);
+    memo.setCaretPosition(c.Anchor);
+    memo.setCaretPosition(c.Caret, true);
+    QSignalSpy changed(&memo, &TMemo::textChanged);
+    memo.insertAt(c.Pos, u"<t>"_s);
+    EXPECT_EQ(memo.Text(), u"0123456789"_s.insert(c.Pos, u"<t>"_s));
+    EXPECT_EQ(memo.anchorPosition(), c.AnchorAfter);
+    EXPECT_EQ(memo.caretPosition(), c.CaretAfter);
+    EXPECT_EQ(changed.count(), 1);
+    memo.undo();
+    EXPECT_EQ(memo.Text(), u"0123456789"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, MemoInsertAt,
+                         ::testing::Values(TInsertAt { 2, 2, 5, 2, 2 }, // caret before
+                                           TInsertAt { 5, 5, 5, 5, 5 }, // caret at: stays before
+                                           TInsertAt { 7, 7, 5, 10, 10 }, // caret after
+                                           TInsertAt { 5, 8, 5, 8, 11 }, // selection starting at
+                                           TInsertAt { 8, 5, 5, 11, 8 }, // the same, backwards
+                                           TInsertAt { 3, 8, 5, 3, 11 }, // selection across
+                                           TInsertAt { 2, 5, 5, 2, 5 }, // selection ending at
+                                           TInsertAt { 6, 8, 5, 9, 11 })); // selection after
+
+TEST(Memo, SelectionApi)
+{
+    TMemo memo;
+    memo.SetText(u"Hello brave world"_s);
+    QSignalSpy moved(&memo, &TMemo::cursorPositionChanged);
+    QSignalSpy selection(&memo, &TMemo::selectionChanged);
+    QSignalSpy copyable(&memo, &TMemo::copyAvailable);
+    memo.SetSelStart(6);
+    memo.SetSelLength(5);
+    EXPECT_EQ(memo.SelText(), u"brave"_s);
+    EXPECT_EQ(memo.anchorPosition(), 6);
+    EXPECT_EQ(memo.caretPosition(), 11);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(selection.count(), 1);
+    ASSERT_EQ(copyable.count(), 1);
+    EXPECT_TRUE(copyable.last().at(0).toBool());
+
+    memo.SetSelText(u"bold"_s);
+    EXPECT_EQ(memo.Text(), u"Hello bold world"_s);
+    EXPECT_FALSE(memo.hasSelection());
+    EXPECT_EQ(memo.caretPosition(), 10);
+    memo.undo();
+    EXPECT_EQ(memo.Text(), u"Hello brave world"_s);
+
+    memo.SetSelStart(14);
+    memo.SetSelLength(100);
+    EXPECT_EQ(memo.SelText(), u"rld"_s);
+    memo.SetSelStart(-5);
+    EXPECT_EQ(memo.SelStart(), 0);
+    memo.SetSelLength(-3);
+    EXPECT_FALSE(memo.hasSelection());
+}
+
+TEST(Memo, ChangeSignals)
+{
+    TShownMemo m(u"abc"_s);
+    QSignalSpy changed(&m.memo, &TMemo::textChanged);
+    QSignalSpy contents(&m.memo, &TMemo::contentsChange);
+    m.memo.SetText(u"hello\nworld"_s);
+    ASSERT_EQ(contents.count(), 1);
+    EXPECT_EQ(contents.last(), (QList<QVariant> { 0, 3, 11 }));
+    m.memo.setCaretPosition(5);
+    QTest::keyClicks(&m.memo, u"!"_s);
+    EXPECT_EQ(contents.last(), (QList<QVariant> { 5, 0, 1 }));
+    m.memo.setCaretPosition(3);
+    m.memo.setCaretPosition(9, true);
+    QTest::keyClick(&m.memo, Qt::Key_Delete);
+    EXPECT_EQ(contents.last(), (QList<QVariant> { 3, 6, 0 }));
+    m.memo.undo();
+    EXPECT_EQ(contents.last(), (QList<QVariant> { 3, 0, 6 }));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(contents.count(), 4);
+    // Nothing changed, nothing reported.
+    m.memo.insertAt(2, {});
+    m.memo.setCaretPosition(0);
+    QTest::keyClick(&m.memo, Qt::Key_Backspace);
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST(Memo, ReadOnlyNavigatesAndCopiesButNeverEdits)
+{
+    TShownMemo m(u"keep this text"_s);
+    QTest::keyClicks(&m.memo, u"x"_s);
+    m.memo.setReadOnly(true);
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+    QSignalSpy changed(&m.memo, &TMemo::textChanged);
+    QTest::keyClick(&m.memo, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m.memo.SelText(), u"keep "_s);
+    QTest::keyClick(&m.memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"keep "_s);
+    for (const auto key : { Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Tab })
+        QTest::keyClick(&m.memo, key);
+    QTest::keyClicks(&m.memo, u"typed"_s);
+    QTest::keyClick(&m.memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&m.memo, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(&m.memo, Qt::Key_Z, Qt::ControlModifier);
+    m.memo.paste();
+    m.memo.cut();
+    m.memo.undo();
+    m.memo.removeSelectedText();
+    QInputMethodEvent commit;
+    commit.setCommitString(u"ime"_s);
+    QApplication::sendEvent(&m.memo, &commit);
+    EXPECT_EQ(m.memo.Text(), u"xkeep this text"_s);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(m.memo.inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+struct TFind
+{
+    QString Text;
+    int From;
+    QString What;
+    bool Found;
+    int Start;
+};
+
+class MemoFind : public ::testing::TestWithParam<TFind>
+{
+};
+
+TEST_P(MemoFind, SelectsTheNextMatch)
+{
+    const TFind &c = GetParam();
+    TMemo memo;
+    memo.SetText(c.Text);
+    memo.SetSelStart(c.From);
+    memo.SetSelLength(1);
+    EXPECT_EQ(memo.find(c.What), c.Found);
+    EXPECT_EQ(memo.SelStart(), c.Start);
+    EXPECT_EQ(memo.SelLength(), c.Found ? c.What.size() : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, MemoFind,
+                         ::testing::Values(TFind { u"A cat, a CAT."_s, 0, u"cat"_s, true, 2 },
+                                           TFind { u"A cat, a CAT."_s, 2, u"cat"_s, true, 9 },
+                                           TFind { u"A cat, a CAT."_s, 9, u"cat"_s, false, 9 },
+                                           TFind { u"one\ntwo"_s, 0, u"e\nT"_s, true, 2 },
+                                           TFind { u"abc"_s, 0, u""_s, false, 0 }));
+
+TEST(Memo, FindCrossesTheSearchPieces)
+{
+    // A match straddling the piece boundary of the chunked search is still found.
+    QString text(1 << 20, u'x');
+    text.replace((1 << 20) - 2, 2, u"ne"_s);
+    text += u"edle"_s;
+    TMemo memo;
+    memo.SetText(text);
+    EXPECT_TRUE(memo.find(u"NEEDLE"_s));
+    EXPECT_EQ(memo.SelStart(), (1 << 20) - 2);
+}
+
+TEST(Memo, Clipboard)
+{
+    TShownMemo m(u"one two"_s);
+    m.memo.SetSelStart(0);
+    m.memo.SetSelLength(4);
+    QTest::keyClick(&m.memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"one "_s);
+    EXPECT_EQ(m.memo.Text(), u"two"_s);
+    QGuiApplication::clipboard()->setText(u"a\r\nb\rc"_s);
+    QTest::keyClick(&m.memo, Qt::Key_End);
+    QTest::keyClick(&m.memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.Text(), u"twoa\nb\nc"_s);
+    EXPECT_EQ(m.memo.caretPosition(), 8);
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"two"_s);
+    m.memo.selectAll();
+    m.memo.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"two"_s);
+}
+
+TEST(Memo, MouseClicksAndDrags)
+{
+    TShownMemo m(u"alpha beta gamma\nsecond line"_s);
+    QTest::mouseClick(m.view(), Qt::LeftButton, {},
+                      m.memo.characterRect(6).topLeft() + QPoint(1, 2));
+    EXPECT_EQ(m.memo.caretPosition(), 6);
+    QTest::mouseClick(m.view(), Qt::LeftButton, Qt::ShiftModifier,
+                      m.memo.characterRect(10).topLeft() + QPoint(1, 2));
+    EXPECT_EQ(m.memo.SelText(), u"beta"_s);
+
+    // Drag from "gamma" into the second line.
+    QTest::mousePress(m.view(), Qt::LeftButton, {},
+                      m.memo.characterRect(11).topLeft() + QPoint(1, 2));
+    QMouseEvent move(QEvent::MouseMove, m.memo.characterRect(23).topLeft() + QPoint(1, 2),
+                     m.view()->mapToGlobal(m.memo.characterRect(23).topLeft() + QPoint(1, 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.view(), &move);
+    QTest::mouseRelease(m.view(), Qt::LeftButton, {},
+                        m.memo.characterRect(23).topLeft() + QPoint(1, 2));
+    EXPECT_EQ(m.memo.SelText(), u"gamma\nsecond"_s);
+
+    // A double click on the right half of a word's last letter still selects that word.
+    const QRect a = m.memo.characterRect(4);
+    QTest::mouseDClick(m.view(), Qt::LeftButton, {}, QPoint(a.right(), a.center().y()));
+    EXPECT_EQ(m.memo.SelText(), u"alpha"_s);
+    // A third click soon after selects the whole line with its break.
+    QTest::mouseClick(m.view(), Qt::LeftButton, {}, QPoint(a.right(), a.center().y()));
+    EXPECT_EQ(m.memo.SelText(), u"alpha beta gamma\n"_s);
+    EXPECT_EQ(m.view()->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST(Memo, LargeTextScrollsToItsEndAndDrawsIt)
+{
+    QString text;
+    const int lines = 300000;
+    text.reserve(lines * 12);
+    for (int i = 0; i < lines; ++i)
+        text += u"line %1\n"_s.arg(i);
+    text += u"THE END"_s;
+    TShownMemo m(text);
+    EXPECT_EQ(m.memo.lineCount(), lines + 1);
+    QScrollBar *bar = m.memo.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), lines);
+
+    m.memo.setCaretPosition(m.memo.textLength());
+    m.memo.ensureCaretVisible();
+    EXPECT_GT(bar->value(), lines - bar->pageStep() - 1);
+    EXPECT_LE(bar->value(), lines);
+    const QRect caret = m.memo.characterRect(m.memo.caretPosition());
+    ASSERT_FALSE(caret.isEmpty());
+    EXPECT_TRUE(m.view()->rect().contains(caret));
+
+    // The last line is drawn in the text colour where the caret says it is.
+    const QImage shot = m.view()->grab().toImage();
+    const QColor ink = m.memo.palette().color(QPalette::Text);
+    const QRect row(0, caret.top(), m.view()->width(), caret.height());
+    EXPECT_GT(Count(shot, row, ink), 20);
+
+    // Ctrl+Home goes back to the top at once.
+    QTest::keyClick(&m.memo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(m.memo.positionAt(m.memo.characterRect(5).center()), 5);
+}
+
+TEST(Memo, CaretStaysVisibleInAParagraphTallerThanTheWindow)
+{
+    QString para;
+    for (int i = 0; i < 400; ++i)
+        para += u"word "_s;
+    TShownMemo m(u"top\n"_s + para + u"\nbottom"_s, QSize(200, 120));
+    const int end = 4 + int(para.size()) - 10;
+    m.memo.setCaretPosition(end);
+    m.memo.ensureCaretVisible();
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(end)));
+    EXPECT_TRUE(m.memo.characterRect(0).isEmpty());
+    // Moving up row by row stays inside the paragraph and keeps the caret on screen.
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&m.memo, Qt::Key_Up);
+    EXPECT_EQ(m.memo.caretLine(), 1);
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(m.memo.caretPosition())));
+}
+
+TEST(Memo, NoWrapScrollsSideways)
+{
+    TShownMemo m(QString(300, u'w') + u"\nshort"_s);
+    m.memo.SetWordWrapEx(false);
+    QTest::keyClick(&m.memo, Qt::Key_End);
+    QScrollBar *bar = m.memo.horizontalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_GE(bar->maximum(), bar->value());
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(m.memo.caretPosition())))
+        << m.memo.characterRect(m.memo.caretPosition()).x() << " " << bar->value() << " "
+        << bar->maximum() << " " << m.view()->width();
+    QTest::keyClick(&m.memo, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(Memo, SelectionStaysVisibleWithoutFocus)
+{
+    TShownMemo m(u"spoken word here"_s);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    ASSERT_FALSE(m.memo.hasFocus());
+    m.memo.SetSelStart(7);
+    m.memo.SetSelLength(4);
+    const QImage shot = m.view()->grab().toImage();
+    QColor highlight = m.memo.palette().color(QPalette::Inactive, QPalette::Highlight);
+    if (highlight == m.memo.palette().color(QPalette::Inactive, QPalette::Base))
+        highlight = m.memo.palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_GT(Count(shot, m.memo.characterRect(8), highlight), 10);
+    EXPECT_EQ(Count(shot, m.memo.characterRect(2), highlight), 0);
+}
+
+TEST(Memo, InputMethodPreeditAndCommit)
+{
+    TShownMemo m(u"ab\ncd"_s);
+    m.memo.setCaretPosition(4);
+    EXPECT_TRUE(m.memo.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(m.memo.inputMethodQuery(Qt::ImSurroundingText).toString(), u"cd"_s);
+    EXPECT_EQ(m.memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    EXPECT_TRUE(m.memo.inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhMultiLine);
+    const QRect caret = m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_TRUE(m.memo.rect().contains(caret));
+
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QInputMethodEvent preedit(u"\u3042\u3044"_s,
+                              { { QInputMethodEvent::Cursor, 2, 1, {} },
+                                { QInputMethodEvent::TextFormat, 0, 2, underline } });
+    QSignalSpy changed(&m.memo, &TMemo::textChanged);
+    QApplication::sendEvent(&m.memo, &preedit);
+    EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
+    EXPECT_EQ(changed.count(), 0);
+    // The composed text is drawn: the caret moved right past it.
+    EXPECT_GT(m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), caret.x());
+
+    QInputMethodEvent commit;
+    commit.setCommitString(u"\u4E9C"_s, -1, 1);
+    QApplication::sendEvent(&m.memo, &commit);
+    EXPECT_EQ(m.memo.Text(), u"ab\n\u4E9Cd"_s);
+    EXPECT_EQ(m.memo.caretPosition(), 4);
+    EXPECT_EQ(changed.count(), 1);
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
+}
+
+TEST(Memo, ContextMenuFollowsState)
+{
+    TMemo memo;
+    EXPECT_EQ(memo.contextMenuPolicy(), Qt::DefaultContextMenu);
+    EXPECT_EQ(memo.focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(memo.acceptDrops());
+    EXPECT_TRUE(memo.testAttribute(Qt::WA_InputMethodEnabled));
+}
