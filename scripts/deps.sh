@@ -14,6 +14,7 @@ ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng flite pulseaudio-utils sox libsox-fmt-all
   xvfb openbox xdotool trayer x11-utils xauth
+  dbus-daemon at-spi2-core
 )
 
 orv_install_deps() {
