@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -382,6 +384,35 @@ TEST(Memo, ReadOnlyNavigatesAndCopiesButNeverEdits)
     EXPECT_FALSE(m.memo.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+TEST(Memo, ReadOnlyLeavesTypingKeysToTheWindow)
+{
+    QWidget window;
+    auto *memo = new TMemo(&window);
+    auto *next = new QLineEdit(&window);
+    next->move(0, 200);
+    memo->SetText(u"text"_s);
+    int fired = 0;
+    QShortcut shortcut(QKeySequence(Qt::Key_A), &window);
+    QObject::connect(&shortcut, &QShortcut::activated, &window, [&fired] { ++fired; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(memo, Qt::Key_A);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->Text(), u"a\ttext"_s);
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(memo->hasFocus());
+
+    memo->setReadOnly(true);
+    QTest::keyClick(memo, Qt::Key_A);
+    EXPECT_EQ(fired, 1);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(memo->Text(), u"a\ttext"_s);
+}
+
 struct TFind
 {
     QString Text;
@@ -471,6 +502,14 @@ TEST(Memo, MouseClicksAndDrags)
     const QRect a = m.memo.characterRect(4);
     QTest::mouseDClick(m.view(), Qt::LeftButton, {}, QPoint(a.right(), a.center().y()));
     EXPECT_EQ(m.memo.SelText(), u"alpha"_s);
+    // Dragging on after a double click selects whole words.
+    QMouseEvent wordMove(QEvent::MouseMove, m.memo.characterRect(7).center(),
+                         m.view()->mapToGlobal(m.memo.characterRect(7).center()), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.view(), &wordMove);
+    QTest::mouseRelease(m.view(), Qt::LeftButton, {}, m.memo.characterRect(7).center());
+    EXPECT_EQ(m.memo.SelText(), u"alpha beta"_s);
+    QTest::mouseDClick(m.view(), Qt::LeftButton, {}, QPoint(a.right(), a.center().y()));
     // A third click soon after selects the whole line with its break.
     QTest::mouseClick(m.view(), Qt::LeftButton, {}, QPoint(a.right(), a.center().y()));
     EXPECT_EQ(m.memo.SelText(), u"alpha beta gamma\n"_s);

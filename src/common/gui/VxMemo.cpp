@@ -129,14 +129,18 @@ bool IsEnterKey(const QKeyEvent *e)
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && extra == Qt::NoModifier;
 }
 
-bool IsEditorKey(QKeyEvent *e)
+// Keys the editor handles itself. A read-only editor leaves typing keys to the window's
+// shortcuts and keeps only moving, selecting and copying.
+bool IsEditorKey(QKeyEvent *e, bool ReadOnly)
 {
-    if (IsEnterKey(e) || !TypedText(e).isEmpty())
-        return true;
     for (const TMoveKey &k : MoveKeys) {
         if (e->matches(k.Key))
             return true;
     }
+    if (ReadOnly)
+        return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll);
+    if (IsEnterKey(e) || !TypedText(e).isEmpty())
+        return true;
     return std::any_of(std::begin(EditKeys), std::end(EditKeys),
                        [e](QKeySequence::StandardKey Key) { return e->matches(Key); });
 }
@@ -704,7 +708,7 @@ void TMemo::moveRows(qsizetype Count, bool KeepAnchor)
     moveCaret(pos, KeepAnchor, true);
 }
 
-void TMemo::selectWordAt(qsizetype Pos)
+std::pair<qsizetype, qsizetype> TMemo::wordAt(qsizetype Pos) const
 {
     const qsizetype line = m_buffer.lineOfPosition(Pos);
     const qsizetype start = m_buffer.lineStart(line);
@@ -719,7 +723,7 @@ void TMemo::selectWordAt(qsizetype Pos)
     qsizetype begin = finder.isAtBoundary() ? column : finder.toPreviousBoundary();
     if (begin < 0)
         begin = column;
-    select(start + begin, start + end);
+    return { start + begin, start + end };
 }
 
 void TMemo::selectLineAt(qsizetype Pos)
@@ -814,7 +818,7 @@ bool TMemo::handleEditKey(QKeyEvent *e)
     else if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier)
         return true;
     else if (m_readOnly)
-        return IsEditorKey(e);
+        return IsEditorKey(e, false);
     else if (IsEnterKey(e) || e->matches(QKeySequence::InsertParagraphSeparator)
              || e->matches(QKeySequence::InsertLineSeparator))
         edit(SelStart(), SelLength(), u"\n"_s, true);
@@ -949,7 +953,15 @@ void TMemo::dragTo(QPoint ViewportPoint)
         m_dragTimer.start(DragScrollInterval, this);
     const QPoint inside(std::clamp(ViewportPoint.x(), area.left(), area.right()),
                         std::clamp(ViewportPoint.y(), area.top(), area.bottom()));
-    moveCaret(hitTest(inside, QTextLine::CursorBetweenCharacters), true);
+    if (!m_draggingWords) {
+        moveCaret(hitTest(inside, QTextLine::CursorBetweenCharacters), true);
+        return;
+    }
+    const auto [begin, end] = wordAt(hitTest(inside, QTextLine::CursorOnCharacter));
+    if (begin < m_dragWord.first)
+        select(m_dragWord.second, begin);
+    else
+        select(m_dragWord.first, std::max(end, m_dragWord.second));
 }
 
 void TMemo::commitPreedit()
@@ -970,14 +982,14 @@ bool TMemo::event(QEvent *e)
     if (e->type() == QEvent::ShortcutOverride) {
         // Keys the editor handles itself win over the window's shortcuts, as in any text field.
         auto *key = static_cast<QKeyEvent *>(e);
-        if (IsEditorKey(key)) {
+        if (IsEditorKey(key, m_readOnly)) {
             e->accept();
             return true;
         }
     } else if (e->type() == QEvent::KeyPress) {
-        // Tab types a tab here; it never moves the focus on.
+        // Tab types a tab here; only a read-only editor lets it move the focus on.
         auto *key = static_cast<QKeyEvent *>(e);
-        if (key->key() == Qt::Key_Tab
+        if (key->key() == Qt::Key_Tab && !m_readOnly
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
             keyPressEvent(key);
             return true;
@@ -1046,7 +1058,7 @@ void TMemo::paintEvent(QPaintEvent *e)
             lay->drawCursor(&painter, QPointF(left, y), caretColumn + m_preeditCursor, caretWidth);
         y += qreal(m_layout.rowCount(line)) * lh;
     }
-    m_layout.keepOnly(std::min(m_top.Line, caretLine) - KeptLines, line + KeptLines);
+    m_layout.keepOnly(m_top.Line - KeptLines, line + KeptLines, caretLine);
     if (!m_layout.wraps() && m_layout.widestRow() > m_barWidest)
         updateScrollBars();
 }
@@ -1139,6 +1151,7 @@ void TMemo::mousePressEvent(QMouseEvent *e)
         } else {
             moveCaret(pos, e->modifiers() & Qt::ShiftModifier);
             m_dragging = true;
+            m_draggingWords = false;
         }
         e->accept();
     } else if (e->button() == Qt::MiddleButton) {
@@ -1183,9 +1196,11 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *e)
         return;
     }
     const QPoint point = e->position().toPoint();
-    m_dragging = false;
-    selectWordAt(hitTest(point, QTextLine::CursorOnCharacter));
-    userSelected();
+    m_dragWord = wordAt(hitTest(point, QTextLine::CursorOnCharacter));
+    select(m_dragWord.first, m_dragWord.second);
+    // Dragging on from here selects whole words.
+    m_dragging = true;
+    m_draggingWords = true;
     m_doubleClickTime.start();
     m_doubleClickPoint = point;
     e->accept();

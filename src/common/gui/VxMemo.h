@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <utility>
 
 // The document editor: a plain-text editor over a lean text buffer, so a file of millions of
 // short lines costs little more than its characters. Line breaks count as one character in
@@ -154,7 +155,8 @@ private:
                                           QTextLine::CursorPosition Mode) const;
     [[nodiscard]] qsizetype hitTest(QPoint ViewportPoint, QTextLine::CursorPosition Mode) const;
     void moveRows(qsizetype Count, bool KeepAnchor);
-    void selectWordAt(qsizetype Pos);
+    // The word (or run of spaces or punctuation) around Pos, from its start to its end.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> wordAt(qsizetype Pos) const;
     void selectLineAt(qsizetype Pos);
 
     [[nodiscard]] int visibleRows() const;
@@ -188,6 +190,8 @@ private:
     QBasicTimer m_dragTimer;
     QPoint m_dragPoint;
     bool m_dragging = false;
+    bool m_draggingWords = false;
+    std::pair<qsizetype, qsizetype> m_dragWord;
     QElapsedTimer m_doubleClickTime;
     QPoint m_doubleClickPoint;
 };

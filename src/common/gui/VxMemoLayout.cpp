@@ -13,6 +13,7 @@ namespace {
 // Wrapping at word boundaries looks for a boundary through the whole remaining run for every
 // row, which takes seconds for a line of 100k characters with no break (encoded data, say).
 constexpr qsizetype LongRun = 1000;
+constexpr qsizetype MaxLayouts = 2048;
 
 bool HasLongRun(const QString &Text)
 {
@@ -62,6 +63,9 @@ QTextLayout *TVxMemoLayout::layout(qsizetype Line)
     auto found = m_layouts.find(Line);
     if (found != m_layouts.end())
         return found->second.get();
+    // Walking far without painting (a search, a hidden editor) must not pile up layouts.
+    if (qsizetype(m_layouts.size()) >= MaxLayouts)
+        keepOnly(Line - MaxLayouts / 4, Line + MaxLayouts / 4, Line);
 
     const QString text = m_buffer.lineText(Line);
     auto made = std::make_unique<QTextLayout>(text, m_font);
@@ -211,8 +215,16 @@ void TVxMemoLayout::clear()
     m_layouts.clear();
 }
 
-void TVxMemoLayout::keepOnly(qsizetype First, qsizetype Last)
+void TVxMemoLayout::keepOnly(qsizetype First, qsizetype Last, qsizetype Also)
 {
+    std::unique_ptr<QTextLayout> also;
+    if (Also < First || Also > Last) {
+        const auto found = m_layouts.find(Also);
+        if (found != m_layouts.end())
+            also = std::move(found->second);
+    }
     m_layouts.erase(m_layouts.begin(), m_layouts.lower_bound(First));
     m_layouts.erase(m_layouts.upper_bound(Last), m_layouts.end());
+    if (also)
+        m_layouts.emplace(Also, std::move(also));
 }

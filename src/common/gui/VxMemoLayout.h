@@ -37,7 +37,8 @@ public:
     // The widest row laid out since the text was last replaced.
     [[nodiscard]] qreal widestRow() const { return m_widest; }
 
-    // The laid-out text line; valid until the next change of that line, the font or the width.
+    // The laid-out text line; valid until the next change of that line, the font or the width,
+    // or until layouts of lines far away are asked for.
     QTextLayout *layout(qsizetype Line);
     int rowCount(qsizetype Line);
     int rowOfColumn(qsizetype Line, int Column);
@@ -58,8 +59,8 @@ public:
     // The text changed: lines First..OldLast became First..NewLast.
     void linesReplaced(qsizetype First, qsizetype OldLast, qsizetype NewLast);
     void clear();
-    // Layouts outside First..Last are dropped.
-    void keepOnly(qsizetype First, qsizetype Last);
+    // Layouts outside First..Last, except that of line Also, are dropped.
+    void keepOnly(qsizetype First, qsizetype Last, qsizetype Also);
     void resetWidest() { m_widest = 0; }
 
 private:
