@@ -5,11 +5,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -635,9 +638,79 @@ TEST(Memo, InputMethodPreeditAndCommit)
 
 TEST(Memo, ContextMenuFollowsState)
 {
-    TMemo memo;
-    EXPECT_EQ(memo.contextMenuPolicy(), Qt::DefaultContextMenu);
-    EXPECT_EQ(memo.focusPolicy(), Qt::StrongFocus);
-    EXPECT_FALSE(memo.acceptDrops());
-    EXPECT_TRUE(memo.testAttribute(Qt::WA_InputMethodEnabled));
+    TShownMemo m(u"some text"_s);
+    EXPECT_EQ(m.memo.focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(m.memo.acceptDrops());
+    QTest::keyClicks(&m.memo, u"x"_s);
+    m.memo.SetSelStart(5);
+    m.memo.SetSelLength(4);
+    QGuiApplication::clipboard()->clear();
+
+    QMap<QString, bool> enabled;
+    QTimer::singleShot(0, &m.memo, [&enabled] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator())
+                enabled.insert(a->text().remove(u'&'), a->isEnabled());
+        }
+        menu->close();
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(10, 10),
+                        m.view()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(m.view(), &e);
+    const QMap<QString, bool> expected { { u"Undo"_s, true },      { u"Redo"_s, false },
+                                         { u"Cut"_s, true },       { u"Copy"_s, true },
+                                         { u"Paste"_s, false },    { u"Delete"_s, true },
+                                         { u"Select All"_s, true } };
+    EXPECT_EQ(enabled, expected);
+}
+
+TEST(Memo, WheelScrollsRowsAndDragScrollsTheWindow)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += u"line %1\n"_s.arg(i);
+    TShownMemo m(text);
+    QScrollBar *bar = m.memo.verticalScrollBar();
+    QWheelEvent down(QPointF(50, 50), m.view()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.view(), &down);
+    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+
+    // Dragging below the window keeps scrolling and selecting while the button is held.
+    QTest::mousePress(m.view(), Qt::LeftButton, {},
+                      m.memo.characterRect(m.memo.textMid(0, 200).indexOf(u"line 5"_s)).center());
+    const QPoint below(20, m.view()->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, below, m.view()->mapToGlobal(below), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.view(), &move);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() >= 20; }));
+    QTest::mouseRelease(m.view(), Qt::LeftButton, {}, below);
+    const int value = bar->value();
+    QTest::qWait(150);
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_TRUE(m.memo.SelText().startsWith(u"line 5\n"_s));
+    EXPECT_GT(m.memo.caretLine(), 20);
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(m.memo.caretPosition())));
+}
+
+TEST(Memo, WheelScrollsInsideATallParagraph)
+{
+    QString para;
+    for (int i = 0; i < 300; ++i)
+        para += u"word "_s;
+    TShownMemo m(para + u"\nnext"_s, QSize(200, 120));
+    const QRect before = m.memo.characterRect(0);
+    ASSERT_FALSE(before.isEmpty());
+    QWheelEvent down(QPointF(50, 50), m.view()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.view(), &down);
+    // Still at the first line, but its first rows went up out of the window.
+    EXPECT_EQ(m.memo.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(m.memo.characterRect(0).isEmpty());
+    const int row = m.memo.positionAt(QPoint(10, 6));
+    EXPECT_GT(row, 0);
+    EXPECT_LT(row, para.size());
 }

@@ -955,13 +955,14 @@ void TMemo::dragTo(QPoint ViewportPoint)
                         std::clamp(ViewportPoint.y(), area.top(), area.bottom()));
     if (!m_draggingWords) {
         moveCaret(hitTest(inside, QTextLine::CursorBetweenCharacters), true);
-        return;
+    } else {
+        const auto [begin, end] = wordAt(hitTest(inside, QTextLine::CursorOnCharacter));
+        if (begin < m_dragWord.first)
+            select(m_dragWord.second, begin);
+        else
+            select(m_dragWord.first, std::max(end, m_dragWord.second));
     }
-    const auto [begin, end] = wordAt(hitTest(inside, QTextLine::CursorOnCharacter));
-    if (begin < m_dragWord.first)
-        select(m_dragWord.second, begin);
-    else
-        select(m_dragWord.first, std::max(end, m_dragWord.second));
+    ensureCaretVisible();
 }
 
 void TMemo::commitPreedit()
