@@ -1048,7 +1048,7 @@ void TMemo::paintEvent(QPaintEvent *e)
             }
             selections.append({ from, to - from, selected });
         }
-        lay->draw(&painter, QPointF(left, y), selections);
+        lay->draw(&painter, QPointF(left, y), selections, area);
         // A selected line break shows as a space's width after the line.
         if (selStart <= end && selEnd > end) {
             const QTextLine last = lay->lineAt(lay->lineCount() - 1);
@@ -1267,7 +1267,9 @@ void TMemo::timerEvent(QTimerEvent *e)
 {
     if (e->timerId() == m_blinkTimer.timerId()) {
         m_caretShown = !m_caretShown;
-        viewport()->update();
+        const QRect caret = characterRect(int(m_caret));
+        if (!caret.isEmpty())
+            viewport()->update(0, caret.y(), viewport()->width(), caret.height());
     } else if (e->timerId() == m_dragTimer.timerId()) {
         const QRect area = viewport()->rect();
         if (m_dragPoint.y() < area.top())
