@@ -634,6 +634,18 @@ TEST(Memo, InputMethodPreeditAndCommit)
     EXPECT_EQ(changed.count(), 1);
     m.memo.undo();
     EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
+
+    // A commit over a selection replaces it, and one undo brings the selection's text back.
+    m.memo.SetSelStart(3);
+    m.memo.SetSelLength(2);
+    QSignalSpy contents(&m.memo, &TMemo::contentsChange);
+    QInputMethodEvent over;
+    over.setCommitString(u"X"_s);
+    QApplication::sendEvent(&m.memo, &over);
+    EXPECT_EQ(m.memo.Text(), u"ab\nX"_s);
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
+    EXPECT_EQ(contents.last(), (QList<QVariant> { 3, 1, 2 }));
 }
 
 TEST(Memo, ContextMenuFollowsState)

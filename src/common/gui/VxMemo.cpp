@@ -1238,6 +1238,8 @@ void TMemo::focusInEvent(QFocusEvent *e)
 void TMemo::focusOutEvent(QFocusEvent *e)
 {
     QAbstractScrollArea::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        commitPreedit();
     m_blinkTimer.stop();
     viewport()->update();
 }
