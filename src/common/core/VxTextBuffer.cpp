@@ -29,6 +29,13 @@ QString NormalizeBreaks(QStringView Text)
     return out;
 }
 
+// Overlapping ranges allowed; an empty range may come with a null pointer.
+void MoveChars(char16_t *To, const char16_t *From, qsizetype Count)
+{
+    if (Count > 0)
+        std::memmove(To, From, size_t(Count) * sizeof(char16_t));
+}
+
 } // namespace
 
 TVxTextBuffer::TVxTextBuffer() = default;
@@ -80,10 +87,9 @@ QString TVxTextBuffer::mid(qsizetype Pos, qsizetype Len) const
     auto *dest = reinterpret_cast<char16_t *>(out.data());
     // The part before the gap, then the part after it.
     const qsizetype before = std::clamp<qsizetype>(m_gapStart - Pos, 0, Len);
-    std::memcpy(dest, m_buffer.data() + Pos, size_t(before) * sizeof(char16_t));
+    MoveChars(dest, m_buffer.data() + Pos, before);
     const qsizetype gapLen = m_gapEnd - m_gapStart;
-    std::memcpy(dest + before, m_buffer.data() + Pos + before + gapLen,
-                size_t(Len - before) * sizeof(char16_t));
+    MoveChars(dest + before, m_buffer.data() + Pos + before + gapLen, Len - before);
     return out;
 }
 
@@ -122,10 +128,9 @@ void TVxTextBuffer::moveGap(qsizetype Pos)
     const qsizetype gapLen = m_gapEnd - m_gapStart;
     char16_t *data = m_buffer.data();
     if (Pos < m_gapStart)
-        std::memmove(data + Pos + gapLen, data + Pos, size_t(m_gapStart - Pos) * sizeof(char16_t));
+        MoveChars(data + Pos + gapLen, data + Pos, m_gapStart - Pos);
     else if (Pos > m_gapStart)
-        std::memmove(data + m_gapStart, data + m_gapEnd,
-                     size_t(Pos - m_gapStart) * sizeof(char16_t));
+        MoveChars(data + m_gapStart, data + m_gapEnd, Pos - m_gapStart);
     m_gapStart = Pos;
     m_gapEnd = Pos + gapLen;
 }
@@ -138,9 +143,8 @@ void TVxTextBuffer::reserveGap(qsizetype Needed)
     const qsizetype gap = Needed + std::max(MinGap, m_length / 8);
     std::vector<char16_t> buffer(size_t(m_length + gap));
     const qsizetype after = qsizetype(m_buffer.size()) - m_gapEnd;
-    std::memcpy(buffer.data(), m_buffer.data(), size_t(m_gapStart) * sizeof(char16_t));
-    std::memcpy(buffer.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd,
-                size_t(after) * sizeof(char16_t));
+    MoveChars(buffer.data(), m_buffer.data(), m_gapStart);
+    MoveChars(buffer.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd, after);
     m_buffer.swap(buffer);
     m_gapEnd = m_gapStart + gap;
 }
@@ -165,7 +169,7 @@ TVxTextChange TVxTextBuffer::apply(qsizetype Pos, qsizetype Len, QStringView Tex
     reserveGap(Text.size());
     moveGap(Pos + Len);
     m_gapStart = Pos;
-    std::memcpy(m_buffer.data() + m_gapStart, Text.utf16(), size_t(Text.size()) * sizeof(char16_t));
+    MoveChars(m_buffer.data() + m_gapStart, Text.utf16(), Text.size());
     m_gapStart += Text.size();
     m_length += Text.size() - Len;
     indexLines(Pos, Len, Text);
