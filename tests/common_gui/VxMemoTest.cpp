@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -121,6 +122,75 @@ TEST(Memo, TypingIsOneUndoStepUntilTheCaretMoves)
     QTest::keyClick(&m.memo, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(m.memo.Text(), u"start one"_s);
     EXPECT_FALSE(m.memo.Modified());
+}
+
+// Random edits through keys and the program interface, checked against a plain string; undoing
+// them all gives back the first text, redoing them all the last, character for character.
+TEST(Memo, RandomEditsNeverLoseACharacter)
+{
+    const QString pieces[]
+        = { u"a"_s,          u"word "_s,  u"\n"_s,     u"\t"_s,
+            u"\U0001F600"_s, u"\u00A0"_s, u"x\ny\n"_s, u"long line of text here "_s };
+    const QString first = u"first line\nsecond \U0001F600 line\n\nlast"_s;
+    TShownMemo m(first, QSize(160, 120));
+    QString model = first;
+    QRandomGenerator random(20261212);
+    const auto pick = [&random](qsizetype Max) { return int(random.bounded(int(Max) + 1)); };
+    // Positions never split a surrogate pair, as no caret of a user would.
+    const auto whole = [&model](int Pos) {
+        return Pos > 0 && Pos < model.size() && model[Pos].isLowSurrogate() ? Pos - 1 : Pos;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int at = whole(pick(model.size()));
+        const QString piece = pieces[random.bounded(int(std::size(pieces)))];
+        switch (random.bounded(6)) {
+        case 0: {
+            const int end = whole(std::min<int>(int(model.size()), at + pick(8)));
+            m.memo.SetSelStart(at);
+            m.memo.SetSelLength(end - at);
+            m.memo.SetSelText(piece);
+            model.replace(at, end - at, piece);
+            break;
+        }
+        case 1:
+            m.memo.insertAt(at, piece);
+            model.insert(at, piece);
+            break;
+        case 2:
+            m.memo.setCaretPosition(at);
+            QTest::keyClicks(&m.memo, u"ab"_s);
+            model.insert(at, u"ab"_s);
+            break;
+        case 3:
+            m.memo.setCaretPosition(at);
+            QTest::keyClick(&m.memo, Qt::Key_Backspace);
+            if (at > 0)
+                model.remove(whole(at - 1), at - whole(at - 1));
+            break;
+        case 4: {
+            m.memo.setCaretPosition(at);
+            QTest::keyClick(&m.memo, Qt::Key_Return);
+            model.insert(at, u'\n');
+            break;
+        }
+        default:
+            m.memo.grab();
+            QTest::keyClick(&m.memo, Qt::Key_Down);
+            QTest::keyClick(&m.memo, Qt::Key_PageDown);
+            break;
+        }
+        ASSERT_EQ(m.memo.Text(), model) << "step " << step;
+        ASSERT_EQ(m.memo.lineCount(), model.count(u'\n') + 1);
+    }
+    const QString last = model;
+    while (m.memo.isUndoAvailable())
+        m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), first);
+    EXPECT_FALSE(m.memo.Modified());
+    while (m.memo.isRedoAvailable())
+        m.memo.redo();
+    EXPECT_EQ(m.memo.Text(), last);
+    m.memo.grab();
 }
 
 TEST(Memo, EditingKeys)
