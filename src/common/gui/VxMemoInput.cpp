@@ -1,3 +1,5 @@
+// The document editor's keyboard, mouse and input method handling.
+
 #include "VxMemo.h"
 
 #include <QApplication>
@@ -17,8 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-// The document editor's keyboard, mouse and input method handling.
 
 using namespace Qt::StringLiterals;
 
