@@ -322,6 +322,14 @@ TEST_F(MemoAccessible, EditsAreSingleUndoStepsThatKeepTheUsersPlace)
     memo.undo();
     EXPECT_EQ(memo.Text(), original);
 
+    // A line break that comes as CR LF is one character in the editor.
+    memo.setCaretPosition(8);
+    edit()->replaceText(0, 5, u"Hi\r\n"_s);
+    EXPECT_EQ(memo.Text(), u"Hi\n world"_s);
+    EXPECT_EQ(memo.caretPosition(), 6);
+    memo.undo();
+    EXPECT_EQ(memo.Text(), original);
+
     edit()->insertText(5, u", dear"_s);
     EXPECT_EQ(memo.Text(), u"Hello, dear world"_s);
     memo.undo();

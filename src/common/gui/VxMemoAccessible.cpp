@@ -290,19 +290,20 @@ public:
         const auto [start, end] = std::minmax({ clamped(startOffset), clamped(endOffset) });
         if (start == end && text.isEmpty())
             return;
-        const int newEnd = start + int(text.size());
+        const int anchor = memo()->anchorPosition();
+        const int caret = memo()->caretPosition();
+        memo()->setCaretPosition(start);
+        memo()->setCaretPosition(end, true);
+        memo()->SetSelText(text);
+        // Where the new text ends, its line breaks made one character each.
+        const int newEnd = memo()->caretPosition();
         const auto follow = [&](int Pos) {
             if (Pos >= end)
                 return Pos - end + newEnd;
             return Pos <= start ? Pos : newEnd;
         };
-        const int anchor = follow(memo()->anchorPosition());
-        const int caret = follow(memo()->caretPosition());
-        memo()->setCaretPosition(start);
-        memo()->setCaretPosition(end, true);
-        memo()->SetSelText(text);
-        memo()->setCaretPosition(anchor);
-        memo()->setCaretPosition(caret, true);
+        memo()->setCaretPosition(follow(anchor));
+        memo()->setCaretPosition(follow(caret), true);
     }
 
 private:
