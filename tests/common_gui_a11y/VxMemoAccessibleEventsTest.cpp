@@ -26,6 +26,7 @@ struct Heard
     int Cursor = -1;
     int SelStart = -1;
     int SelEnd = -1;
+    QAccessible::State Changed;
 };
 
 std::vector<Heard> g_heard;
@@ -64,6 +65,9 @@ void Listen(QAccessibleEvent *Event)
         h.Cursor = e->cursorPosition();
         break;
     }
+    case QAccessible::StateChanged:
+        h.Changed = static_cast<QAccessibleStateChangeEvent *>(Event)->changedStates();
+        break;
     case QAccessible::TextCaretMoved:
         h.Cursor = static_cast<QAccessibleTextCursorEvent *>(Event)->cursorPosition();
         break;
@@ -187,4 +191,21 @@ TEST_F(MemoAccessibleEvents, ReplacingTheTextIsOneBoundedUpdate)
     const std::vector<Heard> removed = heard(QAccessible::TextRemoved);
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_LT(removed[0].Removed.size(), large.size() / 10);
+}
+
+// The editor turns read-only while it is read aloud; a reader hears it, and hears it end.
+TEST_F(MemoAccessibleEvents, TurningReadOnlyIsTold)
+{
+    memo.setReadOnly(true);
+    std::vector<Heard> changed = heard(QAccessible::StateChanged);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_TRUE(changed[0].Changed.readOnly);
+    EXPECT_TRUE(changed[0].Changed.editable);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&memo)->state().readOnly);
+
+    memo.setReadOnly(true);
+    EXPECT_EQ(heard(QAccessible::StateChanged).size(), 1u);
+    memo.setReadOnly(false);
+    EXPECT_EQ(heard(QAccessible::StateChanged).size(), 2u);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&memo)->state().editable);
 }

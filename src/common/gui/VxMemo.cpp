@@ -188,9 +188,13 @@ bool TMemo::isReadOnly() const
 
 void TMemo::setReadOnly(bool Value)
 {
+    if (Value == m_readOnly)
+        return;
     m_readOnly = Value;
     setAttribute(Qt::WA_InputMethodEnabled, !Value);
     viewport()->update();
+    QEvent changed(QEvent::ReadOnlyChange);
+    QCoreApplication::sendEvent(this, &changed);
 }
 
 bool TMemo::WordWrapEx() const

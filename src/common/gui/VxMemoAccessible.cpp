@@ -447,6 +447,31 @@ int TMemoAccessible::lineEndAfter(int Pos) const
     return length;
 }
 
+// Tells tools when the editor turns read-only or editable again, as it does while it is read
+// aloud.
+class TReadOnlyWatcher final : public QObject
+{
+public:
+    explicit TReadOnlyWatcher(TMemo *Memo)
+        : QObject(Memo)
+    {
+        Memo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::ReadOnlyChange && QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.readOnly = true;
+            changed.editable = true;
+            QAccessibleStateChangeEvent ev(Watched, changed);
+            QAccessible::updateAccessibility(&ev);
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface *MemoAccessibleFactory(const QString &ClassName, QObject *Object)
 {
     if (ClassName != u"TMemo"_s)
@@ -514,4 +539,5 @@ void InstallMemoAccessibility(TMemo *Memo)
     });
     QObject::connect(Memo, &TMemo::cursorPositionChanged, Memo, [Memo] { ReportCaret(Memo); });
     QObject::connect(Memo, &TMemo::selectionChanged, Memo, [Memo] { ReportSelection(Memo); });
+    new TReadOnlyWatcher(Memo);
 }
