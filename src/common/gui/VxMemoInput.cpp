@@ -532,6 +532,7 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *e)
     // Dragging on from here selects whole words.
     m_dragging = true;
     m_draggingWords = true;
+    userSelected();
     m_doubleClickTime.start();
     m_doubleClickPoint = point;
     e->accept();
