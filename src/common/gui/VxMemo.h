@@ -14,7 +14,8 @@
 // The document editor: a plain-text editor over a lean text buffer, so a file of millions of
 // short lines costs little more than its characters. Line breaks count as one character in
 // every position; the text comes back exactly as given, except that CRLF and CR become LF.
-// The selection stays visible while the editor has no focus. Tab is typed, never moves focus.
+// The selection stays visible while the editor has no focus. Tab is typed; only a read-only
+// editor lets it move the focus on.
 // Word wrap also picks the scroll bars: vertical only while wrapping, both otherwise.
 class TMemo final : public QAbstractScrollArea
 {
@@ -134,13 +135,17 @@ private:
 
     [[nodiscard]] TState state() const;
     void notify(const TState &Before, bool TextChanged);
+    // Changes the text and keeps layouts, window and selection in step; the caller sends the
+    // change signals.
     TVxTextChange replaceRaw(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed);
     void textReplaced(const TVxTextChange &Change, qsizetype OldLineCount);
+    // One edit as one undo step (typing joins the step before), the caret after the new text.
     void edit(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed);
     void erase(qsizetype From, qsizetype To);
     void undoOrRedo(bool Redo);
     void select(qsizetype Anchor, qsizetype Caret, bool KeepX = false);
     void moveCaret(qsizetype Pos, bool KeepAnchor, bool KeepX = false);
+    // The user made the selection: it becomes the primary selection where there is one.
     void userSelected();
     bool handleMoveKey(QKeyEvent *e);
     bool handleEditKey(QKeyEvent *e);
