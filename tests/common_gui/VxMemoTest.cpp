@@ -329,6 +329,20 @@ TEST(Memo, UpAndDownWalkWrappedRowsKeepingX)
     EXPECT_EQ(m.memo.caretPosition(), 0);
 }
 
+TEST(Memo, EndOfAWrappedRowNeverSplitsACharacter)
+{
+    QString faces;
+    for (int i = 0; i < 200; ++i)
+        faces += u"\U0001F600"_s;
+    TShownMemo m(faces, QSize(200, 300));
+    QTest::keyClick(&m.memo, Qt::Key_End);
+    EXPECT_GT(m.memo.caretPosition(), 0);
+    EXPECT_LT(m.memo.caretPosition(), faces.size());
+    EXPECT_EQ(m.memo.caretPosition() % 2, 0);
+    QTest::keyClick(&m.memo, Qt::Key_Down);
+    EXPECT_EQ(m.memo.caretPosition() % 2, 0);
+}
+
 struct TInsertAt
 {
     int Anchor;

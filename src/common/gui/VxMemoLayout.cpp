@@ -115,7 +115,9 @@ int TVxMemoLayout::rowEndColumn(qsizetype Line, int Row)
     if (!row.isValid())
         return 0;
     const int end = row.textStart() + row.textLength();
-    return row.lineNumber() + 1 < lay->lineCount() ? std::max(row.textStart(), end - 1) : end;
+    if (row.lineNumber() + 1 == lay->lineCount())
+        return end;
+    return std::max(row.textStart(), lay->previousCursorPosition(end));
 }
 
 TVxMemoRow TVxMemoLayout::stepRows(TVxMemoRow From, qsizetype Count)
