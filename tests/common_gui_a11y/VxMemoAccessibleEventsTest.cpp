@@ -1,10 +1,7 @@
-#include "EventPump.h"
+#include "A11yBus.h"
 #include "VxMemo.h"
 
 #include <QAccessible>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,21 +74,10 @@ void Listen(QAccessibleEvent *Event)
     g_heard.push_back(h);
 }
 
-// Qt tells assistive tools anything only while an accessibility bus listens: ctest runs these
-// tests under a private session bus, and the test asks it for the accessibility bus.
 class MemoAccessibleEvents : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        ASSERT_NE(bus, nullptr) << "no session bus: run under dbus-run-session, as ctest does";
-        const QDBusReply<void> started = bus->startService(u"org.a11y.Bus"_s);
-        ASSERT_TRUE(started.isValid()) << qPrintable(started.error().message());
-        ASSERT_TRUE(pumpUntil([] { return QAccessible::isActive(); }, 20000))
-            << "no accessibility bus: run under dbus-run-session with "
-               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as ctest does";
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartAccessibilityBus()); }
 
     void SetUp() override
     {
