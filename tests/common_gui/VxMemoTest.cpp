@@ -636,6 +636,27 @@ TEST(Memo, LargeTextScrollsToItsEndAndDrawsIt)
     EXPECT_EQ(m.memo.positionAt(m.memo.characterRect(5).center()), 5);
 }
 
+TEST(Memo, WindowStaysFullWhenTheEndOfTheTextGoes)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += u"line %1\n"_s.arg(i);
+    TShownMemo m(text);
+    QTest::keyClick(&m.memo, Qt::Key_End, Qt::ControlModifier);
+    // A jump to the end shows a full last page.
+    const int last = m.memo.characterRect(m.memo.caretPosition()).bottom();
+    const int lineHeight = m.memo.characterRect(m.memo.caretPosition()).height();
+    EXPECT_GT(last, m.view()->height() - 2 * lineHeight);
+    m.memo.setCaretPosition(m.memo.textLength() - 30, true);
+    QTest::keyClick(&m.memo, Qt::Key_Delete);
+    // The new last line sits where the old one did, with the lines before it above.
+    EXPECT_EQ(m.memo.characterRect(m.memo.textLength()).bottom(), last);
+    // Growing the window at the end shows more of the text above, not empty room below.
+    m.memo.resize(400, 500);
+    EXPECT_GT(m.memo.characterRect(m.memo.textLength()).bottom(),
+              m.view()->height() - 2 * lineHeight);
+}
+
 TEST(Memo, CaretStaysVisibleInAParagraphTallerThanTheWindow)
 {
     QString para;

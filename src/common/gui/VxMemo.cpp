@@ -287,13 +287,16 @@ void TMemo::ensureCaretVisible()
 {
     const TVxMemoRow caret = caretRow();
     const qsizetype rows = visibleRows();
+    // A far jump shows the caret a third down the window, but never empty room after the end.
+    const auto jumpTop
+        = [&] { return std::min(m_layout.stepRows(caret, -rows / 3), lastPageTop()); };
     if (caret < m_top) {
         const bool far = m_layout.rowsBetween(caret, m_top, rows) >= rows;
-        setTop(far ? m_layout.stepRows(caret, -rows / 3) : caret);
+        setTop(far ? jumpTop() : caret);
     } else {
         const qsizetype below = m_layout.rowsBetween(m_top, caret, 2 * rows);
         if (below >= 2 * rows)
-            setTop(m_layout.stepRows(caret, -rows / 3));
+            setTop(jumpTop());
         else if (below >= rows)
             setTop(m_layout.stepRows(caret, -(rows - 1)));
     }
@@ -410,6 +413,7 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
     };
     m_caret = shift(m_caret);
     m_anchor = shift(m_anchor);
+    fillLastPage();
     setTop(m_top);
     updateScrollBars();
     viewport()->update();
@@ -566,15 +570,28 @@ void TMemo::setTop(TVxMemoRow Top)
     viewport()->update();
 }
 
+TVxMemoRow TMemo::lastPageTop() const
+{
+    return m_layout.stepRows(m_layout.lastRow(), -(visibleRows() - 1));
+}
+
 void TMemo::scrollRows(qsizetype Count)
 {
     TVxMemoRow top = m_layout.stepRows(m_top, Count);
     // Scrolling down stops once the last row is at the bottom of the window.
-    if (Count > 0) {
-        const TVxMemoRow bottomTop = m_layout.stepRows(m_layout.lastRow(), -(visibleRows() - 1));
-        top = std::max(m_top, std::min(top, bottomTop));
-    }
+    if (Count > 0)
+        top = std::max(m_top, std::min(top, lastPageTop()));
     setTop(top);
+}
+
+void TMemo::fillLastPage()
+{
+    // Only a window within a page of the end can show empty room below the text.
+    if (m_top.Line + visibleRows() < m_buffer.lineCount())
+        return;
+    const TVxMemoRow top = lastPageTop();
+    if (top < m_top)
+        m_top = top;
 }
 
 void TMemo::updateScrollBars()
@@ -604,6 +621,7 @@ void TMemo::updateWrapWidth()
 {
     const int width = viewport()->width() - 2 * Margin;
     m_layout.setWrapWidth(m_wordWrap ? std::max(Margin * 4, width) : 0);
+    fillLastPage();
     setTop(m_top);
     updateScrollBars();
     viewport()->update();

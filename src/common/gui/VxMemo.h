@@ -168,7 +168,11 @@ private:
     // The row's top in the viewport; INT_MIN when it is far off the window.
     [[nodiscard]] int rowTop(TVxMemoRow Row) const;
     void setTop(TVxMemoRow Top);
+    // The top of the window that shows the last row at its bottom.
+    [[nodiscard]] TVxMemoRow lastPageTop() const;
     void scrollRows(qsizetype Count);
+    // After the text shrank at its end, the window shows a full page again.
+    void fillLastPage();
     void updateScrollBars();
     void updateWrapWidth();
     void restartBlink();
