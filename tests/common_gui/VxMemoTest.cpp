@@ -209,11 +209,14 @@ TEST(Memo, EditingKeys)
     QTest::keyClick(&m.memo, Qt::Key_Insert);
     QTest::keyClicks(&m.memo, u"x"_s);
     EXPECT_EQ(m.memo.Text(), u"abxcd"_s);
-    // Typed text replaces the selection.
+    // Typed text replaces the selection, in one undo step with the typing after it.
     m.memo.SetSelStart(1);
     m.memo.SetSelLength(3);
-    QTest::keyClicks(&m.memo, u"Z"_s);
-    EXPECT_EQ(m.memo.Text(), u"aZd"_s);
+    QTest::keyClicks(&m.memo, u"ZY"_s);
+    EXPECT_EQ(m.memo.Text(), u"aZYd"_s);
+    m.memo.undo();
+    EXPECT_EQ(m.memo.Text(), u"abxcd"_s);
+    EXPECT_EQ(m.memo.caretPosition(), 4);
 }
 
 TEST(Memo, WordKeys)

@@ -423,7 +423,18 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
 void TMemo::edit(qsizetype Pos, qsizetype Len, const QString &Text, bool Typed)
 {
     const TState before = state();
-    const TVxTextChange change = replaceRaw(Pos, Len, Text, Typed);
+    TVxTextChange change;
+    if (Typed && Len > 0 && !Text.isEmpty()) {
+        // Typing over a selection: the selection goes in the same undo step as the typing
+        // that follows it.
+        m_buffer.beginGroup();
+        const TVxTextChange removed = replaceRaw(Pos, Len, {}, false);
+        change = replaceRaw(Pos, 0, Text, true);
+        m_buffer.endGroup();
+        change.Removed = removed.Removed;
+    } else {
+        change = replaceRaw(Pos, Len, Text, Typed);
+    }
     if (change.Removed == 0 && change.Added == 0)
         return;
     m_caret = change.Pos + change.Added;
