@@ -754,6 +754,15 @@ TEST(Memo, InputMethodPreeditAndCommit)
     m.memo.undo();
     EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
     EXPECT_EQ(contents.last(), (QList<QVariant> { 3, 1, 2 }));
+
+    // Turning read-only while composing drops the composition from the screen.
+    m.memo.setCaretPosition(4);
+    const int plain = m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    QApplication::sendEvent(&m.memo, &preedit);
+    EXPECT_GT(m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), plain);
+    m.memo.setReadOnly(true);
+    EXPECT_EQ(m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), plain);
+    EXPECT_EQ(m.memo.Text(), u"ab\ncd"_s);
 }
 
 TEST(Memo, ContextMenuFollowsState)

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -71,8 +72,7 @@ void TMemo::SetText(const QString &Value)
 {
     const TState before = state();
     const qsizetype oldLength = m_buffer.length();
-    m_preedit.clear();
-    m_layout.setPreedit(0, 0, {}, {});
+    dropPreedit();
     m_buffer.setText(Value);
     m_layout.clear();
     m_layout.resetWidest();
@@ -192,6 +192,11 @@ void TMemo::setReadOnly(bool Value)
         return;
     m_readOnly = Value;
     setAttribute(Qt::WA_InputMethodEnabled, !Value);
+    // Text still being composed could never be committed now.
+    if (Value && !m_preedit.isEmpty()) {
+        QGuiApplication::inputMethod()->reset();
+        dropPreedit();
+    }
     viewport()->update();
     QEvent changed(QEvent::ReadOnlyChange);
     QCoreApplication::sendEvent(this, &changed);

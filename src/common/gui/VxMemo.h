@@ -178,6 +178,7 @@ private:
     void restartBlink();
     void dragTo(QPoint ViewportPoint);
     void commitPreedit();
+    void dropPreedit();
 
     TVxTextBuffer m_buffer;
     // Layouts are made while painting and measuring, which do not change the text.

@@ -372,11 +372,17 @@ void TMemo::commitPreedit()
         return;
     QGuiApplication::inputMethod()->commit();
     // An input method that did not answer leaves nothing half-typed on screen.
-    if (!m_preedit.isEmpty()) {
-        m_preedit.clear();
-        m_layout.setPreedit(0, 0, {}, {});
-        viewport()->update();
-    }
+    dropPreedit();
+}
+
+void TMemo::dropPreedit()
+{
+    if (m_preedit.isEmpty())
+        return;
+    m_preedit.clear();
+    m_preeditCursor = 0;
+    m_layout.setPreedit(0, 0, {}, {});
+    viewport()->update();
 }
 
 bool TMemo::event(QEvent *e)
@@ -419,6 +425,7 @@ void TMemo::keyPressEvent(QKeyEvent *e)
 void TMemo::inputMethodEvent(QInputMethodEvent *e)
 {
     if (m_readOnly) {
+        dropPreedit();
         e->ignore();
         return;
     }
