@@ -474,7 +474,7 @@ TEST(Memo, ReadOnlyNavigatesAndCopiesButNeverEdits)
     EXPECT_FALSE(m.memo.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
-TEST(Memo, ReadOnlyLeavesTypingKeysToTheWindow)
+TEST(Memo, AltKeysAndReadOnlyTypingKeysGoToTheWindow)
 {
     QWidget window;
     auto *memo = new TMemo(&window);
@@ -489,10 +489,16 @@ TEST(Memo, ReadOnlyLeavesTypingKeysToTheWindow)
     memo->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
+    int menu = 0;
+    QShortcut alt(QKeySequence(Qt::ALT | Qt::Key_F), &window);
+    QObject::connect(&alt, &QShortcut::activated, &window, [&menu] { ++menu; });
     QTest::keyClick(memo, Qt::Key_A);
     QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClick(memo, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(memo, Qt::Key_G, Qt::AltModifier);
     EXPECT_EQ(memo->Text(), u"a\ttext"_s);
     EXPECT_EQ(fired, 0);
+    EXPECT_EQ(menu, 1);
     EXPECT_TRUE(memo->hasFocus());
 
     memo->setReadOnly(true);

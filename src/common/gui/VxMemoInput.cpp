@@ -101,8 +101,11 @@ constexpr QKeySequence::StandardKey EditKeys[] = {
 // Text a key types: printable characters (a tab too), not a shortcut's control characters.
 QString TypedText(const QKeyEvent *e)
 {
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
+    // Alt and Ctrl keys are the window's (menus, shortcuts); Ctrl+Alt together is how some
+    // keyboards reach their third level, which types.
+    const Qt::KeyboardModifiers mods
+        = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::NoModifier && mods != (Qt::ControlModifier | Qt::AltModifier))
         return {};
     const QString text = e->text();
     if (text.isEmpty())
