@@ -1,5 +1,7 @@
 #include "VxMemo.h"
 
+#include "VxFormLayout.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -41,12 +43,19 @@ struct TShownMemo
     QWidget *view() const { return memo.viewport(); }
 };
 
+// Pixels of about Color in Area: glyph edges are blended into the background.
 int Count(const QImage &Image, QRect Area, const QColor &Color)
 {
     int n = 0;
-    for (int y = std::max(0, Area.top()); y <= std::min(Image.height() - 1, Area.bottom()); ++y)
-        for (int x = std::max(0, Area.left()); x <= std::min(Image.width() - 1, Area.right()); ++x)
-            n += Image.pixelColor(x, y) == Color ? 1 : 0;
+    for (int y = std::max(0, Area.top()); y <= std::min(Image.height() - 1, Area.bottom()); ++y) {
+        for (int x = std::max(0, Area.left()); x <= std::min(Image.width() - 1, Area.right());
+             ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - Color.red())
+                + std::abs(c.green() - Color.green()) + std::abs(c.blue() - Color.blue());
+            n += distance <= 96 ? 1 : 0;
+        }
+    }
     return n;
 }
 
@@ -697,6 +706,20 @@ TEST(Memo, NoWrapScrollsSideways)
         << bar->maximum() << " " << m.view()->width();
     QTest::keyClick(&m.memo, Qt::Key_Home);
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(Memo, DrawsInTheColoursTheProgramSets)
+{
+    TShownMemo m(u"coloured text"_s);
+    // As the main window sets them: Base for the background, the font colour for the text.
+    QPalette palette = m.memo.palette();
+    palette.setColor(QPalette::Base, QColor(0, 0, 128));
+    m.memo.setPalette(palette);
+    SetWidgetFontColor(m.memo, 0x0000FFFF); // yellow, as 0x00BBGGRR
+    m.memo.setCaretPosition(0);
+    const QImage shot = m.view()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(m.view()->width() - 2, m.view()->height() - 2), QColor(0, 0, 128));
+    EXPECT_GT(Count(shot, m.memo.characterRect(1), QColor(255, 255, 0)), 5);
 }
 
 TEST(Memo, SelectionStaysVisibleWithoutFocus)
