@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -750,6 +751,14 @@ TEST(Memo, InputMethodPreeditAndCommit)
     EXPECT_TRUE(m.memo.inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhMultiLine);
     const QRect caret = m.memo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_TRUE(m.memo.rect().contains(caret));
+
+    // The input method hears of every caret move, so its candidate window follows.
+    QSignalSpy followed(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+    QTest::keyClick(&m.memo, Qt::Key_Right);
+    EXPECT_EQ(followed.count(), 1);
+    EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().toRect().x() - caret.x(),
+              m.memo.characterRect(5).x() - m.memo.characterRect(4).x());
+    QTest::keyClick(&m.memo, Qt::Key_Left);
 
     QTextCharFormat underline;
     underline.setFontUnderline(true);

@@ -371,9 +371,12 @@ TMemo::TState TMemo::state() const
 
 void TMemo::notify(const TState &Before, bool TextChanged)
 {
+    const TState now = state();
+    // The input method's candidate window follows the caret.
+    if (TextChanged || now.Caret != Before.Caret || now.Anchor != Before.Anchor)
+        updateMicroFocus();
     if (TextChanged)
         Q_EMIT textChanged();
-    const TState now = state();
     if (now.Modified != Before.Modified)
         Q_EMIT modificationChanged(now.Modified);
     if (now.UndoAvailable != Before.UndoAvailable)
@@ -584,6 +587,7 @@ void TMemo::setTop(TVxMemoRow Top)
     verticalScrollBar()->setValue(int(Top.Line));
     m_syncingBars = false;
     viewport()->update();
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
 
 TVxMemoRow TMemo::lastPageTop() const
@@ -791,4 +795,5 @@ void TMemo::scrollContentsBy(int dx, int dy)
     if (!m_syncingBars && dy != 0)
         m_top = { verticalScrollBar()->value(), 0 };
     viewport()->update();
+    updateMicroFocus(Qt::ImCursorRectangle);
 }
