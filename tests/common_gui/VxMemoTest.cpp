@@ -291,6 +291,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TCharKey { u"ab\ncd"_s, 0, Qt::Key_Backspace, u"ab\ncd"_s, 0 },
                       TCharKey { u"ab"_s, 2, Qt::Key_Delete, u"ab"_s, 2 }));
 
+TEST(Memo, ArrowsFollowRightToLeftText)
+{
+    TShownMemo m(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nabc"_s);
+    // Each Hebrew letter's box lies left of the one before it.
+    const QRect first = m.memo.characterRect(0);
+    const QRect second = m.memo.characterRect(1);
+    EXPECT_GT(first.width(), 2);
+    EXPECT_LT(second.x(), first.x());
+    EXPECT_EQ(m.memo.positionAt(second.center() + QPoint(second.width() / 4, 0)), 1);
+    QTest::keyClick(&m.memo, Qt::Key_Left);
+    EXPECT_EQ(m.memo.caretPosition(), 1);
+    QTest::keyClick(&m.memo, Qt::Key_Right);
+    EXPECT_EQ(m.memo.caretPosition(), 0);
+    QTest::keyClick(&m.memo, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m.memo.caretPosition(), 5);
+    m.memo.setCaretPosition(11);
+    QTest::keyClick(&m.memo, Qt::Key_Right);
+    EXPECT_EQ(m.memo.caretPosition(), 12);
+}
+
 TEST(Memo, LineAndDocumentKeys)
 {
     TShownMemo m(u"first line\nsecond\nthird line here"_s);

@@ -275,10 +275,14 @@ QRect TMemo::characterRect(int Pos) const
     // Text being composed at the caret pushes what follows it on the line.
     const int shown = column
         + (pos > m_caret && line == m_buffer.lineOfPosition(m_caret) ? int(m_preedit.size()) : 0);
-    const qreal x = textLine.cursorToX(shown);
+    // In right-to-left text the next character lies to the left.
+    qreal x = textLine.cursorToX(shown);
     qreal width = QFontMetricsF(font()).averageCharWidth();
-    if (column < m_buffer.lineLength(line))
-        width = textLine.cursorToX(lay->nextCursorPosition(shown)) - x;
+    if (column < m_buffer.lineLength(line)) {
+        const qreal next = textLine.cursorToX(lay->nextCursorPosition(shown));
+        width = std::abs(next - x);
+        x = std::min(x, next);
+    }
     const qreal left = Margin - horizontalScrollBar()->value() + x;
     return QRectF(left, top, std::max<qreal>(1, width), m_layout.lineHeight()).toAlignedRect();
 }

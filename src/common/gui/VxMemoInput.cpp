@@ -230,7 +230,27 @@ bool TMemo::handleMoveKey(QKeyEvent *e)
     const bool keep = found->Select;
     const TVxMemoRow row = caretRow();
     const qsizetype lineStart = m_buffer.lineStart(row.Line);
-    switch (found->Move) {
+    TMove move = found->Move;
+    // In a right-to-left line the arrow keys go the way the text runs on screen.
+    if (m_layout.layout(row.Line)->text().isRightToLeft()) {
+        switch (move) {
+        case TMove::NextChar:
+            move = TMove::PreviousChar;
+            break;
+        case TMove::PreviousChar:
+            move = TMove::NextChar;
+            break;
+        case TMove::NextWord:
+            move = TMove::PreviousWord;
+            break;
+        case TMove::PreviousWord:
+            move = TMove::NextWord;
+            break;
+        default:
+            break;
+        }
+    }
+    switch (move) {
     case TMove::NextChar:
         moveCaret(hasSelection() && !keep ? std::max(m_caret, m_anchor)
                                           : nextPosition(m_caret, QTextLayout::SkipCharacters),
