@@ -852,6 +852,19 @@ TEST(Memo, ContextMenuFollowsState)
                                          { u"Paste"_s, false },    { u"Delete"_s, true },
                                          { u"Select All"_s, true } };
     EXPECT_EQ(enabled, expected);
+
+    // The menu key opens it at the caret.
+    QPoint shownAt;
+    QTimer::singleShot(0, &m.memo, [&shownAt] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shownAt = menu->pos();
+            menu->close();
+        }
+    });
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(200, 150),
+                          m.memo.mapToGlobal(QPoint(200, 150)));
+    QApplication::sendEvent(&m.memo, &key);
+    EXPECT_EQ(shownAt, m.view()->mapToGlobal(m.memo.characterRect(9).bottomLeft()));
 }
 
 TEST(Memo, WheelScrollsRowsAndDragScrollsTheWindow)

@@ -587,7 +587,12 @@ void TMemo::contextMenuEvent(QContextMenuEvent *e)
     add(tr("Delete"), QKeySequence::Delete, editable && hasSelection(), &TMemo::removeSelectedText);
     menu.addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, !isEmpty(), &TMemo::selectAll);
-    menu.exec(e->globalPos());
+    // The menu key opens the menu at the caret when the caret is on screen.
+    QPoint at = e->globalPos();
+    const QRect caret = characterRect(int(m_caret));
+    if (e->reason() == QContextMenuEvent::Keyboard && !caret.isEmpty())
+        at = viewport()->mapToGlobal(caret.bottomLeft());
+    menu.exec(at);
 }
 
 void TMemo::wheelEvent(QWheelEvent *e)
