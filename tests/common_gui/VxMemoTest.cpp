@@ -669,9 +669,18 @@ TEST(Memo, LargeTextScrollsToItsEndAndDrawsIt)
     const QRect row(0, caret.top(), m.view()->width(), caret.height());
     EXPECT_GT(Count(shot, row, ink), 20);
 
-    // Ctrl+Home goes back to the top at once.
+    // Ctrl+Home goes back to the top at once; a page down moves caret and window a page.
     QTest::keyClick(&m.memo, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(&m.memo, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    EXPECT_EQ(m.memo.caretLine(), bar->pageStep());
+    QTest::keyClick(&m.memo, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(m.memo.SelStart(), 0);
+    EXPECT_EQ(m.memo.SelLength(),
+              m.memo.textMid(0, 200).indexOf(u"line %1"_s.arg(bar->pageStep())));
+    QTest::keyClick(&m.memo, Qt::Key_Left);
     EXPECT_EQ(m.memo.positionAt(m.memo.characterRect(5).center()), 5);
 }
 
