@@ -127,6 +127,11 @@ double TimeStart(const QString &Self, const QString &Data, const QString &Regist
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ORV_REGISTRY_ROOT"_s, Registry);
+    // A runtime folder of its own keeps the single-instance guard apart; the sound server is
+    // still the one this run was given, as on a desktop, so no start reports a missing one.
+    const QString runtime = env.value(u"XDG_RUNTIME_DIR"_s);
+    if (!env.contains(u"PULSE_SERVER"_s) && QFileInfo::exists(runtime + u"/pulse/native"_s))
+        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + runtime + u"/pulse/native"_s);
     env.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
     if (!env.contains(u"DISPLAY"_s))
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
