@@ -653,7 +653,8 @@ TEST(Memo, LargeTextScrollsToItsEndAndDrawsIt)
     TShownMemo m(text);
     EXPECT_EQ(m.memo.lineCount(), lines + 1);
     QScrollBar *bar = m.memo.verticalScrollBar();
-    EXPECT_EQ(bar->maximum(), lines);
+    // The bar runs to the line that starts the last page.
+    EXPECT_EQ(bar->maximum(), lines + 1 - bar->pageStep());
 
     m.memo.setCaretPosition(m.memo.textLength());
     m.memo.ensureCaretVisible();
@@ -874,6 +875,17 @@ TEST(Memo, ContextMenuFollowsState)
                           m.memo.mapToGlobal(QPoint(200, 150)));
     QApplication::sendEvent(&m.memo, &key);
     EXPECT_EQ(shownAt, m.view()->mapToGlobal(m.memo.characterRect(9).bottomLeft()));
+}
+
+TEST(Memo, TextThatFitsLeavesNothingToScroll)
+{
+    TShownMemo m(u"one\ntwo\nthree"_s);
+    EXPECT_EQ(m.memo.verticalScrollBar()->maximum(), 0);
+    const QRect first = m.memo.characterRect(0);
+    QWheelEvent down(QPointF(50, 50), m.view()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.view(), &down);
+    EXPECT_EQ(m.memo.characterRect(0), first);
 }
 
 TEST(Memo, WheelScrollsRowsAndDragScrollsTheWindow)

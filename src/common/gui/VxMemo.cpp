@@ -622,7 +622,8 @@ void TMemo::updateScrollBars()
 {
     m_syncingBars = true;
     QScrollBar *vbar = verticalScrollBar();
-    vbar->setRange(0, int(m_buffer.lineCount() - 1));
+    // The bar ends where the last page starts, so a text that fits leaves nothing to scroll.
+    vbar->setRange(0, int(lastPageTop().Line));
     vbar->setPageStep(visibleRows());
     vbar->setSingleStep(1);
     vbar->setValue(int(m_top.Line));
