@@ -8,85 +8,26 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <map>
-#include <mutex>
-#include <sys/stat.h>
-
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcRegistry, "orv.registry")
 
 namespace {
 
-// What identifies a hive file's contents: every write replaces the file, so a file with the
-// same inode, size and change times has not changed since it was read.
-struct THiveStamp
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime = {};
-    timespec ctime = {};
-
-    bool operator==(const THiveStamp &o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
-            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
-            && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-bool stampOf(const QString &file, THiveStamp *stamp)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return false;
-    *stamp = { st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim };
-    return true;
-}
-
-// Parsing is what every read costs, and a start-up reads one hive hundreds of times: the last
-// parse of each hive file is kept while the file stays the same.
-struct THiveCache
-{
-    std::mutex lock;
-    std::map<QString, std::pair<THiveStamp, RegistryHive>> hives;
-};
-
-THiveCache &hiveCache()
-{
-    static THiveCache cache;
-    return cache;
-}
-
 // Reads the hive as it is now; a damaged hive reads as empty and says so in the log.
 RegistryHive readHive(HKEY rootKey)
 {
-    RegistryHive hive;
-    QString error;
     const QString file = TRegistry::hiveFile(rootKey);
-    THiveStamp stamp;
-    const bool stamped = !file.isEmpty() && stampOf(file, &stamp);
-    if (stamped) {
-        THiveCache &cache = hiveCache();
-        const std::lock_guard<std::mutex> guard(cache.lock);
-        const auto it = cache.hives.find(file);
-        if (it != cache.hives.end() && it->second.first == stamp)
-            return it->second.second;
-    }
-    if (file.isEmpty() || !hive.load(file, &error)) {
-        if (!error.isEmpty())
-            qCWarning(lcRegistry) << error;
-        hive.clear();
-        return hive;
-    }
-    THiveStamp after;
-    if (stamped && stampOf(file, &after) && after == stamp) {
-        THiveCache &cache = hiveCache();
-        const std::lock_guard<std::mutex> guard(cache.lock);
-        cache.hives[file] = { stamp, hive };
-    }
-    return hive;
+    QString error;
+    const std::shared_ptr<const RegistryHive> hive
+        = file.isEmpty() ? nullptr : RegistryHive::snapshot(file, &error);
+    if (hive)
+        return *hive;
+    if (!error.isEmpty())
+        qCWarning(lcRegistry) << error;
+    RegistryHive empty;
+    empty.clear();
+    return empty;
 }
 
 void modifyOrRaise(HKEY rootKey, const std::function<bool(RegistryHive &)> &change)

@@ -6,12 +6,57 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QByteArray kHeader = "Orvanta registry hive 1";
 constexpr int kLockWaitMs = 10000;
+
+// What identifies a hive file's contents: every write replaces the file, so a file with the
+// same inode, size and change times has not changed since it was read.
+struct THiveStamp
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime = {};
+    timespec ctime = {};
+
+    bool operator==(const THiveStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+            && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool stampOf(const QString &file, THiveStamp *stamp)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return false;
+    *stamp = { st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim };
+    return true;
+}
+
+// Parsing is what every read costs, and a start-up reads one hive hundreds of times: the last
+// parse of each hive file is kept while the file stays the same.
+struct THiveCache
+{
+    std::mutex lock;
+    std::map<QString, std::pair<THiveStamp, std::shared_ptr<const RegistryHive>>> hives;
+};
+
+THiveCache &hiveCache()
+{
+    static THiveCache cache;
+    return cache;
+}
 
 QString quote(const QString &text)
 {
@@ -160,6 +205,28 @@ bool RegistryHive::load(const QString &file, QString *error)
     return true;
 }
 
+std::shared_ptr<const RegistryHive> RegistryHive::snapshot(const QString &file, QString *error)
+{
+    THiveStamp stamp;
+    const bool stamped = stampOf(file, &stamp);
+    THiveCache &cache = hiveCache();
+    if (stamped) {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        const auto it = cache.hives.find(file);
+        if (it != cache.hives.end() && it->second.first == stamp)
+            return it->second.second;
+    }
+    auto hive = std::make_shared<RegistryHive>();
+    if (!hive->load(file, error))
+        return nullptr;
+    THiveStamp after;
+    if (stamped && stampOf(file, &after) && after == stamp) {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        cache.hives[file] = { stamp, hive };
+    }
+    return hive;
+}
+
 bool RegistryHive::save(const QString &file, QString *error) const
 {
     QByteArray data = kHeader + '\n';
@@ -282,9 +349,11 @@ bool RegistryHive::modify(const QString &file, const std::function<bool(Registry
         *error = u"%1 is locked by another process"_s.arg(file);
         return false;
     }
-    RegistryHive hive;
-    if (!hive.load(file, error))
+    const std::shared_ptr<const RegistryHive> current = snapshot(file, error);
+    if (!current)
         return false;
+    // A copy shares the parse until the change writes into it.
+    RegistryHive hive = *current;
     if (!change(hive))
         return true;
     return hive.save(file, error);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct TRegValue
 {
@@ -38,6 +39,10 @@ public:
     // false with the reason in *error, so no change is ever written over it.
     [[nodiscard]] bool load(const QString &file, QString *error);
     [[nodiscard]] bool save(const QString &file, QString *error) const;
+    // The hive as the file holds it now, parsed once while the file stays the same: null with
+    // the reason in *error for a damaged or unreadable file, an empty hive for a missing one.
+    [[nodiscard]] static std::shared_ptr<const RegistryHive> snapshot(const QString &file,
+                                                                      QString *error);
 
     [[nodiscard]] const TRegKey *find(const QString &path) const;
     TRegKey *find(const QString &path);

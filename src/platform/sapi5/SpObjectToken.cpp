@@ -20,11 +20,10 @@ QString SpObjectToken::readValue(const QString &subKey, const QString &name) con
         return {};
     std::shared_ptr<const RegistryHive> hive = m_snapshot;
     if (!hive) {
-        auto fresh = std::make_shared<RegistryHive>();
         QString error;
-        if (!fresh->load(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error))
+        hive = RegistryHive::snapshot(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error);
+        if (!hive)
             return {};
-        hive = fresh;
     }
     const TRegKey *key = hive->find(SpVoiceTokensKey.mid(1) + u'\\' + m_keyName + subKey);
     const TRegValue *value = key ? RegistryHive::findValue(*key, name) : nullptr;

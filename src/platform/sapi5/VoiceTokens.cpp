@@ -5,6 +5,7 @@
 #include "RegistryHive.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +87,8 @@ bool addMissingTokens(RegistryHive &hive, const std::vector<EspeakVoice> &voices
     bool changed = false;
     for (const EspeakVoice &voice : voices) {
         const QString path = base + u'\\' + tokenName(voice.identifier);
-        if (hive.find(path))
+        // Looked up read-only, so a hive that needs nothing is not copied.
+        if (std::as_const(hive).find(path))
             continue;
         TRegKey *key = hive.create(path);
         RegistryHive::setValue(*key, { QString(), rdString, voice.name, 0 });
@@ -118,24 +120,31 @@ bool registerVoiceTokens(QString *error)
         return false;
     }
     const QString base = SpVoiceTokensKey.mid(1);
-    QString failure;
-    const bool ok = RegistryHive::modify(
-        TRegistry::hiveFile(HKEY_LOCAL_MACHINE),
-        [&](RegistryHive &hive) {
-            bool changed = addMissingTokens(hive, voices);
-            QStringList wanted;
-            for (const EspeakVoice &voice : voices)
-                wanted.append(RegistryHive::fold(tokenName(voice.identifier)));
-            for (const QString &name : hive.subKeyNames(base)) {
-                if (name.startsWith(TokenPrefix, Qt::CaseInsensitive)
-                    && !wanted.contains(RegistryHive::fold(name))) {
-                    hive.removeTree(base + u'\\' + name);
-                    changed = true;
-                }
+    QSet<QString> wanted;
+    for (const EspeakVoice &voice : voices)
+        wanted.insert(RegistryHive::fold(tokenName(voice.identifier)));
+    const auto change = [&](RegistryHive &hive) {
+        bool changed = addMissingTokens(hive, voices);
+        for (const QString &name : hive.subKeyNames(base)) {
+            if (name.startsWith(TokenPrefix, Qt::CaseInsensitive)
+                && !wanted.contains(RegistryHive::fold(name))) {
+                hive.removeTree(base + u'\\' + name);
+                changed = true;
             }
-            return changed;
-        },
-        &failure);
+        }
+        return changed;
+    };
+    const QString file = TRegistry::hiveFile(HKEY_LOCAL_MACHINE);
+    QString failure;
+    // Usually every token is there already: a look at the hive as it stands then suffices,
+    // without taking the lock or writing.
+    if (const std::shared_ptr<const RegistryHive> current
+        = RegistryHive::snapshot(file, &failure)) {
+        RegistryHive copy = *current;
+        if (!change(copy))
+            return true;
+    }
+    const bool ok = RegistryHive::modify(file, change, &failure);
     if (!ok && error)
         *error = u"The voice tokens could not be written: %1"_s.arg(failure);
     return ok;
@@ -144,11 +153,17 @@ bool registerVoiceTokens(QString *error)
 SpObjectTokens installedVoiceTokens()
 {
     const std::vector<EspeakVoice> voices = Espeak::voices();
-    auto hive = std::make_shared<RegistryHive>();
     QString error;
-    if (!hive->load(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error))
-        hive->clear();
-    addMissingTokens(*hive, voices);
+    std::shared_ptr<const RegistryHive> hive
+        = RegistryHive::snapshot(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error);
+    // A damaged hive lends nothing; the voices still get their tokens in memory.
+    RegistryHive complete;
+    if (hive)
+        complete = *hive;
+    else
+        complete.clear();
+    if (addMissingTokens(complete, voices) || !hive)
+        hive = std::make_shared<const RegistryHive>(std::move(complete));
     SpObjectTokens tokens;
     tokens.reserve(voices.size());
     for (const EspeakVoice &voice : voices)

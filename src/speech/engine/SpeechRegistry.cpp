@@ -16,10 +16,12 @@ const QString TokensKey = u"Software\\Microsoft\\Speech\\Voices\\Tokens"_s;
 // usual case (nothing to repair) costs one read. Raises for a language that is not text.
 QStringList TokensWithoutLanguage()
 {
-    RegistryHive hive;
     QString error;
-    if (!hive.load(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error))
+    const std::shared_ptr<const RegistryHive> snapshot
+        = RegistryHive::snapshot(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error);
+    if (!snapshot)
         throw ERegistryException(error);
+    const RegistryHive &hive = *snapshot;
     QStringList names;
     for (const QString &name : hive.subKeyNames(TokensKey)) {
         const TRegKey *attributes = hive.find(TokensKey + u"\\"_s + name + u"\\Attributes"_s);
