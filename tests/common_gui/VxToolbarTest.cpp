@@ -1,5 +1,6 @@
 #include "VxToolbar.h"
 
+#include "TestLog.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxFormLayout.h"
@@ -215,6 +216,41 @@ TEST(ImageList, MissingOrBrokenIconTakesDummyInItsPlace)
     LoadActionIcons(list, ImagesDir, { missing, acts[2] });
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(Centre(list, 1), QColor(Qt::green));
+}
+
+// Images are read when first shown: a broken file is logged once, then; an action's icon keeps
+// the images of its lists when the lists are cleared or go before it is drawn.
+TEST(ImageList, IconsAreReadWhenShownAndOutliveTheirLists)
+{
+    TImagesDir dir;
+    QTemporaryDir logDir;
+    const QString logFile = logDir.filePath(u"log.txt"_s);
+    ASSERT_TRUE(OpenLog(logFile));
+    TForm f;
+    QAction *open = f.form.findChild<QAction *>(u"actFileOpen"_s);
+    QAction *tts = f.form.findChild<QAction *>(u"actSpchTTS"_s);
+    {
+        TImageList small(16, 16);
+        TImageList large(32, 32);
+        LoadActionIcons(small, ImagesDir, { open, tts });
+        SetActionIcons({ open, tts }, small, large);
+        EXPECT_FALSE(readLogText(logFile).contains(u"ImageListAddIcon"_s));
+        EXPECT_EQ(Centre(small, 1), QColor(Qt::blue));
+        EXPECT_EQ(Centre(small, 1), QColor(Qt::blue));
+        small.Clear();
+        EXPECT_EQ(small.Count(), 0);
+    }
+    CloseLog();
+    EXPECT_EQ(readLogText(logFile).count(u"ImageListAddIcon: "_s + ImagesDir + u"16_SpchTTS.ico"_s),
+              1);
+    for (const auto &[action, colour] :
+         { std::pair { open, QColor(Qt::red) }, std::pair { tts, QColor(Qt::blue) } }) {
+        const QIcon icon = action->icon();
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), QList<QSize> { QSize(16, 16) });
+        EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), colour);
+        EXPECT_LT(icon.pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(8, 8).alpha(), 255);
+    }
 }
 
 TEST(ImageList, ActionsGetBothSizesAndABlendedDisabledForm)

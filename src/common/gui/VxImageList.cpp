@@ -7,69 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <optional>
+#include <vector>
+
 using namespace Qt::StringLiterals;
-
-TImageList::TImageList(int Width, int Height, QObject *parent)
-    : QObject(parent)
-    , m_width(Width)
-    , m_height(Height)
-{ }
-
-TImageList::~TImageList() = default;
-
-QPixmap TImageList::Image(int Index) const
-{
-    return Index >= 0 && Index < Count() ? m_images[Index] : QPixmap();
-}
-
-QPixmap TImageList::DisabledImage(int Index) const
-{
-    const QPixmap p = Image(Index);
-    if (p.isNull())
-        return p;
-    QPixmap blended(p.size());
-    blended.fill(Qt::transparent);
-    QPainter painter(&blended);
-    painter.setOpacity(0.45);
-    painter.drawPixmap(0, 0, p);
-    return blended;
-}
-
-QIcon TImageList::Icon(int Index) const
-{
-    QIcon icon;
-    const QPixmap p = Image(Index);
-    if (!p.isNull()) {
-        icon.addPixmap(p);
-        icon.addPixmap(DisabledImage(Index), QIcon::Disabled);
-    }
-    return icon;
-}
-
-int TImageList::Add(const QPixmap &Image)
-{
-    QPixmap p = Image;
-    if (p.isNull()) {
-        p = QPixmap(m_width, m_height);
-        p.fill(Qt::transparent);
-    } else if (p.width() != m_width || p.height() != m_height) {
-        p = p.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    m_images.append(p);
-    Q_EMIT OnChange();
-    return Count() - 1;
-}
-
-void TImageList::Clear()
-{
-    m_images.clear();
-    Q_EMIT OnChange();
-}
 
 namespace {
 
@@ -110,23 +57,234 @@ QPixmap LoadIconImage(const QString &FileName, QSize Wanted)
     return QPixmap::fromImage(best.scaled(Wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-} // namespace
-
-void ImageListAddIcon(TImageList &ImageList, const QString &FileName)
+// The icon in FileName at Size, or Fallback's when that is missing or cannot be read.
+QPixmap ReadListIcon(const QString &FileName, const QString &Fallback, QSize Size)
 {
-    const QSize size(ImageList.Width(), ImageList.Height());
     const QString path = ResolveNoCase(FileName);
-    QPixmap image = LoadIconImage(path, size);
-    // A missing icon is expected (dummy.ico serves); one that is there but unreadable, or no
+    QPixmap image = LoadIconImage(path, Size);
+    // A missing icon is expected (the fallback serves); one that is there but unreadable, or no
     // picture at all, is worth a log line.
     bool failed = image.isNull() && !path.isEmpty();
     if (image.isNull()) {
-        image = LoadIconImage(ResolveNoCase(ImagesDir + u"dummy.ico"_s), size);
+        image = LoadIconImage(ResolveNoCase(Fallback), Size);
         failed = failed || image.isNull();
     }
     if (failed)
         LogException(u"ImageListAddIcon: "_s + FileName);
-    ImageList.Add(image);
+    return image;
+}
+
+} // namespace
+
+// The images of a list, each read from its file when first asked for.
+class TImageListData
+{
+public:
+    explicit TImageListData(QSize Size)
+        : m_size(Size)
+    { }
+
+    [[nodiscard]] int Count() const { return static_cast<int>(m_entries.size()); }
+
+    [[nodiscard]] QPixmap Image(int Index)
+    {
+        const TEntry *entry = Entry(Index);
+        return entry ? entry->Image : QPixmap();
+    }
+
+    [[nodiscard]] QPixmap DisabledImage(int Index)
+    {
+        TEntry *entry = Entry(Index);
+        if (!entry || entry->Image.isNull())
+            return {};
+        if (entry->Disabled.isNull()) {
+            QPixmap blended(entry->Image.size());
+            blended.fill(Qt::transparent);
+            QPainter painter(&blended);
+            painter.setOpacity(0.45);
+            painter.drawPixmap(0, 0, entry->Image);
+            painter.end();
+            entry->Disabled = blended;
+        }
+        return entry->Disabled;
+    }
+
+    void Add(const QPixmap &Image) { m_entries.append({ false, {}, {}, Fitted(Image), {} }); }
+
+    void AddFile(const QString &File, const QString &Fallback)
+    {
+        m_entries.append({ true, File, Fallback, {}, {} });
+    }
+
+private:
+    struct TEntry
+    {
+        bool Pending = false; // File (or Fallback) still to be read into Image
+        QString File;
+        QString Fallback;
+        QPixmap Image;
+        QPixmap Disabled; // made when first asked for
+    };
+
+    TEntry *Entry(int Index)
+    {
+        if (Index < 0 || Index >= Count())
+            return nullptr;
+        TEntry &entry = m_entries[Index];
+        if (entry.Pending) {
+            entry.Pending = false;
+            entry.Image = Fitted(ReadListIcon(entry.File, entry.Fallback, m_size));
+        }
+        return &entry;
+    }
+
+    [[nodiscard]] QPixmap Fitted(const QPixmap &Image) const
+    {
+        if (Image.isNull()) {
+            QPixmap empty(m_size);
+            empty.fill(Qt::transparent);
+            return empty;
+        }
+        if (Image.size() != m_size)
+            return Image.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Image;
+    }
+
+    QSize m_size;
+    QList<TEntry> m_entries;
+};
+
+namespace {
+
+// An action's icon in both sizes of two lists, each also in its disabled form, made from the
+// lists' images when it is first drawn or asked about.
+class TActionIconEngine final : public QIconEngine
+{
+public:
+    // Lists that hold no image at Index are left out.
+    TActionIconEngine(const std::shared_ptr<TImageListData> &Small,
+                      const std::shared_ptr<TImageListData> &Large, int Index)
+        : m_index(Index)
+    {
+        for (const std::shared_ptr<TImageListData> &list : { Small, Large })
+            if (Index < list->Count())
+                m_lists.push_back(list);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return Made().pixmap(size / scale, scale, mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        Made().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
+                 QIcon::State state) override
+    {
+        Made().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().availableSizes(mode, state);
+    }
+    bool isNull() override { return m_icon ? m_icon->isNull() : m_lists.empty(); }
+    QString key() const override { return u"TActionIconEngine"_s; }
+    QIconEngine *clone() const override { return new TActionIconEngine(*this); }
+
+private:
+    TActionIconEngine(const TActionIconEngine &) = default;
+
+    QIcon &Made()
+    {
+        if (!m_icon) {
+            m_icon.emplace();
+            for (const std::shared_ptr<TImageListData> &list : m_lists) {
+                m_icon->addPixmap(list->Image(m_index));
+                m_icon->addPixmap(list->DisabledImage(m_index), QIcon::Disabled);
+            }
+        }
+        return *m_icon;
+    }
+
+    std::vector<std::shared_ptr<TImageListData>> m_lists;
+    int m_index = 0;
+    std::optional<QIcon> m_icon;
+};
+
+} // namespace
+
+TImageList::TImageList(int Width, int Height, QObject *parent)
+    : QObject(parent)
+    , m_width(Width)
+    , m_height(Height)
+    , m_data(std::make_shared<TImageListData>(QSize(Width, Height)))
+{ }
+
+TImageList::~TImageList() = default;
+
+int TImageList::Count() const
+{
+    return m_data->Count();
+}
+
+QPixmap TImageList::Image(int Index) const
+{
+    return m_data->Image(Index);
+}
+
+QPixmap TImageList::DisabledImage(int Index) const
+{
+    return m_data->DisabledImage(Index);
+}
+
+QIcon TImageList::Icon(int Index) const
+{
+    QIcon icon;
+    const QPixmap p = Image(Index);
+    if (!p.isNull()) {
+        icon.addPixmap(p);
+        icon.addPixmap(DisabledImage(Index), QIcon::Disabled);
+    }
+    return icon;
+}
+
+int TImageList::Add(const QPixmap &Image)
+{
+    m_data->Add(Image);
+    Q_EMIT OnChange();
+    return Count() - 1;
+}
+
+int TImageList::AddFile(const QString &FileName)
+{
+    m_data->AddFile(FileName, ImagesDir + u"dummy.ico"_s);
+    Q_EMIT OnChange();
+    return Count() - 1;
+}
+
+void TImageList::Clear()
+{
+    m_data = std::make_shared<TImageListData>(QSize(m_width, m_height));
+    Q_EMIT OnChange();
+}
+
+void ImageListAddIcon(TImageList &ImageList, const QString &FileName)
+{
+    ImageList.AddFile(FileName);
 }
 
 QString ActionIconFileName(const QString &Dir, int Width, const QString &ActionName)
@@ -182,15 +340,6 @@ void VxLoadIcons(TImageList &ImageList, const QString &ListFileName)
 void SetActionIcons(const QList<QAction *> &Actions, const TImageList &Small,
                     const TImageList &Large)
 {
-    for (int i = 0; i < Actions.size(); ++i) {
-        QIcon icon;
-        for (const TImageList *list : { &Small, &Large }) {
-            const QPixmap image = list->Image(i);
-            if (!image.isNull()) {
-                icon.addPixmap(image);
-                icon.addPixmap(list->DisabledImage(i), QIcon::Disabled);
-            }
-        }
-        Actions[i]->setIcon(icon);
-    }
+    for (int i = 0; i < Actions.size(); ++i)
+        Actions[i]->setIcon(QIcon(new TActionIconEngine(Small.m_data, Large.m_data, i)));
 }
