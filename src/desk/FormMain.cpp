@@ -251,6 +251,8 @@ TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
     : QMainWindow(parent)
     , m_soundCard(std::move(SoundCard))
 {
+    // The speech engines start meanwhile; the speech component is made near the end.
+    TVxSpeech::prepareEngines();
     frmMain = this;
     setObjectName(u"frmMain"_s);
     QFont tahoma(u"Tahoma"_s);

@@ -74,6 +74,19 @@ TEST(EngineListTest, HoldsEveryVoiceWithUniqueStableIds)
     EXPECT_EQ(second.Engines(), first.Engines());
 }
 
+// The engines may still be starting on their worker when the component is made: it waits for
+// them and lists every voice all the same.
+TEST(EngineListTest, EnginesStartedAheadListEveryVoice)
+{
+    TempRegistry registry;
+    TVxSpeech::prepareEngines();
+    TVxSpeech ahead;
+    ASSERT_EQ(ahead.EngineCount(), fliteVoiceCount() + espeakVoiceCount());
+    TVxSpeech::prepareEngines();
+    TVxSpeech later;
+    EXPECT_EQ(later.Engines(), ahead.Engines());
+}
+
 TEST(EngineListTest, LogsEachFamilyAndTheWholeList)
 {
     TempRegistry registry;

@@ -2,11 +2,15 @@
 
 #include "Espeak.h"
 #include "EspeakWorker.h"
+#include "Registry.h"
+#include "RegistryHive.h"
 #include "SpFileStream.h"
 #include "VoiceTokens.h"
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +19,21 @@ namespace orv::sapi5 {
 namespace {
 
 std::atomic<int> g_lastStream = 0;
+
+// The thread prepare() starts, joined at the latest when the process ends.
+struct TPreparer
+{
+    std::once_flag started;
+    std::thread thread;
+
+    ~TPreparer()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+TPreparer g_preparer;
 
 } // namespace
 
@@ -32,6 +51,18 @@ SpVoice::SpVoice(QObject *parent, std::unique_ptr<orv::audio::AudioDevice> sound
 }
 
 SpVoice::~SpVoice() = default;
+
+void SpVoice::prepare()
+{
+    std::call_once(g_preparer.started, [] {
+        g_preparer.thread = std::thread([] {
+            // A voice object made meanwhile waits inside Espeak for the start to end.
+            QString error;
+            (void)Espeak::initialise(&error);
+            (void)RegistryHive::snapshot(TRegistry::hiveFile(HKEY_LOCAL_MACHINE), &error);
+        });
+    });
+}
 
 bool SpVoice::isAvailable() const
 {

@@ -37,6 +37,10 @@ public:
     // Purges the speech and joins the worker; no event is sent afterwards.
     ~SpVoice() override;
 
+    // Starts espeak-ng and reads the voice tokens' hive on a worker thread and returns at once,
+    // so that a voice object made later finds them ready.
+    static void prepare();
+
     // False when espeak-ng could not start (no voice data); errorString() says why.
     [[nodiscard]] bool isAvailable() const;
     [[nodiscard]] QString errorString() const { return m_error; }

@@ -53,6 +53,11 @@ TVxSpeech::~TVxSpeech()
     m_sapi4.reset();
 }
 
+void TVxSpeech::prepareEngines()
+{
+    SpVoice::prepare();
+}
+
 void TVxSpeech::EnumSAPI5Engines()
 {
     const SpObjectTokens tokens = m_voice5->GetVoices(QString(), QString());

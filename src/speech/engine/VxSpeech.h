@@ -38,6 +38,10 @@ public:
     // Stops any speech and joins the engines' workers before anything is freed.
     ~TVxSpeech() override;
 
+    // Lets the engines start on worker threads of their own while the program builds its
+    // windows, so that the component made afterwards finds them ready. Returns at once.
+    static void prepareEngines();
+
     [[nodiscard]] bool SelectEngine(int EngineIndex);
     [[nodiscard]] TSAPIVersion GetSAPIVersion(int EngineIndex) const;
 
