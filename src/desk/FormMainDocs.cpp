@@ -307,7 +307,8 @@ void TfrmMain::EditorChange(TMemo *Sender)
     const int i = pcMain->indexOf(Sender->parentWidget());
     if (i < 0)
         return;
-    SetTabImage(i, IsReadDoc(i) ? 3 : 1);
+    // Undoing back to the saved text leaves the document unmodified again.
+    SetTabImage(i, (IsReadDoc(i) ? 2 : 0) + (IsMdf(i) ? 1 : 0));
 }
 
 void TfrmMain::pcMainChange()

@@ -64,6 +64,9 @@ TEST(Documents, TypingMarksTheTabModifiedLoadingDoesNot)
     typeInto(w, 0, u"!"_s);
     EXPECT_TRUE(w.IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 1);
+    w.GetEditor(0)->undo();
+    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_EQ(w.TabImage(0), 0);
 }
 
 TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
