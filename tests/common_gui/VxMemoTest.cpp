@@ -929,9 +929,22 @@ TEST(Memo, WheelScrollsInsideATallParagraph)
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m.view(), &down);
     // Still at the first line, but its first rows went up out of the window.
-    EXPECT_EQ(m.memo.verticalScrollBar()->value(), 0);
     EXPECT_TRUE(m.memo.characterRect(0).isEmpty());
     const int row = m.memo.positionAt(QPoint(10, 6));
     EXPECT_GT(row, 0);
     EXPECT_LT(row, para.size());
+
+    // The bar counts rows, so its thumb shows how much of the paragraph is in the window
+    // and moves while the window scrolls through it.
+    QScrollBar *bar = m.memo.verticalScrollBar();
+    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+    EXPECT_GT(bar->maximum(), bar->pageStep());
+    bar->setValue(bar->maximum() / 2);
+    const int middle = m.memo.positionAt(QPoint(10, 6));
+    EXPECT_GT(middle, para.size() / 4);
+    EXPECT_LT(middle, para.size() * 3 / 4);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(m.memo.textLength())));
+    bar->setValue(0);
+    EXPECT_FALSE(m.memo.characterRect(0).isEmpty());
 }

@@ -584,11 +584,12 @@ void TMemo::setTop(TVxMemoRow Top)
 {
     Top.Line = std::clamp<qsizetype>(Top.Line, 0, m_buffer.lineCount() - 1);
     Top.Row = std::clamp(Top.Row, 0, m_layout.rowCount(Top.Line) - 1);
-    if (Top == m_top && verticalScrollBar()->value() == Top.Line)
+    const int value = barValue(Top);
+    if (Top == m_top && verticalScrollBar()->value() == value)
         return;
     m_top = Top;
     m_syncingBars = true;
-    verticalScrollBar()->setValue(int(Top.Line));
+    verticalScrollBar()->setValue(value);
     m_syncingBars = false;
     viewport()->update();
     updateMicroFocus(Qt::ImCursorRectangle);
@@ -597,6 +598,45 @@ void TMemo::setTop(TVxMemoRow Top)
 TVxMemoRow TMemo::lastPageTop() const
 {
     return m_layout.stepRows(m_layout.lastRow(), -(visibleRows() - 1));
+}
+
+qreal TMemo::barCharsPerRow() const
+{
+    return m_layout.wrapWidth() / std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
+}
+
+qsizetype TMemo::barRows(qsizetype Line, qreal CharsPerRow) const
+{
+    const qreal rows = std::ceil(qreal(m_buffer.lineLength(Line)) / CharsPerRow);
+    return std::max<qsizetype>(1, qsizetype(rows));
+}
+
+int TMemo::barValue(TVxMemoRow Row) const
+{
+    if (!m_layout.wraps())
+        return int(Row.Line);
+    const qreal perRow = barCharsPerRow();
+    qsizetype rows = 0;
+    for (qsizetype line = 0; line < Row.Line; ++line)
+        rows += barRows(line, perRow);
+    return int(rows + std::min<qsizetype>(Row.Row, barRows(Row.Line, perRow) - 1));
+}
+
+TVxMemoRow TMemo::barRow(int Value) const
+{
+    if (!m_layout.wraps())
+        return { Value, 0 };
+    const qreal perRow = barCharsPerRow();
+    const qsizetype last = m_buffer.lineCount() - 1;
+    qsizetype line = 0;
+    qsizetype left = Value;
+    for (; line < last; ++line) {
+        const qsizetype rows = barRows(line, perRow);
+        if (left < rows)
+            break;
+        left -= rows;
+    }
+    return { line, int(std::min(left, barRows(line, perRow) - 1)) };
 }
 
 void TMemo::scrollRows(qsizetype Count)
@@ -623,10 +663,10 @@ void TMemo::updateScrollBars()
     m_syncingBars = true;
     QScrollBar *vbar = verticalScrollBar();
     // The bar ends where the last page starts, so a text that fits leaves nothing to scroll.
-    vbar->setRange(0, int(lastPageTop().Line));
+    vbar->setRange(0, barValue(lastPageTop()));
     vbar->setPageStep(visibleRows());
     vbar->setSingleStep(1);
-    vbar->setValue(int(m_top.Line));
+    vbar->setValue(barValue(m_top));
     QScrollBar *hbar = horizontalScrollBar();
     const int width = viewport()->width();
     // The caret after the widest line's last character needs room too.
@@ -797,8 +837,12 @@ void TMemo::timerEvent(QTimerEvent *e)
 void TMemo::scrollContentsBy(int dx, int dy)
 {
     Q_UNUSED(dx)
-    if (!m_syncingBars && dy != 0)
-        m_top = { verticalScrollBar()->value(), 0 };
+    const QScrollBar *bar = verticalScrollBar();
+    if (!m_syncingBars && dy != 0) {
+        // Rows are counted roughly off the window: the bar's end is the last page exactly.
+        m_top = bar->value() >= bar->maximum() ? lastPageTop() : barRow(bar->value());
+        m_top.Row = std::min(m_top.Row, m_layout.rowCount(m_top.Line) - 1);
+    }
     viewport()->update();
     updateMicroFocus(Qt::ImCursorRectangle);
 }

@@ -170,6 +170,12 @@ private:
     void setTop(TVxMemoRow Top);
     // The top of the window that shows the last row at its bottom.
     [[nodiscard]] TVxMemoRow lastPageTop() const;
+    // The vertical bar counts rows. Lines count the rows their characters fill at the average
+    // width, so the bar needs no layout of lines nobody looked at.
+    [[nodiscard]] qsizetype barRows(qsizetype Line, qreal CharsPerRow) const;
+    [[nodiscard]] qreal barCharsPerRow() const;
+    [[nodiscard]] int barValue(TVxMemoRow Row) const;
+    [[nodiscard]] TVxMemoRow barRow(int Value) const;
     void scrollRows(qsizetype Count);
     // After the text shrank at its end, the window shows a full page again.
     void fillLastPage();

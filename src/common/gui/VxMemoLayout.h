@@ -33,6 +33,7 @@ public:
     // Rows wrap to Width; 0 or less lays every line out as one row.
     void setWrapWidth(qreal Width);
     [[nodiscard]] bool wraps() const { return m_wrapWidth > 0; }
+    [[nodiscard]] qreal wrapWidth() const { return m_wrapWidth; }
     [[nodiscard]] int lineHeight() const { return m_lineHeight; }
     // The widest row laid out since the text was last replaced.
     [[nodiscard]] qreal widestRow() const { return m_widest; }
