@@ -933,6 +933,10 @@ TEST(Memo, WheelScrollsInsideATallParagraph)
     const int row = m.memo.positionAt(QPoint(10, 6));
     EXPECT_GT(row, 0);
     EXPECT_LT(row, para.size());
+    // The row above the window leaves no sliver in the margin over the first row.
+    const QImage shot = m.view()->grab().toImage();
+    const QColor ink = m.memo.palette().color(QPalette::Text);
+    EXPECT_EQ(Count(shot, QRect(0, 0, shot.width(), m.memo.characterRect(row).top()), ink), 0);
 
     // The bar counts rows, so its thumb shows how much of the paragraph is in the window
     // and moves while the window scrolls through it.

@@ -710,6 +710,8 @@ void TMemo::paintEvent(QPaintEvent *e)
     const QPalette pal = palette();
     const QRect area = viewport()->rect();
     painter.fillRect(area, pal.brush(QPalette::Base));
+    // A row above the window's top row would show its last pixels in the margin.
+    painter.setClipRect(area.adjusted(0, Margin, 0, 0));
 
     // The selection stays visible without the focus: the spoken word is selected in an
     // editor the user is not typing in.
