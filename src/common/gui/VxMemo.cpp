@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr int Margin = 4;
 constexpr qsizetype KeptLines = 64;
 // Find reads the text in pieces of this size, so a search never copies a whole document.
 constexpr qsizetype FindChunk = qsizetype(1) << 20;
+// The scroll bar keeps the rows of runs of this many lines.
+constexpr qsizetype BarChunk = 4096;
 
 // The change a run of edits made, as one: where the first touched text starts, and how much
 // old text gave way to how much new.
@@ -56,7 +59,6 @@ TMemo::TMemo(QWidget *parent)
     setForegroundRole(QPalette::Text);
     setAcceptDrops(false);
     viewport()->setCursor(Qt::IBeamCursor);
-    m_layout.setFont(font());
     SetWordWrapEx(true);
     InstallMemoAccessibility(this);
 }
@@ -76,6 +78,7 @@ void TMemo::SetText(const QString &Value)
     m_buffer.setText(Value);
     m_layout.clear();
     m_layout.resetWidest();
+    m_barChunks.clear();
     m_caret = 0;
     m_anchor = 0;
     m_goalX = -1;
@@ -412,6 +415,16 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
     const qsizetype newLast = m_buffer.lineOfPosition(Change.Pos + Change.Added);
     const qsizetype delta = m_buffer.lineCount() - OldLineCount;
     m_layout.linesReplaced(first, newLast - delta, newLast);
+    // Runs of lines the bar counted again: only the changed ones while no line came or went.
+    const qsizetype firstChunk = first / BarChunk;
+    if (delta == 0 && m_layout.wraps()) {
+        const qsizetype lastChunk
+            = std::min(newLast / BarChunk, qsizetype(m_barChunks.size()) - 1);
+        for (qsizetype chunk = firstChunk; chunk <= lastChunk; ++chunk)
+            m_barChunks[chunk] = barChunkRows(chunk, barCharsPerRow());
+    } else if (firstChunk < qsizetype(m_barChunks.size())) {
+        m_barChunks.resize(firstChunk);
+    }
     // The window keeps showing the same text when lines above it come or go.
     if (first < m_top.Line)
         m_top = { std::max(first, m_top.Line + delta), 0 };
@@ -611,13 +624,31 @@ qsizetype TMemo::barRows(qsizetype Line, qreal CharsPerRow) const
     return std::max<qsizetype>(1, qsizetype(rows));
 }
 
+qsizetype TMemo::barChunkRows(qsizetype Chunk, qreal CharsPerRow) const
+{
+    const qsizetype end = std::min((Chunk + 1) * BarChunk, m_buffer.lineCount());
+    qsizetype rows = 0;
+    for (qsizetype line = Chunk * BarChunk; line < end; ++line)
+        rows += barRows(line, CharsPerRow);
+    return rows;
+}
+
+void TMemo::fillBarChunks(qsizetype Count, qreal CharsPerRow) const
+{
+    while (qsizetype(m_barChunks.size()) < Count)
+        m_barChunks.push_back(barChunkRows(qsizetype(m_barChunks.size()), CharsPerRow));
+}
+
 int TMemo::barValue(TVxMemoRow Row) const
 {
     if (!m_layout.wraps())
         return int(Row.Line);
     const qreal perRow = barCharsPerRow();
-    qsizetype rows = 0;
-    for (qsizetype line = 0; line < Row.Line; ++line)
+    const qsizetype chunk = Row.Line / BarChunk;
+    fillBarChunks(chunk, perRow);
+    qsizetype rows = std::accumulate(m_barChunks.begin(), m_barChunks.begin() + chunk,
+                                     qsizetype(0));
+    for (qsizetype line = chunk * BarChunk; line < Row.Line; ++line)
         rows += barRows(line, perRow);
     return int(rows + std::min<qsizetype>(Row.Row, barRows(Row.Line, perRow) - 1));
 }
@@ -627,10 +658,17 @@ TVxMemoRow TMemo::barRow(int Value) const
     if (!m_layout.wraps())
         return { Value, 0 };
     const qreal perRow = barCharsPerRow();
-    const qsizetype last = m_buffer.lineCount() - 1;
-    qsizetype line = 0;
+    const qsizetype lines = m_buffer.lineCount();
+    fillBarChunks((lines + BarChunk - 1) / BarChunk, perRow);
     qsizetype left = Value;
-    for (; line < last; ++line) {
+    qsizetype line = 0;
+    for (qsizetype chunk = 0; chunk + 1 < qsizetype(m_barChunks.size()); ++chunk) {
+        if (left < m_barChunks[chunk])
+            break;
+        left -= m_barChunks[chunk];
+        line += BarChunk;
+    }
+    for (; line + 1 < lines; ++line) {
         const qsizetype rows = barRows(line, perRow);
         if (left < rows)
             break;
@@ -686,6 +724,7 @@ void TMemo::updateWrapWidth()
 {
     const int width = viewport()->width() - 2 * Margin;
     m_layout.setWrapWidth(m_wordWrap ? std::max(Margin * 4, width) : 0);
+    m_barChunks.clear();
     fillLastPage();
     setTop(m_top);
     updateScrollBars();

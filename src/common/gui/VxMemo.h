@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The document editor: a plain-text editor over a lean text buffer, so a file of millions of
 // short lines costs little more than its characters. Line breaks count as one character in
@@ -174,6 +175,9 @@ private:
     // width, so the bar needs no layout of lines nobody looked at.
     [[nodiscard]] qsizetype barRows(qsizetype Line, qreal CharsPerRow) const;
     [[nodiscard]] qreal barCharsPerRow() const;
+    [[nodiscard]] qsizetype barChunkRows(qsizetype Chunk, qreal CharsPerRow) const;
+    // Counts the rows of the first Count runs of lines the bar keeps.
+    void fillBarChunks(qsizetype Count, qreal CharsPerRow) const;
     [[nodiscard]] int barValue(TVxMemoRow Row) const;
     [[nodiscard]] TVxMemoRow barRow(int Value) const;
     void scrollRows(qsizetype Count);
@@ -187,8 +191,12 @@ private:
     void dropPreedit();
 
     TVxTextBuffer m_buffer;
-    // Layouts are made while painting and measuring, which do not change the text.
-    mutable TVxMemoLayout m_layout { m_buffer };
+    // Layouts are made while painting and measuring, which do not change the text. They start
+    // in the font the editor inherits, so no other font is measured first.
+    mutable TVxMemoLayout m_layout { m_buffer, font() };
+    // The rows the scroll bar counts in each run of lines, filled as the bar asks; runs from
+    // the first one an edit touched are counted again.
+    mutable std::vector<qsizetype> m_barChunks;
     qsizetype m_caret = 0;
     qsizetype m_anchor = 0;
     TVxMemoRow m_top;

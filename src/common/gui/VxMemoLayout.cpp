@@ -31,10 +31,10 @@ bool HasLongRun(const QString &Text)
 
 } // namespace
 
-TVxMemoLayout::TVxMemoLayout(const TVxTextBuffer &Buffer)
+TVxMemoLayout::TVxMemoLayout(const TVxTextBuffer &Buffer, const QFont &Font)
     : m_buffer(Buffer)
 {
-    setFont(QFont());
+    setFont(Font);
 }
 
 TVxMemoLayout::~TVxMemoLayout() = default;

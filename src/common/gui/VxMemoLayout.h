@@ -24,7 +24,7 @@ struct TVxMemoRow
 class TVxMemoLayout final
 {
 public:
-    explicit TVxMemoLayout(const TVxTextBuffer &Buffer);
+    TVxMemoLayout(const TVxTextBuffer &Buffer, const QFont &Font);
     ~TVxMemoLayout();
     TVxMemoLayout(const TVxMemoLayout &) = delete;
     TVxMemoLayout &operator=(const TVxMemoLayout &) = delete;
