@@ -1,5 +1,7 @@
 #include "VxShortcut.h"
 
+#include <QHash>
+
 #include <array>
 #include <utility>
 
@@ -93,6 +95,8 @@ constexpr int kFunctionKeys = 24;
 struct TKeyTable
 {
     std::array<TKeyName, 256> byVk {};
+    // Every name, case-folded, to its first key code.
+    QHash<QString, quint8> byName;
 
     TKeyTable()
     {
@@ -107,6 +111,11 @@ struct TKeyTable
         for (int i = 0; i < kFunctionKeys; ++i)
             byVk[kVkF1 + i] = { static_cast<quint8>(kVkF1 + i),
                                 static_cast<Qt::Key>(Qt::Key_F1 + i), false, nullptr };
+        for (int vk = 1; vk < 256; ++vk) {
+            const QString known = name(static_cast<quint8>(vk)).toCaseFolded();
+            if (!known.isEmpty() && !byName.contains(known))
+                byName.insert(known, static_cast<quint8>(vk));
+        }
     }
 
     [[nodiscard]] QString name(quint8 vk) const
@@ -123,12 +132,7 @@ struct TKeyTable
 
     [[nodiscard]] quint8 vkOfName(const QString &name) const
     {
-        for (int vk = 1; vk < 256; ++vk) {
-            const QString known = this->name(static_cast<quint8>(vk));
-            if (!known.isEmpty() && known.compare(name, Qt::CaseInsensitive) == 0)
-                return static_cast<quint8>(vk);
-        }
-        return 0;
+        return byName.value(name.toCaseFolded(), 0);
     }
 
     [[nodiscard]] quint8 vkOfKey(Qt::Key key, bool keypad) const
