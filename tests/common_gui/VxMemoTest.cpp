@@ -952,3 +952,37 @@ TEST(Memo, WheelScrollsInsideATallParagraph)
     bar->setValue(0);
     EXPECT_FALSE(m.memo.characterRect(0).isEmpty());
 }
+
+TEST(Memo, ScrollBarCountsRowsRightAfterEdits)
+{
+    QString text;
+    for (int i = 0; i < 10000; ++i) {
+        text += i % 7 == 0 ? u"a longer line that wraps in a narrow window %1\n"_s.arg(i)
+                           : u"line %1\n"_s.arg(i);
+    }
+    TShownMemo m(text, QSize(200, 120));
+    TShownMemo fresh({}, QSize(200, 120));
+    QScrollBar *bar = m.memo.verticalScrollBar();
+    QScrollBar *freshBar = fresh.memo.verticalScrollBar();
+    // The edited editor's bar maps rows as one given the same text afresh.
+    const auto same = [&] {
+        fresh.memo.SetText(m.memo.Text());
+        if (bar->maximum() != freshBar->maximum())
+            return false;
+        bar->setValue(bar->maximum() * 2 / 3);
+        freshBar->setValue(bar->value());
+        return m.memo.positionAt(QPoint(10, 6)) == fresh.memo.positionAt(QPoint(10, 6));
+    };
+    ASSERT_TRUE(same());
+    // Typing that wraps a line, a new line break near the top, the end of the text cut off.
+    m.memo.setCaretPosition(m.memo.textLength() / 2);
+    QTest::keyClicks(&m.memo, QString(200, u'x'));
+    EXPECT_TRUE(same());
+    m.memo.setCaretPosition(10);
+    QTest::keyClick(&m.memo, Qt::Key_Return);
+    EXPECT_TRUE(same());
+    m.memo.setCaretPosition(m.memo.textLength() / 3);
+    m.memo.setCaretPosition(m.memo.textLength(), true);
+    QTest::keyClick(&m.memo, Qt::Key_Delete);
+    EXPECT_TRUE(same());
+}
