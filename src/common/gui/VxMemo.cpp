@@ -418,8 +418,7 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
     // Runs of lines the bar counted again: only the changed ones while no line came or went.
     const qsizetype firstChunk = first / BarChunk;
     if (delta == 0 && m_layout.wraps()) {
-        const qsizetype lastChunk
-            = std::min(newLast / BarChunk, qsizetype(m_barChunks.size()) - 1);
+        const qsizetype lastChunk = std::min(newLast / BarChunk, qsizetype(m_barChunks.size()) - 1);
         for (qsizetype chunk = firstChunk; chunk <= lastChunk; ++chunk)
             m_barChunks[chunk] = barChunkRows(chunk, barCharsPerRow());
     } else if (firstChunk < qsizetype(m_barChunks.size())) {
@@ -646,8 +645,8 @@ int TMemo::barValue(TVxMemoRow Row) const
     const qreal perRow = barCharsPerRow();
     const qsizetype chunk = Row.Line / BarChunk;
     fillBarChunks(chunk, perRow);
-    qsizetype rows = std::accumulate(m_barChunks.begin(), m_barChunks.begin() + chunk,
-                                     qsizetype(0));
+    qsizetype rows
+        = std::accumulate(m_barChunks.begin(), m_barChunks.begin() + chunk, qsizetype(0));
     for (qsizetype line = chunk * BarChunk; line < Row.Line; ++line)
         rows += barRows(line, perRow);
     return int(rows + std::min<qsizetype>(Row.Row, barRows(Row.Line, perRow) - 1));
