@@ -739,6 +739,26 @@ TEST(Memo, NoWrapScrollsSideways)
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST(Memo, TurningWrapOnOrOffKeepsTheCaretInTheWindow)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += u"line %1 "_s.arg(i) + QString(120, u'w') + u' ' + QString(120, u'v') + u'\n';
+    TShownMemo m(text);
+    m.memo.SetWordWrapEx(false);
+    const int caret = int(text.indexOf(u"line 30 "_s)) + 200;
+    m.memo.setCaretPosition(caret);
+    m.memo.ensureCaretVisible();
+    ASSERT_TRUE(m.view()->rect().contains(m.memo.characterRect(caret)));
+    // Wrapped, the rows above the caret push its line down out of the window.
+    m.memo.SetWordWrapEx(true);
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(caret)));
+    m.memo.setCaretPosition(int(text.indexOf(u"line 55 "_s)) + 230);
+    m.memo.ensureCaretVisible();
+    m.memo.SetWordWrapEx(false);
+    EXPECT_TRUE(m.view()->rect().contains(m.memo.characterRect(m.memo.caretPosition())));
+}
+
 TEST(Memo, DrawsInTheColoursTheProgramSets)
 {
     TShownMemo m(u"coloured text"_s);

@@ -212,12 +212,16 @@ bool TMemo::WordWrapEx() const
 
 void TMemo::SetWordWrapEx(bool Value)
 {
+    const bool changed = Value != m_wordWrap;
     m_wordWrap = Value;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     if (Value)
         horizontalScrollBar()->setValue(0);
     updateWrapWidth();
+    // Rows come and go above the caret: its line stays in the window.
+    if (changed)
+        ensureCaretVisible();
 }
 
 bool TMemo::isUndoAvailable() const
