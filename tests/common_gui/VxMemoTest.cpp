@@ -642,6 +642,27 @@ TEST(Memo, MouseClicksAndDrags)
     EXPECT_EQ(m.view()->cursor().shape(), Qt::IBeamCursor);
 }
 
+TEST(Memo, DragAfterATripleClickSelectsWholeLines)
+{
+    TShownMemo m(u"one\ntwo\nthree\nfour"_s);
+    const QPoint two = m.pointOf(5);
+    QTest::mouseDClick(m.view(), Qt::LeftButton, {}, two);
+    QTest::mousePress(m.view(), Qt::LeftButton, {}, two);
+    EXPECT_EQ(m.memo.SelText(), u"two\n"_s);
+    const auto dragTo = [&m](int Pos) {
+        const QPoint at = m.pointOf(Pos);
+        QMouseEvent move(QEvent::MouseMove, at, m.view()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m.view(), &move);
+    };
+    dragTo(16);
+    EXPECT_EQ(m.memo.SelText(), u"two\nthree\nfour"_s);
+    dragTo(1);
+    EXPECT_EQ(m.memo.SelText(), u"one\ntwo\n"_s);
+    QTest::mouseRelease(m.view(), Qt::LeftButton, {}, m.pointOf(1));
+    EXPECT_EQ(m.memo.SelText(), u"one\ntwo\n"_s);
+}
+
 TEST(Memo, LargeTextScrollsToItsEndAndDrawsIt)
 {
     QString text;

@@ -163,6 +163,8 @@ private:
     void moveRows(qsizetype Count, bool KeepAnchor);
     // The word (or run of spaces or punctuation) around Pos, from its start to its end.
     [[nodiscard]] std::pair<qsizetype, qsizetype> wordAt(qsizetype Pos) const;
+    // The line around Pos, from its start to after its line break.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> lineAt(qsizetype Pos) const;
     void selectLineAt(qsizetype Pos);
 
     [[nodiscard]] int visibleRows() const;
@@ -214,8 +216,11 @@ private:
     QBasicTimer m_dragTimer;
     QPoint m_dragPoint;
     bool m_dragging = false;
-    bool m_draggingWords = false;
-    std::pair<qsizetype, qsizetype> m_dragWord;
+    // A drag after a double or triple click selects whole words or lines, from the one
+    // clicked (m_dragFrom) on.
+    enum class TDragUnit { Characters, Words, Lines };
+    TDragUnit m_dragUnit = TDragUnit::Characters;
+    std::pair<qsizetype, qsizetype> m_dragFrom;
     QElapsedTimer m_doubleClickTime;
     QPoint m_doubleClickPoint;
 };

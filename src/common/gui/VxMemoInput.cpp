@@ -213,12 +213,18 @@ std::pair<qsizetype, qsizetype> TMemo::wordAt(qsizetype Pos) const
     return { start + begin, start + end };
 }
 
-void TMemo::selectLineAt(qsizetype Pos)
+std::pair<qsizetype, qsizetype> TMemo::lineAt(qsizetype Pos) const
 {
     const qsizetype line = m_buffer.lineOfPosition(Pos);
     const qsizetype start = m_buffer.lineStart(line);
     const bool hasBreak = line + 1 < m_buffer.lineCount();
-    select(start, start + m_buffer.lineLength(line) + (hasBreak ? 1 : 0));
+    return { start, start + m_buffer.lineLength(line) + (hasBreak ? 1 : 0) };
+}
+
+void TMemo::selectLineAt(qsizetype Pos)
+{
+    const auto [start, end] = lineAt(Pos);
+    select(start, end);
 }
 
 bool TMemo::handleMoveKey(QKeyEvent *e)
@@ -377,14 +383,15 @@ void TMemo::dragTo(QPoint ViewportPoint)
         m_dragTimer.start(DragScrollInterval, this);
     const QPoint inside(std::clamp(ViewportPoint.x(), area.left(), area.right()),
                         std::clamp(ViewportPoint.y(), area.top(), area.bottom()));
-    if (!m_draggingWords) {
+    if (m_dragUnit == TDragUnit::Characters) {
         moveCaret(hitTest(inside, QTextLine::CursorBetweenCharacters), true);
     } else {
-        const auto [begin, end] = wordAt(hitTest(inside, QTextLine::CursorOnCharacter));
-        if (begin < m_dragWord.first)
-            select(m_dragWord.second, begin);
+        const qsizetype at = hitTest(inside, QTextLine::CursorOnCharacter);
+        const auto [begin, end] = m_dragUnit == TDragUnit::Words ? wordAt(at) : lineAt(at);
+        if (begin < m_dragFrom.first)
+            select(m_dragFrom.second, begin);
         else
-            select(m_dragWord.first, std::max(end, m_dragWord.second));
+            select(m_dragFrom.first, std::max(end, m_dragFrom.second));
     }
     ensureCaretVisible();
 }
@@ -507,13 +514,15 @@ void TMemo::mousePressEvent(QMouseEvent *e)
                 < QGuiApplication::styleHints()->startDragDistance();
         m_doubleClickTime.invalidate();
         if (tripleClick) {
-            selectLineAt(pos);
+            m_dragFrom = lineAt(pos);
+            select(m_dragFrom.first, m_dragFrom.second);
+            m_dragUnit = TDragUnit::Lines;
             userSelected();
         } else {
             moveCaret(pos, e->modifiers() & Qt::ShiftModifier);
-            m_dragging = true;
-            m_draggingWords = false;
+            m_dragUnit = TDragUnit::Characters;
         }
+        m_dragging = true;
         e->accept();
     } else if (e->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
@@ -557,11 +566,11 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *e)
         return;
     }
     const QPoint point = e->position().toPoint();
-    m_dragWord = wordAt(hitTest(point, QTextLine::CursorOnCharacter));
-    select(m_dragWord.first, m_dragWord.second);
+    m_dragFrom = wordAt(hitTest(point, QTextLine::CursorOnCharacter));
+    select(m_dragFrom.first, m_dragFrom.second);
     // Dragging on from here selects whole words.
     m_dragging = true;
-    m_draggingWords = true;
+    m_dragUnit = TDragUnit::Words;
     userSelected();
     m_doubleClickTime.start();
     m_doubleClickPoint = point;
