@@ -58,6 +58,12 @@ THiveCache &hiveCache()
     return cache;
 }
 
+// The same test as comparing fold()s, without making the folded copies.
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString quote(const QString &text)
 {
     QString out = u"\""_s;
@@ -309,9 +315,8 @@ void RegistryHive::removeTree(const QString &path)
 
 const TRegValue *RegistryHive::findValue(const TRegKey &key, const QString &name)
 {
-    const QString folded = fold(name);
     for (const TRegValue &value : key.values) {
-        if (fold(value.name) == folded)
+        if (sameName(value.name, name))
             return &value;
     }
     return nullptr;
@@ -319,16 +324,14 @@ const TRegValue *RegistryHive::findValue(const TRegKey &key, const QString &name
 
 bool RegistryHive::removeValue(TRegKey &key, const QString &name)
 {
-    const QString folded = fold(name);
-    return key.values.removeIf([&](const TRegValue &value) { return fold(value.name) == folded; })
+    return key.values.removeIf([&](const TRegValue &value) { return sameName(value.name, name); })
         > 0;
 }
 
 void RegistryHive::setValue(TRegKey &key, const TRegValue &value)
 {
-    const QString folded = fold(value.name);
     for (TRegValue &existing : key.values) {
-        if (fold(existing.name) == folded) {
+        if (sameName(existing.name, value.name)) {
             existing = value;
             return;
         }
