@@ -3,6 +3,7 @@
 #include "VxImageList.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMainWindow>
 #include <QToolButton>
 
@@ -44,23 +45,33 @@ QString TToolbar::Actions() const
     return names.join(u';');
 }
 
-QAction *TToolbar::FindAction(const QString &Name) const
+namespace {
+
+// A form's actions by case-folded name; of several with one name, the first in the form's order.
+QHash<QString, QAction *> ActionsByName(const QWidget *Form)
+{
+    QHash<QString, QAction *> byName;
+    if (!Form)
+        return byName;
+    for (QAction *action : Form->findChildren<QAction *>()) {
+        const QString key = action->objectName().toCaseFolded();
+        if (!key.isEmpty() && !byName.contains(key))
+            byName.insert(key, action);
+    }
+    return byName;
+}
+
+} // namespace
+
+QAction *TToolbar::FindAction(const QString &Name, const QHash<QString, QAction *> &Own) const
 {
     if (Name.isEmpty())
         return nullptr;
-    auto search = [&Name](const QWidget *form) -> QAction * {
-        if (!form)
-            return nullptr;
-        for (QAction *action : form->findChildren<QAction *>())
-            if (action->objectName().compare(Name, Qt::CaseInsensitive) == 0)
-                return action;
-        return nullptr;
-    };
-    if (QAction *a = search(window()))
+    if (QAction *a = Own.value(Name.toCaseFolded()))
         return a;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != window() && qobject_cast<QMainWindow *>(top))
-            if (QAction *a = search(top))
+            if (QAction *a = ActionsByName(top).value(Name.toCaseFolded()))
                 return a;
     return nullptr;
 }
@@ -83,6 +94,8 @@ void TToolbar::SetActions(const QString &Value)
     if (Value.isEmpty())
         return;
     const QStringList pieces = Value.split(u';');
+    // The window's actions are gathered once rather than searched for every piece.
+    const QHash<QString, QAction *> own = ActionsByName(window());
     for (const QString &piece : pieces) {
         if (piece == u"-"_s) {
             QAction *sep = addSeparator();
@@ -98,7 +111,7 @@ void TToolbar::SetActions(const QString &Value)
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        if (QAction *action = FindAction(piece))
+        if (QAction *action = FindAction(piece, own))
             button->setDefaultAction(action);
         m_entries.emplace_back(addWidget(button));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QToolBar>
 
@@ -51,7 +52,9 @@ public:
     [[nodiscard]] QToolButton *Button(int Index) const;
 
 private:
-    [[nodiscard]] QAction *FindAction(const QString &Name) const;
+    // Own: the bar's window's actions by case-folded name.
+    [[nodiscard]] QAction *FindAction(const QString &Name,
+                                      const QHash<QString, QAction *> &Own) const;
     void ClearButtons();
     void UpdateButtons();
 
