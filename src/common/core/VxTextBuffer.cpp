@@ -9,23 +9,29 @@ namespace {
 // place without moving the text again.
 constexpr qsizetype MinGap = 4096;
 
-// CRLF and lone CR become LF; nothing else changes.
+// Copies Text to To with CRLF and lone CR made LF, and nothing else changed; returns how many
+// characters it wrote (at most Text's length).
+qsizetype CopyWithBreaks(QStringView Text, char16_t *To)
+{
+    const char16_t *from = Text.utf16();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        char16_t c = from[i];
+        if (c == u'\r') {
+            c = u'\n';
+            if (i + 1 < Text.size() && from[i + 1] == u'\n')
+                ++i;
+        }
+        To[written++] = c;
+    }
+    return written;
+}
+
+// Text with its line breaks stored the buffer's way.
 QString NormalizeBreaks(QStringView Text)
 {
-    if (!Text.contains(u'\r'))
-        return Text.toString();
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text[i];
-        if (c == u'\r') {
-            out.append(u'\n');
-            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
-                ++i;
-        } else {
-            out.append(c);
-        }
-    }
+    QString out(Text.size(), Qt::Uninitialized);
+    out.resize(CopyWithBreaks(Text, reinterpret_cast<char16_t *>(out.data())));
     return out;
 }
 
@@ -43,29 +49,16 @@ TVxTextBuffer::~TVxTextBuffer() = default;
 
 void TVxTextBuffer::setText(QStringView Text)
 {
-    // Copied straight into the new buffer, line breaks normalised and indexed on the way, so a
-    // large document is not held a third time while it loads.
+    // Copied straight into the new buffer, so a large document is not held a third time
+    // while it loads.
     std::vector<char16_t> buffer(size_t(Text.size() + MinGap));
-    std::vector<qsizetype> starts { 0 };
-    const char16_t *from = Text.utf16();
-    char16_t *to = buffer.data();
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        char16_t c = from[i];
-        if (c == u'\r') {
-            c = u'\n';
-            if (i + 1 < Text.size() && from[i + 1] == u'\n')
-                ++i;
-        }
-        *to++ = c;
-        if (c == u'\n')
-            starts.push_back(to - buffer.data());
-    }
-    starts.shrink_to_fit();
+    m_length = CopyWithBreaks(Text, buffer.data());
     m_buffer.swap(buffer);
-    m_lineStarts.swap(starts);
-    m_length = to - m_buffer.data();
     m_gapStart = m_length;
     m_gapEnd = qsizetype(m_buffer.size());
+    m_lineStarts.assign(1, 0);
+    indexLines(0, 0, QStringView(m_buffer.data(), m_length));
+    m_lineStarts.shrink_to_fit();
 
     m_steps.clear();
     m_undoIndex = 0;
