@@ -1,4 +1,5 @@
 #include "ConvertTestSupport.h"
+#include "DocConvert.h"
 #include "DocToText.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ TEST_P(DocContents, DecideTheReader)
     const QString doc = dir.filePath(u"renamed.doc"_s);
     ASSERT_TRUE(QFile::copy(ConvertDataFile(GetParam().first), doc));
     const QString txt = dir.filePath(u"renamed.txt"_s);
-    const TConvertResult result = DocToText(doc, txt);
+    const TConvertResult result = ConvertDocument(doc, txt);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     QFile file(txt);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

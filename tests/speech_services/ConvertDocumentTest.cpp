@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 struct TTypeCase
 {
     const char *name;
-    bool doc, pdf, eml, html, rtf;
+    bool convertible;
 };
 
 class DocumentTypeTests : public testing::TestWithParam<TTypeCase>
@@ -21,35 +21,25 @@ class DocumentTypeTests : public testing::TestWithParam<TTypeCase>
 
 TEST_P(DocumentTypeTests, LookAtTheExtensionOnly)
 {
-    const TTypeCase &c = GetParam();
-    const QString name = QString::fromUtf8(c.name);
-    EXPECT_EQ(IsDocFile(name), c.doc);
-    EXPECT_EQ(IsPdfFile(name), c.pdf);
-    EXPECT_EQ(IsEmlFile(name), c.eml);
-    EXPECT_EQ(IsHtmlFile(name), c.html);
-    EXPECT_EQ(IsRtfFile(name), c.rtf);
-    EXPECT_EQ(IsConvertibleFile(name), c.doc || c.pdf || c.eml || c.html || c.rtf);
+    EXPECT_EQ(IsConvertibleFile(QString::fromUtf8(GetParam().name)), GetParam().convertible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DocumentTypeTests,
-    testing::Values(TTypeCase { "letter.doc", true, false, false, false, false },
-                    TTypeCase { "/home/a/Letter.DOCX", true, false, false, false, false },
-                    TTypeCase { "REPORT.PDF", false, true, false, false, false },
-                    TTypeCase { "mail.Eml", false, false, true, false, false },
-                    TTypeCase { "page.htm", false, false, false, true, false },
-                    TTypeCase { "page.HTML", false, false, false, true, false },
-                    TTypeCase { "notes.rtf", false, false, false, false, true },
-                    TTypeCase { "notes.txt", false, false, false, false, false },
-                    TTypeCase { "README", false, false, false, false, false },
-                    TTypeCase { "/tmp/x.pdf/README", false, false, false, false, false },
-                    TTypeCase { "archive.pdf.gz", false, false, false, false, false },
-                    TTypeCase { "", false, false, false, false, false }));
+    testing::Values(TTypeCase { "letter.doc", true }, TTypeCase { "/home/a/Letter.DOCX", true },
+                    TTypeCase { "REPORT.PDF", true }, TTypeCase { "mail.Eml", true },
+                    TTypeCase { "page.htm", true }, TTypeCase { "page.HTML", true },
+                    TTypeCase { "notes.rtf", true }, TTypeCase { "notes.txt", false },
+                    TTypeCase { "README", false }, TTypeCase { "/tmp/x.pdf/README", false },
+                    TTypeCase { "archive.pdf.gz", false }, TTypeCase { "notes.rtfx", false },
+                    TTypeCase { "", false }));
 
-// One source of each kind, converted through the dispatcher the open command uses.
+// One source of each kind, saved under a name whose extension differs in case, converted
+// through the dispatcher the open command uses.
 struct TConvertCase
 {
     const char *source;
+    const char *savedAs;
     const char *firstLine;
 };
 
@@ -60,8 +50,10 @@ class DocumentConversion : public testing::TestWithParam<TConvertCase>
 TEST_P(DocumentConversion, WritesTheTextFileOfEveryKind)
 {
     QTemporaryDir dir;
+    const QString source = dir.filePath(QString::fromUtf8(GetParam().savedAs));
+    ASSERT_TRUE(QFile::copy(ConvertDataFile(GetParam().source), source));
     const QString txt = dir.filePath(u"out.txt"_s);
-    const TConvertResult result = ConvertDocument(ConvertDataFile(GetParam().source), txt);
+    const TConvertResult result = ConvertDocument(source, txt);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     QFile file(txt);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -70,14 +62,16 @@ TEST_P(DocumentConversion, WritesTheTextFileOfEveryKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, DocumentConversion,
-    testing::Values(TConvertCase { "page.html", "Fish & Chips" },
-                    TConvertCase { "sample.rtf",
+    testing::Values(TConvertCase { "page.html", "page.html", "Fish & Chips" },
+                    TConvertCase { "page.html", "Page.HTM", "Fish & Chips" },
+                    TConvertCase { "sample.rtf", "Notes.RTF",
                                    "First paragraph with a bold word and a very long "
                                    "line that goes on and on without any break so "
                                    "that it stays one line in the text" },
-                    TConvertCase { "mail.eml", "Subject: Caf\xC3\xA9 meeting" },
-                    TConvertCase { "sample.docx", "First paragraph, in two runs." },
-                    TConvertCase { "sample.pdf", "First page, first line." }));
+                    TConvertCase { "mail.eml", "mail.Eml", "Subject: Caf\xC3\xA9 meeting" },
+                    TConvertCase { "sample.docx", "Letter.DOCX", "First paragraph, in two runs." },
+                    TConvertCase { "sample.doc", "Letter.Doc", "Hello from a Word file." },
+                    TConvertCase { "sample.pdf", "REPORT.PDF", "First page, first line." }));
 
 class CorruptDocument : public testing::TestWithParam<const char *>
 {
@@ -131,5 +125,24 @@ TEST(DocumentConversion, NamedPipesAreRefusedWithoutWaiting)
         const TConvertResult result = ConvertDocument(pipe, dir.filePath(u"out.txt"_s));
         EXPECT_FALSE(result.ok()) << name;
         EXPECT_TRUE(result.error.contains(pipe)) << result.error.toStdString();
+    }
+}
+
+// A sparse file stands for a document far larger than anyone listens to; none is read.
+TEST(DocumentConversion, TooLargeDocumentsOfEveryKindAreRefused)
+{
+    QTemporaryDir dir;
+    for (const char *name : { "big.doc", "big.docx", "big.pdf", "big.eml", "big.rtf", "big.htm" }) {
+        const QString big = dir.filePath(QString::fromUtf8(name));
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(256LL * 1024 * 1024 + 1));
+        file.close();
+        const QString txt = dir.filePath(u"out.txt"_s);
+        const TConvertResult result = ConvertDocument(big, txt);
+        EXPECT_TRUE(result.error.contains(u"too large"_s))
+            << name << ": " << result.error.toStdString();
+        EXPECT_FALSE(QFile::exists(txt)) << name;
+        QFile::remove(big);
     }
 }

@@ -1,6 +1,7 @@
 #include "ConvertTestSupport.h"
-#include "DocToText.h"
+#include "DocConvert.h"
 #include "DocxToText.h"
+#include "FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 // tests/data/convert/make_docx.py writes the Word packages used here.
 TEST(DocxToText, ParagraphsBreaksTabsAndTablesAsLines)
 {
-    const TConvertedText result = DocxToText(ConvertDataFile("sample.docx"));
+    const TConvertedText result = DocxDataToText(readFileBytes(ConvertDataFile("sample.docx")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text,
               u"First paragraph, in two runs.\r\n"
@@ -26,11 +27,11 @@ TEST(DocxToText, ParagraphsBreaksTabsAndTablesAsLines)
               u"Choice\r\n"_s);
 }
 
-TEST(DocxToText, DocToTextWritesTheTextFile)
+TEST(DocxToText, ConvertDocumentWritesTheTextFile)
 {
     QTemporaryDir dir;
     const QString txt = dir.filePath(u"sample.txt"_s);
-    ASSERT_TRUE(DocToText(ConvertDataFile("sample.docx"), txt).ok());
+    ASSERT_TRUE(ConvertDocument(ConvertDataFile("sample.docx"), txt).ok());
     QFile file(txt);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("First paragraph, in two runs.\r\nName\tValue\r\n"));
@@ -43,14 +44,15 @@ class DamagedDocx : public testing::TestWithParam<const char *>
 TEST_P(DamagedDocx, IsReportedAndWritesNoFile)
 {
     const QString source = ConvertDataFile(GetParam());
-    const TConvertedText text = DocxToText(source);
+    const TConvertedText text = DocxDataToText(readFileBytes(source));
     EXPECT_FALSE(text.ok());
-    EXPECT_TRUE(text.error.contains(source)) << text.error.toStdString();
+    EXPECT_TRUE(text.text.isEmpty());
 
     QTemporaryDir dir;
     const QString txt = dir.filePath(u"out.txt"_s);
-    const TConvertResult written = DocToText(source, txt);
+    const TConvertResult written = ConvertDocument(source, txt);
     EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error.contains(source)) << written.error.toStdString();
     EXPECT_FALSE(QFile::exists(txt));
 }
 

@@ -1,5 +1,7 @@
 #include "CaseName.h"
 #include "ConvertTestSupport.h"
+#include "DocConvert.h"
+#include "FileBytes.h"
 #include "HtmlToText.h"
 
 #include <QFile>
@@ -11,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 TEST(HtmlToText, PageWithEntitiesScriptsStylesAndNestedLists)
 {
-    const TConvertedText result = HtmlToText(ConvertDataFile("page.html"));
+    const TConvertedText result = HtmlDataToText(readFileBytes(ConvertDataFile("page.html")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text,
               u"Fish & Chips\r\n"
@@ -29,7 +31,7 @@ TEST(HtmlToText, PageWithEntitiesScriptsStylesAndNestedLists)
 
 TEST(HtmlToText, WithoutBodyTheHeadIsReadButNotItsScript)
 {
-    const TConvertedText result = HtmlToText(ConvertDataFile("nobody.html"));
+    const TConvertedText result = HtmlDataToText(readFileBytes(ConvertDataFile("nobody.html")));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.text, u"T\r\nOne Two"_s);
 }
@@ -77,14 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HtmlToText, BinaryGarbageGivesTextUpToTheFirstNul)
 {
-    const TConvertedText result = HtmlToText(ConvertDataFile("corrupt.html"));
+    const TConvertedText result = HtmlDataToText(readFileBytes(ConvertDataFile("corrupt.html")));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.text, u"kept"_s);
 }
 
 TEST(HtmlToText, MissingFileIsReported)
 {
-    const TConvertedText result = HtmlToText(ConvertDataFile("no-such-page.html"));
+    QTemporaryDir dir;
+    const TConvertResult result
+        = ConvertDocument(ConvertDataFile("no-such-page.html"), dir.filePath(u"out.txt"_s));
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(u"no-such-page.html"_s));
 }
@@ -93,8 +97,35 @@ TEST(HtmlToText, TextFileHasCrLfLinesInUtf8)
 {
     QTemporaryDir dir;
     const QString txt = dir.filePath(u"nobody.txt"_s);
-    ASSERT_TRUE(HtmlToTextFile(ConvertDataFile("nobody.html"), txt).ok());
+    ASSERT_TRUE(ConvertDocument(ConvertDataFile("nobody.html"), txt).ok());
     QFile file(txt);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("T\r\nOne Two\r\n"));
 }
+
+// A page is decoded as a text file is: by its byte-order mark, else as UTF-8, else Latin-1.
+struct THtmlBytesCase
+{
+    const char *name;
+    QByteArray html;
+};
+
+class HtmlEncodings : public testing::TestWithParam<THtmlBytesCase>
+{
+};
+
+TEST_P(HtmlEncodings, AreReadAsTextFilesAre)
+{
+    const TConvertedText result = HtmlDataToText(GetParam().html);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text, u"caf\u00E9"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HtmlEncodings,
+    testing::Values(THtmlBytesCase { "utf8", "<body>caf\xC3\xA9" },
+                    THtmlBytesCase { "utf8Bom", "\xEF\xBB\xBF<body>caf\xC3\xA9" },
+                    THtmlBytesCase { "utf16LeBom",
+                                     QByteArray("\xFF\xFE<\0b\0o\0d\0y\0>\0c\0a\0f\0\xE9\0", 22) },
+                    THtmlBytesCase { "latin1", "<body>caf\xE9" }),
+    CaseName());

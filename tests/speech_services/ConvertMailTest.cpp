@@ -1,13 +1,14 @@
 #include "ConvertTestSupport.h"
+#include "FileBytes.h"
 #include "MailToText.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(EmlToText, MultipartMailWithEncodedPartsCcAndBcc)
+TEST(MailToText, MultipartMailWithEncodedPartsCcAndBcc)
 {
-    const TConvertedText result = EmlToText(ConvertDataFile("mail.eml"));
+    const TConvertedText result = MailDataToText(readFileBytes(ConvertDataFile("mail.eml")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text,
               u"Subject: Caf\u00E9 meeting\r\n"
@@ -28,9 +29,9 @@ TEST(EmlToText, MultipartMailWithEncodedPartsCcAndBcc)
               u"..two dots stay\r\n"_s);
 }
 
-TEST(EmlToText, HtmlAlternativeIsReadAsTextWhenAlone)
+TEST(MailToText, HtmlAlternativeIsReadAsTextWhenAlone)
 {
-    const TConvertedText result = EmlToText(ConvertDataFile("htmlonly.eml"));
+    const TConvertedText result = MailDataToText(readFileBytes(ConvertDataFile("htmlonly.eml")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text,
               u"Subject: HTML only\r\n\r\n"
@@ -40,7 +41,7 @@ TEST(EmlToText, HtmlAlternativeIsReadAsTextWhenAlone)
               u"Read only when alone & no plain text\r\n"_s);
 }
 
-TEST(EmlToText, SinglePartMailWithoutCopiesHasNoCcLine)
+TEST(MailToText, SinglePartMailWithoutCopiesHasNoCcLine)
 {
     const QByteArray mail = "From: ann@example.org\r\nTo: bob@example.org\r\n"
                             "Subject: Plain\r\n\r\nOne line.\r\n.\r\nAfter the dot.\r\n";
@@ -52,9 +53,9 @@ TEST(EmlToText, SinglePartMailWithoutCopiesHasNoCcLine)
               u"One line.\r\n.\r\nAfter the dot.\r\n"_s);
 }
 
-TEST(EmlToText, FileThatIsNotMailIsRefused)
+TEST(MailToText, FileThatIsNotMailIsRefused)
 {
-    const TConvertedText result = EmlToText(ConvertDataFile("corrupt.eml"));
+    const TConvertedText result = MailDataToText(readFileBytes(ConvertDataFile("corrupt.eml")));
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"corrupt.eml"_s)) << result.error.toStdString();
+    EXPECT_TRUE(result.text.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "ConvertTestSupport.h"
+#include "DocConvert.h"
 #include "DocToText.h"
 #include "FileBytes.h"
 #include "PdfToText.h"
@@ -30,7 +31,7 @@ TEST_P(PdfFileNames, ReachPdftotextAsOneArgument)
     ASSERT_TRUE(QFile::copy(ConvertDataFile("sample.pdf"), pdf));
     const QString txt = dir.filePath(u"out $HOME \"x\".txt"_s);
 
-    const TConvertResult result = PdfToText(pdf, txt);
+    const TConvertResult result = ConvertDocument(pdf, txt);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(readFileBytes(txt), samplePdfText.toUtf8() + "\r\n");
 }
@@ -63,7 +64,7 @@ TEST_P(PdfFailures, AreReportedAndWriteNoFile)
     const ScopedEnv path("PATH",
                          GetParam().emptyPath ? QFile::encodeName(dir.path()) : qgetenv("PATH"));
     const QString txt = dir.filePath(u"out.txt"_s);
-    const TConvertResult result = PdfToText(ConvertDataFile(GetParam().source), txt);
+    const TConvertResult result = ConvertDocument(ConvertDataFile(GetParam().source), txt);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(QString::fromUtf8(GetParam().reason)))
         << result.error.toStdString();
@@ -87,11 +88,9 @@ TEST(PdfToText, HungConverterIsEndedAndReported)
     }
     const ScopedEnv path("PATH", QFile::encodeName(dir.path()));
 
-    const TConvertResult pdf
-        = PdfToText(ConvertDataFile("sample.pdf"), dir.filePath(u"pdf.txt"_s), 300);
+    const TConvertedText pdf = PdfToPlainText(ConvertDataFile("sample.pdf"), 300);
     EXPECT_FALSE(pdf.ok());
     EXPECT_TRUE(pdf.error.contains(u"did not finish"_s)) << pdf.error.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath(u"pdf.txt"_s)));
 
     const TConvertedText doc = WordBinaryToText(ConvertDataFile("corrupt.doc"), 300);
     EXPECT_FALSE(doc.ok());

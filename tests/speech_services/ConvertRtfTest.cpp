@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "ConvertTestSupport.h"
+#include "FileBytes.h"
 #include "RtfToText.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 TEST(RtfToText, FontTableUnicodeEscapesParagraphsAndLineBreaks)
 {
-    const TConvertedText result = RtfToText(ConvertDataFile("sample.rtf"));
+    const TConvertedText result = RtfDataToText(readFileBytes(ConvertDataFile("sample.rtf")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text,
               u"First paragraph with a bold word and a very long line that goes on and on "
@@ -60,15 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RtfToText, TruncatedFileGivesWhatItHolds)
 {
-    const TConvertedText result = RtfToText(ConvertDataFile("truncated.rtf"));
+    const TConvertedText result = RtfDataToText(readFileBytes(ConvertDataFile("truncated.rtf")));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.text, u"Half a paragraph\r\nand the rest is mis\r\n"_s);
 }
 
 TEST(RtfToText, FileThatIsNotRichTextIsRefused)
 {
-    const TConvertedText result = RtfToText(ConvertDataFile("corrupt.rtf"));
+    const TConvertedText result = RtfDataToText(readFileBytes(ConvertDataFile("corrupt.rtf")));
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"corrupt.rtf"_s)) << result.error.toStdString();
     EXPECT_TRUE(result.text.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "DocConvert.h"
 
 #include "DocToText.h"
+#include "DocxToText.h"
 #include "HtmlToText.h"
 #include "MailToText.h"
 #include "PdfToText.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -21,73 +23,114 @@ namespace {
 // from exhausting memory.
 constexpr qint64 maxDocumentBytes = 256LL * 1024 * 1024;
 
-bool hasExtension(const QString &fileName, std::initializer_list<QStringView> extensions)
+using TBytesConverter = TConvertedText (*)(const QByteArray &);
+// The external programs read the file themselves.
+using TFileConverter = TConvertedText (*)(const QString &, int);
+using TConverter = std::variant<TBytesConverter, TFileConverter>;
+
+struct TDocumentType
+{
+    QStringView extension;
+    TConverter converter;
+    // Word saves packages, rich text and its old binary format under either name: the
+    // contents pick the reader, `converter` reads what no signature claims.
+    bool wordContents = false;
+};
+
+const TDocumentType documentTypes[] = {
+    { u".doc", WordBinaryToText, true }, { u".docx", WordBinaryToText, true },
+    { u".pdf", PdfToPlainText },         { u".eml", MailDataToText },
+    { u".rtf", RtfDataToText },          { u".htm", HtmlDataToText },
+    { u".html", HtmlDataToText },
+};
+
+struct TSignature
+{
+    const char *start;
+    TConverter converter;
+};
+
+const TSignature wordSignatures[] = {
+    { "PK\x03\x04", DocxDataToText },
+    { "{\\rtf", RtfDataToText },
+};
+
+const TDocumentType *documentTypeOf(const QString &fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(u'/');
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot <= slash)
-        return false;
+        return nullptr;
     const QStringView extension = QStringView(fileName).mid(dot);
-    return std::any_of(extensions.begin(), extensions.end(), [&](QStringView candidate) {
-        return extension.compare(candidate, Qt::CaseInsensitive) == 0;
-    });
+    const auto found = std::find_if(
+        std::begin(documentTypes), std::end(documentTypes), [&](const TDocumentType &type) {
+            return extension.compare(type.extension, Qt::CaseInsensitive) == 0;
+        });
+    return found == std::end(documentTypes) ? nullptr : found;
+}
+
+// Reads at most `maxBytes` of the file; an error names it.
+QString readBytes(const QString &fileName, qint64 maxBytes, QByteArray &data)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"Can not read %1: %2"_s.arg(fileName, file.errorString());
+    data = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        return u"Can not read %1: %2"_s.arg(fileName, file.errorString());
+    return {};
+}
+
+TConvertedText convertFile(const QString &SourceFile)
+{
+    const TDocumentType *type = documentTypeOf(SourceFile);
+    if (!type)
+        return { {}, u"%1 is not a document type that can be converted to text"_s.arg(SourceFile) };
+    if (const QString error = CheckDocumentSize(SourceFile); !error.isEmpty())
+        return { {}, error };
+    TConverter converter = type->converter;
+    if (type->wordContents) {
+        QByteArray head;
+        if (const QString error = readBytes(SourceFile, 8, head); !error.isEmpty())
+            return { {}, error };
+        for (const TSignature &signature : wordSignatures) {
+            if (head.startsWith(signature.start))
+                converter = signature.converter;
+        }
+    }
+    if (const auto *fromFile = std::get_if<TFileConverter>(&converter))
+        return (*fromFile)(SourceFile, ConverterTimeoutMs);
+
+    QByteArray data;
+    if (const QString error = readBytes(SourceFile, maxDocumentBytes + 1, data); !error.isEmpty())
+        return { {}, error };
+    if (data.size() > maxDocumentBytes)
+        return { {}, u"%1 is too large to convert"_s.arg(SourceFile) };
+    TConvertedText result = std::get<TBytesConverter>(converter)(data);
+    if (!result.ok())
+        result.error = u"%1: %2"_s.arg(SourceFile, result.error);
+    return result;
+}
+
+TConvertResult saveText(const TConvertedText &Text, const QString &TxtFile)
+{
+    if (!Text.ok())
+        return { Text.error };
+    if (!SaveTextToFile(Text.text, TxtFile))
+        return { u"Can not write %1"_s.arg(TxtFile) };
+    return {};
 }
 
 } // namespace
-
-bool IsDocFile(const QString &FileName)
-{
-    return hasExtension(FileName, { u".doc", u".docx" });
-}
-
-bool IsPdfFile(const QString &FileName)
-{
-    return hasExtension(FileName, { u".pdf" });
-}
-
-bool IsEmlFile(const QString &FileName)
-{
-    return hasExtension(FileName, { u".eml" });
-}
-
-bool IsHtmlFile(const QString &FileName)
-{
-    return hasExtension(FileName, { u".htm", u".html" });
-}
-
-bool IsRtfFile(const QString &FileName)
-{
-    return hasExtension(FileName, { u".rtf" });
-}
 
 bool IsConvertibleFile(const QString &FileName)
 {
-    return IsDocFile(FileName) || IsPdfFile(FileName) || IsEmlFile(FileName) || IsRtfFile(FileName)
-        || IsHtmlFile(FileName);
+    return documentTypeOf(FileName) != nullptr;
 }
-
-namespace {
-
-TConvertResult convertByType(const QString &SourceFile, const QString &TxtFile)
-{
-    if (IsDocFile(SourceFile))
-        return DocToText(SourceFile, TxtFile);
-    if (IsPdfFile(SourceFile))
-        return PdfToText(SourceFile, TxtFile);
-    if (IsEmlFile(SourceFile))
-        return EmlToTextFile(SourceFile, TxtFile);
-    if (IsRtfFile(SourceFile))
-        return RtfToTextFile(SourceFile, TxtFile);
-    if (IsHtmlFile(SourceFile))
-        return HtmlToTextFile(SourceFile, TxtFile);
-    return { u"%1 is not a document type that can be converted to text"_s.arg(SourceFile) };
-}
-
-} // namespace
 
 TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile)
 {
-    const TConvertResult result = convertByType(SourceFile, TxtFile);
+    const TConvertResult result = saveText(convertFile(SourceFile), TxtFile);
     if (!result.ok())
         WriteLog(u"ConvertDocument: "_s + result.error);
     return result;
@@ -101,41 +144,5 @@ QString CheckDocumentSize(const QString &FileName)
     if (info.size() > maxDocumentBytes)
         return u"%1 is too large to convert (%2 bytes)"_s.arg(FileName,
                                                               QString::number(info.size()));
-    return {};
-}
-
-TConvertedText ConvertFileBytes(const QString &FileName,
-                                TConvertedText (*Convert)(const QByteArray &))
-{
-    if (const QString error = CheckDocumentSize(FileName); !error.isEmpty())
-        return { {}, error };
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return { {}, u"Can not read %1: %2"_s.arg(FileName, file.errorString()) };
-    const QByteArray data = file.read(maxDocumentBytes + 1);
-    if (data.size() > maxDocumentBytes)
-        return { {}, u"%1 is too large to convert"_s.arg(FileName) };
-    if (file.error() != QFileDevice::NoError)
-        return { {}, u"Can not read %1: %2"_s.arg(FileName, file.errorString()) };
-    TConvertedText result = Convert(data);
-    if (!result.ok())
-        result.error = u"%1: %2"_s.arg(FileName, result.error);
-    return result;
-}
-
-QString JoinCrLfLines(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += line + u"\r\n"_s;
-    return text;
-}
-
-TConvertResult SaveConvertedText(const TConvertedText &Text, const QString &TxtFile)
-{
-    if (!Text.ok())
-        return { Text.error };
-    if (!SaveTextToFile(Text.text, TxtFile))
-        return { u"Can not write %1"_s.arg(TxtFile) };
     return {};
 }

@@ -1,11 +1,5 @@
 #include "DocToText.h"
 
-#include "DocxToText.h"
-#include "ExternalConverter.h"
-#include "RtfToText.h"
-
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 TConvertedText WordBinaryToText(const QString &DocFile, int timeoutMs)
@@ -18,20 +12,4 @@ TConvertedText WordBinaryToText(const QString &DocFile, int timeoutMs)
     while (result.text.endsWith(u"\r\n"_s))
         result.text.chop(2);
     return result;
-}
-
-TConvertResult DocToText(const QString &DocFile, const QString &TxtFile)
-{
-    if (const QString error = CheckDocumentSize(DocFile); !error.isEmpty())
-        return { error };
-    QFile file(DocFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return { u"Can not read %1: %2"_s.arg(DocFile, file.errorString()) };
-    const QByteArray head = file.read(8);
-    file.close();
-    if (head.startsWith("PK\x03\x04"))
-        return SaveConvertedText(DocxToText(DocFile), TxtFile);
-    if (head.startsWith("{\\rtf"))
-        return SaveConvertedText(RtfToText(DocFile), TxtFile);
-    return SaveConvertedText(WordBinaryToText(DocFile), TxtFile);
 }

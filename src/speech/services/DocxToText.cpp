@@ -1,6 +1,5 @@
 #include "DocxToText.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -24,6 +23,16 @@ struct TZipCloser
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
+
+struct TZipSourceFree
+{
+    void operator()(zip_source_t *source) const { zip_source_free(source); }
+};
+
+struct TZipErrorFini
+{
+    void operator()(zip_error_t *error) const { zip_error_fini(error); }
+};
 
 struct TZipFileCloser
 {
@@ -196,29 +205,38 @@ private:
     std::vector<TRow> m_rows;
 };
 
+// The package read in place from the document's bytes, which must outlive it.
+TZipPtr openPackage(const QByteArray &data, QString &error)
+{
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    const std::unique_ptr<zip_error_t, TZipErrorFini> finish(&zipError);
+    std::unique_ptr<zip_source_t, TZipSourceFree> source(
+        zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &zipError));
+    TZipPtr archive;
+    if (source)
+        archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &zipError));
+    if (archive)
+        source.release(); // the archive owns it now
+    else
+        error = QString::fromLocal8Bit(zip_error_strerror(&zipError));
+    return archive;
+}
+
 } // namespace
 
-TConvertedText DocxToText(const QString &DocxFile)
+TConvertedText DocxDataToText(const QByteArray &Docx)
 {
-    TConvertedText result;
-    result.error = CheckDocumentSize(DocxFile);
-    if (!result.ok())
-        return result;
-    int zipError = 0;
-    TZipPtr archive(zip_open(QFile::encodeName(DocxFile).constData(), ZIP_RDONLY, &zipError));
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, zipError);
-        result.error = u"%1 is not a readable Word document: %2"_s.arg(
-            DocxFile, QString::fromLocal8Bit(zip_error_strerror(&error)));
-        zip_error_fini(&error);
-        return result;
+    QString error;
+    const TZipPtr archive = openPackage(Docx, error);
+    QString text;
+    if (archive) {
+        QByteArray xml;
+        error = readPart(archive.get(), mainDocumentPart(archive.get()), xml);
+        if (error.isEmpty())
+            text = TWordMlReader(xml).read(error);
     }
-    QByteArray xml;
-    QString error = readPart(archive.get(), mainDocumentPart(archive.get()), xml);
-    if (error.isEmpty())
-        result.text = TWordMlReader(xml).read(error);
     if (!error.isEmpty())
-        result.error = u"%1 is not a readable Word document: %2"_s.arg(DocxFile, error);
-    return result;
+        return { {}, u"The file is not a readable Word document: %1"_s.arg(error) };
+    return { text, {} };
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "DocConvert.h"
+#include "ConvertedText.h"
 
 #include <QStringList>
+
+// How long an external converter may run before it is ended as hung.
+inline constexpr int ConverterTimeoutMs = 120'000;
 
 // Runs a converter program that writes the text to its standard output and returns that
 // output as text. The source file reaches the program as one argument of its own (an

@@ -252,20 +252,7 @@ QString HtmlToPlainText(const QString &Html)
     return tidyWhiteSpace(DecodeHtmlEntities(text));
 }
 
-TConvertedText HtmlToText(const QString &HtmlFile)
+TConvertedText HtmlDataToText(const QByteArray &Html)
 {
-    TConvertedText result;
-    result.error = CheckDocumentSize(HtmlFile);
-    bool read = result.ok();
-    const QString html = read ? LoadTextFromFile(HtmlFile, &read) : QString();
-    if (!read && result.ok())
-        result.error = u"Can not read %1"_s.arg(HtmlFile);
-    if (result.ok())
-        result.text = HtmlToPlainText(html);
-    return result;
-}
-
-TConvertResult HtmlToTextFile(const QString &HtmlFile, const QString &TxtFile)
-{
-    return SaveConvertedText(HtmlToText(HtmlFile), TxtFile);
+    return { HtmlToPlainText(DecodeTextBytes(Html)), {} };
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "DocConvert.h"
+#include "ConvertedText.h"
+
+#include <QByteArray>
 
 // The text a listener should hear from an HTML page: the text between tags from "<body"
 // on, scripts, styles and comments left out, character entities decoded, runs of spaces
 // made one space and runs of blank lines one blank line. Lines are joined by CR LF.
 [[nodiscard]] QString HtmlToPlainText(const QString &Html);
 
-[[nodiscard]] TConvertedText HtmlToText(const QString &HtmlFile);
-[[nodiscard]] TConvertResult HtmlToTextFile(const QString &HtmlFile, const QString &TxtFile);
+// The same of a page's bytes, decoded as a text file is (DecodeTextBytes).
+[[nodiscard]] TConvertedText HtmlDataToText(const QByteArray &Html);
 
 // Decodes "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", the named Latin-1 entities, a few
 // typographic ones and "&#N;"/"&#xN;". Anything else stays as written.

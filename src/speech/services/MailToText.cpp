@@ -139,13 +139,3 @@ TConvertedText MailDataToText(const QByteArray &Mail)
     }
     return { text, {} };
 }
-
-TConvertedText EmlToText(const QString &EmlFile)
-{
-    return ConvertFileBytes(EmlFile, MailDataToText);
-}
-
-TConvertResult EmlToTextFile(const QString &EmlFile, const QString &TxtFile)
-{
-    return SaveConvertedText(EmlToText(EmlFile), TxtFile);
-}

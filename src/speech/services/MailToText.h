@@ -1,6 +1,8 @@
 #pragma once
 
-#include "DocConvert.h"
+#include "ConvertedText.h"
+
+#include <QByteArray>
 
 // The text of a saved mail message (RFC 5322, MIME), lines ended by CR LF:
 //   "Subject: " subject, a blank line, "Sender: " from, then "Recipients: ", "CC: " and
@@ -10,6 +12,3 @@
 // there is no plain one); HTML is read as text, never as markup. Attachments add nothing.
 // The whole body is read: a line holding "." or starting with ".." is plain text here.
 [[nodiscard]] TConvertedText MailDataToText(const QByteArray &Mail);
-
-[[nodiscard]] TConvertedText EmlToText(const QString &EmlFile);
-[[nodiscard]] TConvertResult EmlToTextFile(const QString &EmlFile, const QString &TxtFile);

@@ -1,7 +1,5 @@
 #include "PdfToText.h"
 
-#include "ExternalConverter.h"
-
 using namespace Qt::StringLiterals;
 
 TConvertedText PdfToPlainText(const QString &PdfFile, int timeoutMs)
@@ -22,9 +20,4 @@ TConvertedText PdfToPlainText(const QString &PdfFile, int timeoutMs)
     pages.removeAll(QString());
     result.text = pages.join(u"\r\n\r\n"_s);
     return result;
-}
-
-TConvertResult PdfToText(const QString &PdfFile, const QString &TxtFile, int timeoutMs)
-{
-    return SaveConvertedText(PdfToPlainText(PdfFile, timeoutMs), TxtFile);
 }

@@ -339,13 +339,3 @@ TConvertedText RtfDataToText(const QByteArray &Rtf)
         lines.removeLast();
     return { JoinCrLfLines(lines), {} };
 }
-
-TConvertedText RtfToText(const QString &RtfFile)
-{
-    return ConvertFileBytes(RtfFile, RtfDataToText);
-}
-
-TConvertResult RtfToTextFile(const QString &RtfFile, const QString &TxtFile)
-{
-    return SaveConvertedText(RtfToText(RtfFile), TxtFile);
-}

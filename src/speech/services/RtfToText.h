@@ -1,6 +1,8 @@
 #pragma once
 
-#include "DocConvert.h"
+#include "ConvertedText.h"
+
+#include <QByteArray>
 
 // Plain text of a rich-text document: each paragraph one line ended by CR LF, table
 // rows one line with their cells separated by tabs. Characters written as \'hh follow the
@@ -8,6 +10,3 @@
 // as written with their \ucN replacement skipped. Font, colour and style tables, the
 // document information, pictures and every \* destination add nothing.
 [[nodiscard]] TConvertedText RtfDataToText(const QByteArray &Rtf);
-
-[[nodiscard]] TConvertedText RtfToText(const QString &RtfFile);
-[[nodiscard]] TConvertResult RtfToTextFile(const QString &RtfFile, const QString &TxtFile);
