@@ -1,3 +1,4 @@
+#include "FakeSystem.h"
 #include "FileBytes.h"
 #include "VxFormat.h"
 #include "VxLog.h"
@@ -105,6 +106,28 @@ TEST_F(Log, SystemInformationBlock)
     ASSERT_TRUE(memory.hasMatch()) << lines[5].toStdString();
     EXPECT_GT(memory.captured(1).toULongLong(), 0u);
     EXPECT_EQ(lines[6], QString());
+}
+
+TEST_F(Log, SystemLinesSayWhatTheSystemAnswers)
+{
+    orv::system::FakeSystem system;
+    const QString file = Path(u"log.txt"_s);
+    ASSERT_TRUE(OpenLog(file));
+    LogSystemInfo();
+    system.name = u"Linux"_s;
+    system.systemVersion = { 6, 8, 0, QString() };
+    system.cpu.clear();
+    system.memoryStatus.reset();
+    LogSystemInfo();
+    CloseLog();
+    EXPECT_EQ(LogText(readFileBytes(file)),
+              u"\r\nSystem Information\r\n==================\r\n"
+              u"System: Debian GNU/Linux 12 (bookworm) 6.1.0 18-amd64\r\n"
+              u"CPU:    Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz\r\n"
+              u"Memory: Total: 512MB, Free: 100MB\r\n\r\n"
+              u"\r\nSystem Information\r\n==================\r\n"
+              u"System: Linux 6.8.0 \r\nCPU:    \r\nMemory: \r\n\r\n"
+              u"\r\nEnd of log\r\n"_s);
 }
 
 TEST(LogMemoryText, CountsIn64Bits)

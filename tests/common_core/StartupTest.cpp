@@ -1,3 +1,4 @@
+#include "FakeSystem.h"
 #include "FileBytes.h"
 #include "VxApp.h"
 #include "VxLog.h"
@@ -13,7 +14,8 @@ using namespace Qt::StringLiterals;
 TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(writeFileBytes(dir.filePath(u"config.def"_s), "[frmOptions]\r\nchkTray.Checked=1\r\n"));
+    ASSERT_TRUE(
+        writeFileBytes(dir.filePath(u"config.def"_s), "[frmOptions]\r\nchkTray.Checked=1\r\n"));
     QString error;
     ASSERT_TRUE(InitCommonLibrary(dir.path(), &error)) << error.toStdString();
     EXPECT_EQ(AppDir, dir.path() + u'/');
@@ -33,6 +35,28 @@ TEST(Startup, FreshFolderStartsFromDefaultsAndShutDownWritesEverything)
     EXPECT_TRUE(
         log.startsWith(QByteArray(QByteArray("\xFF\xFE") + Utf16LeBytes(u"Log for Orvanta "_s))));
     EXPECT_TRUE(log.endsWith(Utf16LeBytes(u"\r\n\r\nEnd of log\r\n"_s)));
+}
+
+TEST(Startup, LogQuotesTheCommandLineAsTheProcessWasStarted)
+{
+    orv::system::FakeSystem system;
+    system.args
+        = { u"/opt/my apps/orvdesk"_s, u"plain"_s, QString(), u"say \"hi\""_s, u"tab\there"_s };
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(InitCommonLibrary(dir.path(), &error)) << error.toStdString();
+    FinalizeCommonLibrary();
+    EXPECT_TRUE(readFileBytes(dir.filePath(u"log.txt"_s))
+                    .contains(Utf16LeBytes(u"\r\nCommand line: \"/opt/my apps/orvdesk\" plain \"\" "
+                                           u"\"say \\\"hi\\\"\" \"tab\there\"\r\n"_s)));
+}
+
+TEST(Startup, AppDirIsTheFolderOfTheRunningModule)
+{
+    orv::system::FakeSystem system;
+    system.executable = u"/usr/bin/orvbandhost"_s;
+    system.module = u"/opt/orvanta/orvband.so"_s;
+    EXPECT_EQ(GetAppDir(), u"/opt/orvanta/"_s);
 }
 
 TEST(Startup, StoreThatCannotBeLoadedIsReportedBeforeTheLogIsTouched)

@@ -1,6 +1,7 @@
 #include "VxTextFile.h"
 
 #include "CaseName.h"
+#include "FakeSystem.h"
 #include "FileBytes.h"
 #include "TempRegistry.h"
 #include "TestLog.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -160,8 +160,8 @@ TEST(FileNames, DocumentsFolderFromTheShellFoldersValueElseTheDesktops)
 {
     TempRegistry registry;
     ASSERT_TRUE(registry.isValid());
-    EXPECT_EQ(GetMyDocumentsDir(),
-              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    orv::system::FakeSystem system;
+    EXPECT_EQ(GetMyDocumentsDir(), system.documents);
     RegWriteStr(u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"_s,
                 u"Personal"_s, u"/home/u/My Texts"_s);
     EXPECT_EQ(GetMyDocumentsDir(), u"/home/u/My Texts"_s);

@@ -1,13 +1,11 @@
 #include "VxApp.h"
 
+#include "System.h"
 #include "VxLog.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -26,19 +24,8 @@ std::unique_ptr<TVxConfig> g_config;
 // The command line as the process was started: arguments with blanks or quotes are quoted.
 QString CommandLine()
 {
-    QFile file(u"/proc/self/cmdline"_s);
-    QStringList args;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        if (bytes.endsWith('\0'))
-            bytes.chop(1);
-        for (const QByteArray &arg : bytes.split('\0'))
-            args.append(QString::fromLocal8Bit(arg));
-    } else {
-        args = QCoreApplication::arguments();
-    }
     QStringList parts;
-    for (QString arg : std::as_const(args)) {
+    for (QString arg : orv::system::current().arguments()) {
         if (arg.isEmpty() || arg.contains(u' ') || arg.contains(u'\t') || arg.contains(u'"'))
             arg = u'"' + arg.replace(u"\""_s, u"\\\""_s) + u'"';
         parts.append(arg);
@@ -60,18 +47,7 @@ QString AppVersion()
 
 QString GetAppDir()
 {
-    Dl_info info {};
-    link_map *map = nullptr;
-    QString path;
-    if (::dladdr1(reinterpret_cast<void *>(&GetAppDir), &info, reinterpret_cast<void **>(&map),
-                  RTLD_DL_LINKMAP)
-        && map && map->l_name && map->l_name[0])
-        path = QFile::decodeName(map->l_name);
-    else
-        path = QFile::symLinkTarget(u"/proc/self/exe"_s);
-    if (path.isEmpty())
-        path = QCoreApplication::applicationFilePath();
-    QString dir = QFileInfo(path).absolutePath();
+    QString dir = QFileInfo(orv::system::current().modulePath()).absolutePath();
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;

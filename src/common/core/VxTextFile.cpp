@@ -1,12 +1,12 @@
 #include "VxTextFile.h"
 
+#include "System.h"
 #include "VxLog.h"
 #include "VxRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -91,7 +91,7 @@ QString GetMyDocumentsDir()
                      u"Personal"_s, HKEY_CURRENT_USER);
     if (!stored.isEmpty())
         return stored;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return orv::system::current().documentsFolder();
 }
 
 bool SaveTextToFile(const QString &Text, const QString &FileName)

@@ -1,5 +1,6 @@
 #include "VxInstance.h"
 
+#include "System.h"
 #include "VxApp.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <memory>
@@ -112,9 +112,7 @@ bool AskRunningInstance(const QString &Path)
 
 QString InstanceSocketPath()
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString dir = orv::system::current().runtimeFolder();
     if (dir.isEmpty())
         return {};
     return dir + u'/' + AppTitle().toLower() + u".instance"_s;

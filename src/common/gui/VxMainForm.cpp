@@ -1,5 +1,6 @@
 #include "VxMainForm.h"
 
+#include "EndSignals.h"
 #include "VxApp.h"
 #include "VxHotkey.h"
 #include "VxInstance.h"
@@ -9,17 +10,13 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
-#include <csignal>
 #include <cxxabi.h>
 #include <limits>
 #include <memory>
-#include <sys/socket.h>
 #include <typeinfo>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,17 +32,6 @@ QString Demangled(const char *Name)
 
 // The main window published by InitMainForm: the one an end signal closes.
 QPointer<QWidget> g_mainForm;
-
-// Turns the end signals into a normal close of the main window through a socket pair, as a
-// signal handler may do nothing but write. Installed right after the single-instance guard; a
-// signal that arrives before the event loop runs waits in the socket until it does.
-int g_signalFds[2] = { -1, -1 };
-
-void OnEndSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalFds[0], &byte, 1);
-}
 
 void CloseMainForm()
 {
@@ -65,23 +51,17 @@ void CloseMainForm()
     });
 }
 
+// The end signals close the main window like the user would. Installed right after the
+// single-instance guard, for as long as the application object lives.
+QPointer<orv::system::EndSignals> g_endSignals;
+
 void CloseOnEndSignals()
 {
-    if (g_signalFds[0] >= 0
-        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
+    if (g_endSignals)
         return;
-    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalFds[1], &byte, 1);
-        CloseMainForm();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : { SIGTERM, SIGINT, SIGHUP })
-        ::sigaction(sig, &action, nullptr);
+    g_endSignals = new orv::system::EndSignals(qApp);
+    QObject::connect(g_endSignals.data(), &orv::system::EndSignals::endRequested, qApp,
+                     &CloseMainForm);
 }
 
 } // namespace
