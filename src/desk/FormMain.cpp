@@ -1,6 +1,8 @@
 #include "FormMain.h"
 
 #include "DefaultDocuments.h"
+#include "DeskDocuments.h"
+#include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
 #include "VxComboBox.h"
@@ -17,6 +19,7 @@
 #include "VxShell.h"
 #include "VxShortcut.h"
 #include "VxStatusBar.h"
+#include "VxTextFile.h"
 #include "VxToolbar.h"
 #include "VxTrackBar.h"
 #include "VxTray.h"
@@ -249,6 +252,7 @@ TMemo *FocusedMemo()
 
 TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
     : QMainWindow(parent)
+    , m_docs(std::make_unique<TDeskDocuments>())
     , m_soundCard(std::move(SoundCard))
 {
     // The speech engines start meanwhile; the speech component is made near the end.
@@ -579,18 +583,15 @@ void TfrmMain::ConnectActions()
         { actToolSpdMin, &TfrmMain::actToolSpdMinExecute },
         { actSpchDefSpd, &TfrmMain::actSpchDefSpdExecute },
         { actSpchDefPit, &TfrmMain::actSpchDefPitExecute },
-        { actSpchShortPause, &TfrmMain::actSpchShortPauseExecute },
-        { actSpchLongPause, &TfrmMain::actSpchLongPauseExecute },
-        { actSpchWhisper, &TfrmMain::actSpchWhisperExecute },
-        { actSpchMonotone, &TfrmMain::actSpchMonotoneExecute },
-        { actSpchNormal, &TfrmMain::actSpchNormalExecute },
-        { actSpchEmp, &TfrmMain::actSpchEmpExecute },
-        { actSpchVol, &TfrmMain::actSpchVolExecute },
-        { actSpchSpd, &TfrmMain::actSpchSpdExecute },
-        { actSpchPit, &TfrmMain::actSpchPitExecute },
     };
     for (const auto &[action, exec] : handlers)
         connect(action, &QAction::triggered, this, exec);
+    // The control tags' actions in the order of their tag numbers.
+    const QAction *const tags[]
+        = { actSpchShortPause, actSpchLongPause, actSpchWhisper, actSpchMonotone, actSpchNormal,
+            actSpchEmp,        actSpchVol,       actSpchSpd,     actSpchPit };
+    for (int n = 0; n < int(std::size(tags)); ++n)
+        connect(tags[n], &QAction::triggered, this, [this, n] { InsertCtrlTag(n); });
 
     for (QAction *action : { actEditUndo, actEditCut, actEditCopy, actEditPaste, actEditDel,
                              actEditSelAll, actEditFind })
@@ -599,6 +600,9 @@ void TfrmMain::ConnectActions()
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
+    connect(cbVoc, &QComboBox::activated, this, &TfrmMain::cbVocChange);
+    connect(trkSpd, &QSlider::valueChanged, this, &TfrmMain::trkSpdChange);
+    connect(trkPit, &QSlider::valueChanged, this, &TfrmMain::trkPitChange);
     connect(staMain, &TStatusBar::OnResize, this, &TfrmMain::staMainResize);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::ClipboardDataChanged, Qt::QueuedConnection);
@@ -661,22 +665,41 @@ void TfrmMain::FormCreate()
 
     pcMain->TabDragEnabled = true;
     connect(pcMain, &TPageControl::OnTabDrop, this, &TfrmMain::pcMainOnTabDrop);
-    connect(pcMain, &TPageControl::OnTabLButtonDblClk, this, &TfrmMain::pcMainOnTabLButtonDblClk);
     connect(pcMain, &TPageControl::OnTabMClick, this, &TfrmMain::pcMainOnTabMClick);
 
+    // The tabs show the document list: its changes become tabs, the user's choice of a tab
+    // the current document.
+    connect(m_docs.get(), &TDeskDocuments::docAdded, this, &TfrmMain::DocAdded);
+    connect(m_docs.get(), &TDeskDocuments::docRemoved, this, &TfrmMain::DocRemoved);
+    connect(m_docs.get(), &TDeskDocuments::mdfChanged, this, &TfrmMain::UpdTabImage);
+    connect(m_docs.get(), &TDeskDocuments::docRenamed, this, [this](int i) {
+        pcMain->setTabText(i, ExtractFileNameOnly(m_docs->FileName(i)));
+        UpdCaptions();
+    });
+    connect(m_docs.get(), &TDeskDocuments::docIdxChanged, this, [this](int i) {
+        pcMain->setCurrentIndex(i);
+        pcMainChange();
+    });
     LoadDocs();
-    pcMain->setCurrentIndex(
-        ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, DocCnt() - 1));
-    connect(pcMain, &QTabWidget::currentChanged, this, &TfrmMain::pcMainChange);
+    m_docs->SetDocIdx(ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, DocCnt() - 1));
+    connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
 
     AppConfig->ReadStrings(u"Reminders"_s, &mssRmds);
 
-    m_speech = std::make_unique<TVxSpeech>(nullptr, m_soundCard);
-    msMain = m_speech.get();
-    connect(msMain, &TVxSpeech::OnStart, this, &TfrmMain::msMainStart);
-    connect(msMain, &TVxSpeech::OnStop, this, &TfrmMain::msMainStop);
-    connect(msMain, &TVxSpeech::OnError, this, &TfrmMain::msMainError);
+    m_session = std::make_unique<TReadingSession>(*m_docs, static_cast<TReadingHost &>(*this),
+                                                  m_soundCard);
+    connect(m_session.get(), &TReadingSession::readStarted, this, &TfrmMain::ReadStarted);
+    connect(m_session.get(), &TReadingSession::readEnded, this, &TfrmMain::ReadEnded);
+    connect(m_session.get(), &TReadingSession::playbackChanged, this, &TfrmMain::StatusPlayback);
+    connect(m_session.get(), &TReadingSession::converting, this, &TfrmMain::Converting);
+    connect(m_session.get(), &TReadingSession::outputReady, this,
+            [](const QString &Folder) { ShellOpen(Folder, u"Open"_s, SW_SHOWMAXIMIZED); });
+    TVoiceSettings *voices = &m_session->Voices();
+    for (auto changed : { &TVoiceSettings::voicesChanged, &TVoiceSettings::voiceChanged })
+        connect(voices, changed, this, &TfrmMain::ShowVoice);
+    connect(voices, &TVoiceSettings::speedChanged, this, &TfrmMain::ShowVoice);
+    connect(voices, &TVoiceSettings::pitchChanged, this, &TfrmMain::ShowVoice);
 
     InitVocCtrls();
 
@@ -731,26 +754,13 @@ void TfrmMain::FormDestroy()
     m_destroyed = true;
     try {
         mnDefHotkeys.Clear();
-        AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
-        int d = DocIdx();
-        QStringList stored = mssDocs;
-        for (int i = DocCnt() - 1; i >= 0; --i) {
-            if (IsUntitled(i)) {
-                stored.removeAt(i);
-                if (d > i)
-                    --d;
-            }
-        }
+        int d = -1;
+        const QStringList stored = m_docs->StoredDocs(d);
         AppConfig->SetInt(u"DocIdx"_s, d, u"Numbers"_s);
         AppConfig->WriteStrings(u"Documents"_s, stored);
         AppConfig->WriteStrings(u"Reminders"_s, mssRmds);
         tmrWord->stop();
-        // A speech stopped by its destruction reports to nobody: the window is going.
-        if (m_speech)
-            m_speech->disconnect(this);
-        if (msMain == m_speech.get())
-            msMain = nullptr;
-        m_speech.reset();
+        m_session.reset();
         cmMain.reset();
         setAcceptDrops(false);
         SaveForm(*AppConfig, *this);
@@ -793,8 +803,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (watched == this && event->type() == QEvent::StatusTip) {
         const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
         Status(hint);
-        if (!hint.isEmpty() && mReadType == rtNone && GetOptChk(u"chkHint"_s, false)
-            && GetOptChk(u"chkReadHint"_s, false))
+        if (!hint.isEmpty() && m_session && m_session->ReadType() == rtNone
+            && GetOptChk(u"chkHint"_s, false) && GetOptChk(u"chkReadHint"_s, false))
             TextToX(hint, rtMisc, 0, false);
         return true;
     }
@@ -861,39 +871,30 @@ void TfrmMain::ClipboardDataChanged()
     m_clipHasText = !QGuiApplication::clipboard()->text().isEmpty();
 }
 
-bool TfrmMain::PrevEnabled() const
-{
-    return DocCnt() > 0 && (GetOptChk(u"chkIsRepeat"_s, false) || DocIdx() > 0);
-}
-
-bool TfrmMain::NextEnabled() const
-{
-    return DocCnt() > 0 && (GetOptChk(u"chkIsRepeat"_s, false) || DocIdx() < DocCnt() - 1);
-}
-
 void TfrmMain::AppEvntsIdle()
 {
-    if (m_destroyed || !msMain)
+    if (m_destroyed || !m_session)
         return;
     try {
         const int docs = DocCnt();
         const bool has = docs > 0;
         const int i = DocIdx();
         TMemo *ed = CurEditor();
-        const bool idle = mReadType == rtNone;
+        const TVxSpeech &speech = m_session->Speech();
+        const bool idle = m_session->ReadType() == rtNone;
         const bool busy = !idle;
-        const bool notDocRead = !IsDocRead(mReadType);
+        const bool notDocRead = !IsDocRead(m_session->ReadType());
         const bool clip = m_clipHasText;
-        const bool s4 = msMain->CurEngineVer() == sapi4;
-        const bool s5 = msMain->CurEngineVer() == sapi5;
+        const bool s4 = speech.CurEngineVer() == sapi4;
+        const bool s5 = speech.CurEngineVer() == sapi5;
         const bool sel = has && idle && ed && ed->hasSelection();
-        const bool tags = has && s4 && i != mnSpkIdx;
+        const bool tags = has && s4 && i != m_session->SpokenDoc();
 
         pcMain->setVisible(has);
         pcMain->TabDragEnabled = notDocRead && docs > 1;
         trkSpd->setEnabled(idle || s5);
-        actToolSpdUp->setEnabled(trkSpd->isEnabled() && trkSpd->value() < msMain->MaxSpeed());
-        actToolSpdDown->setEnabled(trkSpd->isEnabled() && trkSpd->value() > msMain->MinSpeed());
+        actToolSpdUp->setEnabled(trkSpd->isEnabled() && trkSpd->value() < speech.MaxSpeed());
+        actToolSpdDown->setEnabled(trkSpd->isEnabled() && trkSpd->value() > speech.MinSpeed());
         actToolSpdMax->setEnabled(actToolSpdUp->isEnabled());
         actToolSpdMin->setEnabled(actToolSpdDown->isEnabled());
         trkPit->setEnabled(idle && s4);
@@ -908,9 +909,9 @@ void TfrmMain::AppEvntsIdle()
             staMain->SetPanelText(2, QString());
             staMain->SetPanelText(3, QString());
         }
-        actFileSave->setEnabled(has && IsMdf(i));
+        actFileSave->setEnabled(has && m_docs->IsMdf(i));
         actFileSaveAs->setEnabled(has);
-        actFileSaveAll->setEnabled(HasMdf());
+        actFileSaveAll->setEnabled(m_docs->HasMdf());
         actFileClose->setEnabled(notDocRead && has);
         actFileCloseOthers->setEnabled(notDocRead && docs > 1);
         actFileCloseAll->setEnabled(notDocRead && has);
@@ -922,8 +923,8 @@ void TfrmMain::AppEvntsIdle()
         actSpchStop->setEnabled(busy);
         actSpchBwd->setEnabled(busy && s5);
         actSpchFwd->setEnabled(busy && s5);
-        actSpchPrev->setEnabled(PrevEnabled());
-        actSpchNext->setEnabled(NextEnabled());
+        actSpchPrev->setEnabled(m_session->PrevEnabled());
+        actSpchNext->setEnabled(m_session->NextEnabled());
         actSpchTTSPos->setEnabled(has && idle);
         actSpchTTSSel->setEnabled(sel);
         actSpchTTSClip->setEnabled(clip && idle);
@@ -970,13 +971,13 @@ void TfrmMain::UpdOptCtrls()
             TMemo *editor = GetEditor(i);
             if (!editor)
                 continue;
-            if (i != mnSpkIdx)
+            if (i != m_session->SpokenDoc())
                 SetEditorColor(editor, color);
             SetEditorFont(editor);
         }
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
-        msMain->SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));
-        msMain->SetSAPI4TagsEnabled(GetOptChk(u"chkTag4"_s, true));
+        m_session->Speech().SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));
+        m_session->Speech().SetSAPI4TagsEnabled(GetOptChk(u"chkTag4"_s, true));
         UpdSpdStatus();
         if (AppTray) {
             AppTray->SetActive(GetOptChk(u"chkTray"_s, true));

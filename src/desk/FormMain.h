@@ -1,16 +1,13 @@
 #pragma once
 
-#include "SpeechTextMap.h"
-#include "VoiceSettings.h"
+#include "ReadingSession.h"
 #include "VxColor.h"
 #include "VxLists.h"
-#include "VxSpeech.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +22,7 @@ class QSessionManager;
 class QTimer;
 class TClipboardMonitor;
 class TComboBox;
+class TDeskDocuments;
 class TImageList;
 class TMemo;
 class TPageControl;
@@ -32,31 +30,26 @@ class TStatusBar;
 class TToolbar;
 class TTrackBar;
 
-// What the main window is reading.
-enum TReadType { rtNone, rtDoc, rtPart, rtClipboard, rtMisc };
-
-// Reading one of the open documents, whole or from a position.
-inline bool IsDocRead(TReadType ReadType)
-{
-    return ReadType == rtDoc || ReadType == rtPart;
-}
-
-// The desktop program's main window: a multi-document plain-text editor around the speech
-// object. The class is one unit split by theme into collaborating files: FormMain.cpp (window
-// life, actions, menus, idle update), FormMainDocs.cpp (documents and tabs), FormMainVoice.cpp
-// (voice, speed, pitch and volume), FormMainSpeak.cpp (the speaking road) and
-// FormMainCommands.cpp (speech commands).
-class TfrmMain final : public QMainWindow
+// The desktop program's main window: a multi-document plain-text editor around a reading
+// session. It shows the document list (TDeskDocuments) as tabs of editors and the session's
+// state, and turns commands into calls on them. Split by theme: FormMain.cpp (window life,
+// actions, menus, idle update), FormMainDocs.cpp (documents and tabs), FormMainVoice.cpp
+// (voice, speed, pitch and volume controls), FormMainSpeak.cpp (the speech commands and what
+// the window shows of a reading).
+class TfrmMain final : public QMainWindow, private TReadingHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
 
 public:
-    // Builds the window and runs FormCreate. SoundCard is handed to the speech object (empty:
-    // the program's PulseAudio stream). Needs the common library's start-up to have run.
+    // Builds the window and runs FormCreate. SoundCard is handed to the speech component
+    // (empty: the program's PulseAudio stream). Needs the common library's start-up to have run.
     explicit TfrmMain(QWidget *parent = nullptr, TVxSpeech::TSoundCardFactory SoundCard = {});
     // Runs FormDestroy: the document list, indexes, reminders and layout go into the store.
     ~TfrmMain() override;
+
+    [[nodiscard]] TDeskDocuments &Docs() const { return *m_docs; }
+    [[nodiscard]] TReadingSession &Session() const { return *m_session; }
 
     // ---- Window life ----
     void FormCreate();
@@ -67,19 +60,10 @@ public:
     void actFileExitExecute();
 
     // ---- Documents and tabs ----
-    [[nodiscard]] int DocCnt() const { return static_cast<int>(mssDocs.size()); }
+    [[nodiscard]] int DocCnt() const;
     [[nodiscard]] int DocIdx() const;
     [[nodiscard]] TMemo *CurEditor() const;
     [[nodiscard]] TMemo *GetEditor(int i) const;
-    [[nodiscard]] bool IsUntitled(int i) const;
-    [[nodiscard]] bool IsMdf(int i) const;
-    // The document of tab i is the one being read.
-    [[nodiscard]] bool IsReadDoc(int i) const;
-    void SetMdf(int i, bool bModified);
-    [[nodiscard]] int MdfCnt() const;
-    [[nodiscard]] bool HasMdf() const;
-    // The index of the document named FileName (without regard to case), -1 when not open.
-    [[nodiscard]] int DocIndexOf(const QString &FileName) const;
     // Adds a tab for sFn and loads the file when it exists. A file that exists but cannot be
     // read adds no tab (a save would write an empty text over it): false, and the user is told.
     bool AddDoc(const QString &sFn);
@@ -98,8 +82,8 @@ public:
     // The editor's font and font colour: "pnlEdtSmpl.Font" of the options.
     void SetEditorFont(TMemo *Editor);
     // Tab images of imgsMisc: 0 unchanged, 1 modified, 2 being read, 3 being read and modified.
-    void SetTabImage(int i, int nImage);
     [[nodiscard]] int TabImage(int i) const;
+    void UpdTabImage(int i);
     // The asking commands that close several documents (Close All, Close Others, window close);
     // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
     [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
@@ -107,7 +91,6 @@ public:
     void EditorChange(TMemo *Sender);
     void pcMainChange();
     void pcMainOnTabDrop(int nCurTabIdx, int nNewTabIdx);
-    void pcMainOnTabLButtonDblClk(int nTabIdx);
     void pcMainOnTabMClick(int nIdx);
     void actFileNewExecute();
     void actFileOpenExecute();
@@ -127,15 +110,8 @@ public:
 
     // ---- Voice, speed, pitch and volume ----
     static constexpr int MaxVocCaptionLen = 16;
+    // Fills the voice combo and menus from the voice settings and shows the selected voice.
     void InitVocCtrls();
-    void EnumVoices(const TEnumVoicesProc &Proc);
-    void DoEnumVoice(bool bEnabled, const QString &sName, const QString &sGender,
-                     const QString &sVendor, int nIdx);
-    // The engine index of the selected voice; -1 when no voice is listed.
-    [[nodiscard]] int VocIdx() const;
-    void SetVocIdx(int nIdx);
-    [[nodiscard]] QString VocID() const;
-    [[nodiscard]] QString VocName() const;
     void cbVocChange();
     void VocMenuItemClick(QAction *Sender);
     void trkSpdChange();
@@ -153,15 +129,9 @@ public:
     void actSpchDefSpdExecute();
     void actSpchDefPitExecute();
 
-    // ---- Speaking road ----
+    // ---- Speaking ----
     void TextToX(const QString &sText, TReadType ReadType, int nReadMode, bool bForceNoPron);
-    void msMainStart(QObject *Sender);
-    void msMainStop(QObject *Sender);
-    // The speech object's errors: shown to the user.
-    void msMainError(QObject *Sender, qint32 Code, const QString &Message);
     void tmrWordTimer();
-
-    // ---- Speech commands ----
     void actSpchTTSExecute();
     void actSpchTTSPosExecute();
     void actSpchTTSSelExecute();
@@ -176,15 +146,8 @@ public:
     void actSpchFwdExecute();
     void actSpchPrevExecute();
     void actSpchNextExecute();
-    void actSpchShortPauseExecute();
-    void actSpchLongPauseExecute();
-    void actSpchWhisperExecute();
-    void actSpchMonotoneExecute();
-    void actSpchNormalExecute();
-    void actSpchEmpExecute();
-    void actSpchVolExecute();
-    void actSpchSpdExecute();
-    void actSpchPitExecute();
+    // Inserts control tag nTag (0 short pause ... 8 pitch) at the caret.
+    void InsertCtrlTag(int nTag);
 
     // ---- Idle update, views and option refresh ----
     void AppEvntsIdle();
@@ -196,10 +159,6 @@ public:
     void actViewSbExecute();
     void actViewMainWndExecute();
 
-    // Whether Previous and Next can move now: a document before or after the active one, or
-    // the list wraps. Computed when asked, never taken from the last idle pass.
-    [[nodiscard]] bool PrevEnabled() const;
-    [[nodiscard]] bool NextEnabled() const;
     // Whether the window accepted a close; an end signal can close it while it is still being
     // created, before the program body shows it.
     [[nodiscard]] bool Closed() const { return m_closed; }
@@ -207,17 +166,9 @@ public:
     // ---- Fields ----
     int m_nSpeedPercent = 100;
     std::unique_ptr<TClipboardMonitor> cmMain;
-    // File name of the document of each tab, in tab order.
-    QStringList mssDocs;
     QStringList mssRmds;
     // The design shortcut of every action, by action index.
     TIntList mnDefHotkeys;
-    TReadType mReadType = rtNone;
-    int mnReadMode = 0;
-    int mnSpkIdx = -1;
-    int mnPartStartPos = 0;
-    int mnUntitledIdx = 1;
-    bool mbUserStop = false;
     // A save answer remembered for the rest of a multi-document close; 0 for none.
     int RepeatAnswer = 0;
 
@@ -353,7 +304,7 @@ private:
     void CreateCoolBar();
     void CreateStatusBar();
     void ConnectActions();
-    // Commands of Parts not built yet: shown with caption, shortcut and image, never enabled.
+    // Commands not built yet: shown with caption, shortcut and image, never enabled.
     void DisableUnbuiltActions();
     void InitDefHotkeys();
     // The standard edit actions act on the focused editor.
@@ -361,35 +312,28 @@ private:
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();
-    void InsertCtrlTag(int nTag);
     void AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group);
+    // Shows the selected voice, its speed and pitch in the combo, menus, bars and labels.
+    void ShowVoice();
     // Asks for the name to save under (a dialog error is shown) and, when the file exists,
     // whether to overwrite it. False when the user gave up.
     [[nodiscard]] static bool ChooseSaveName(QString &Name, const QString &DefaultExt,
                                              const QString &Filter, int FilterIndex);
-    // The speaking road's own steps (FormMainSpeak.cpp).
-    [[nodiscard]] bool ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName);
-    [[nodiscard]] bool HasUsableVoice(bool bTell);
-    void EndRunningRequest();
-    // False when the encoder failed; the audio is then kept as a WAVE file.
-    [[nodiscard]] bool ConvertToMp3();
-    void RestoreSpokenEditor();
-    void ContinueReading(int nRequest);
-    // Waits, pumping events, until Done holds or the speech object has not answered for a
-    // while; false when it gave up.
-    bool WaitForReadState(const std::function<bool()> &Done);
-    // Previous and Next: Step is -1 or +1.
-    void MoveDocument(int Step);
+    // The document list's changes shown in the tabs (FormMainDocs.cpp).
+    void DocAdded(int i);
+    void DocRemoved(int i);
+    // What the window shows of a reading (FormMainSpeak.cpp).
+    void ReadStarted();
+    void ReadEnded(int Doc);
+    void Converting(bool Running);
 
-    // The request being read: its number, whether its speech has still to end, the text
-    // positions it reports, the file it writes and the first document of a continuation.
-    int m_nRequest = 0;
-    bool m_bRequestOpen = false;
-    TSpeechTextMap m_spoken;
-    QString m_sOutFile;
-    int m_nChainFirst = -1;
+    // TReadingHost
+    [[nodiscard]] QString DocumentText(int Doc) const override;
+    [[nodiscard]] bool AskAudioFileName(QString &Name, int Mode) override;
+    void ShowError(const QString &Message) override;
 
-    std::unique_ptr<TVxSpeech> m_speech;
+    std::unique_ptr<TDeskDocuments> m_docs;
+    std::unique_ptr<TReadingSession> m_session;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on

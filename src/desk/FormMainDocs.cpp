@@ -1,6 +1,6 @@
 #include "DefaultDocuments.h"
+#include "DeskDocuments.h"
 #include "DocConvert.h"
-#include "DocText.h"
 #include "FormMain.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -27,9 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *const EncodingProperty = "DocEncoding";
-const char *const ImageProperty = "ImageIndex";
-
 const QString OpenFilter
     = u"All Supported(*.txt;*.doc;*.docx;*.pdf;*.eml;*.rtf;*.html;*.htm)|"
       u"*.txt;*.doc;*.docx;*.pdf;*.eml;*.rtf;*.html;*.htm|"
@@ -39,9 +36,14 @@ const QString OpenFilter
 
 } // namespace
 
+int TfrmMain::DocCnt() const
+{
+    return m_docs->DocCnt();
+}
+
 int TfrmMain::DocIdx() const
 {
-    return pcMain->currentIndex();
+    return m_docs->DocIdx();
 }
 
 TMemo *TfrmMain::GetEditor(int i) const
@@ -55,65 +57,15 @@ TMemo *TfrmMain::CurEditor() const
     return GetEditor(DocIdx());
 }
 
-bool TfrmMain::IsUntitled(int i) const
-{
-    return !mssDocs.at(i).contains(u'/');
-}
-
-bool TfrmMain::IsMdf(int i) const
-{
-    const TMemo *editor = GetEditor(i);
-    return editor && editor->Modified();
-}
-
-bool TfrmMain::IsReadDoc(int i) const
-{
-    return i == mnSpkIdx && IsDocRead(mReadType);
-}
-
-void TfrmMain::SetMdf(int i, bool bModified)
-{
-    if (TMemo *editor = GetEditor(i))
-        editor->SetModified(bModified);
-}
-
-int TfrmMain::MdfCnt() const
-{
-    int n = 0;
-    for (int i = 0; i < DocCnt(); ++i)
-        if (IsMdf(i))
-            ++n;
-    return n;
-}
-
-bool TfrmMain::HasMdf() const
-{
-    for (int i = 0; i < DocCnt(); ++i)
-        if (IsMdf(i))
-            return true;
-    return false;
-}
-
-int TfrmMain::DocIndexOf(const QString &FileName) const
-{
-    for (int i = 0; i < DocCnt(); ++i)
-        if (mssDocs.at(i).compare(FileName, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-void TfrmMain::SetTabImage(int i, int nImage)
-{
-    if (QWidget *page = pcMain->widget(i)) {
-        page->setProperty(ImageProperty, nImage);
-        pcMain->setTabIcon(i, imgsMisc->Icon(nImage));
-    }
-}
-
 int TfrmMain::TabImage(int i) const
 {
-    const QWidget *page = pcMain->widget(i);
-    return page ? page->property(ImageProperty).toInt() : -1;
+    return (m_session && m_session->IsReadDoc(i) ? 2 : 0) + (m_docs->IsMdf(i) ? 1 : 0);
+}
+
+void TfrmMain::UpdTabImage(int i)
+{
+    if (i >= 0 && i < pcMain->count())
+        pcMain->setTabIcon(i, imgsMisc->Icon(TabImage(i)));
 }
 
 TColor TfrmMain::EditorColor() const
@@ -137,30 +89,9 @@ void TfrmMain::SetEditorFont(TMemo *Editor)
     SetWidgetFontColor(*Editor, fontColor);
 }
 
-bool TfrmMain::AddDoc(const QString &sFn)
+void TfrmMain::DocAdded(int i)
 {
-    TDocText doc;
-    if (QFileInfo::exists(sFn)) {
-        // Special files (a pipe would block the start for ever) and files far too large to
-        // be documents are refused before they are opened.
-        QString reason = CheckDocumentSize(sFn);
-        if (reason.isEmpty()) {
-            doc = LoadDocText(sFn);
-            if (!doc.ok)
-                reason = u"Can not read %1"_s.arg(sFn);
-        }
-        if (!reason.isEmpty()) {
-            WriteLog(u"AddDoc: "_s + reason);
-            MsgErrorFmt(u"Can not open \"%s\"!\r\n\r\n%s"_s, sFn, reason);
-            return false;
-        }
-    }
-    mssDocs.append(sFn);
-    if (DocCnt() == 1)
-        pcMain->setVisible(true);
-
     auto *page = new QWidget(pcMain);
-    page->setProperty(EncodingProperty, static_cast<int>(doc.encoding));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *editor = new TMemo(page);
@@ -170,14 +101,32 @@ bool TfrmMain::AddDoc(const QString &sFn)
             [this, editor](QPoint Pos) { pmMmo->popup(editor->mapToGlobal(Pos)); });
     SetEditorColor(editor, EditorColor());
     SetEditorFont(editor);
-    editor->SetText(doc.text);
-
-    pcMain->addTab(page, ExtractFileNameOnly(sFn));
-    SetTabImage(DocCnt() - 1, 0);
-
     editor->SetWordWrapEx(actEditWordWrap->isChecked());
-    // Connected after loading: only the user's changes mark the tab.
+    // Only the user's changes mark the document: a loaded text leaves the editor unmodified.
     connect(editor, &TMemo::textChanged, this, [this, editor] { EditorChange(editor); });
+    pcMain->insertTab(i, page, ExtractFileNameOnly(m_docs->FileName(i)));
+    pcMain->setVisible(true);
+    UpdTabImage(i);
+}
+
+void TfrmMain::DocRemoved(int i)
+{
+    // The editor may be on the call stack (a command from its own menu): it goes once idle.
+    QWidget *page = pcMain->widget(i);
+    pcMain->removeTab(i);
+    page->deleteLater();
+}
+
+bool TfrmMain::AddDoc(const QString &sFn)
+{
+    QString reason;
+    const TDocText doc = TDeskDocuments::ReadDocument(sFn, reason);
+    if (!reason.isEmpty()) {
+        WriteLog(u"AddDoc: "_s + reason);
+        MsgErrorFmt(u"Can not open \"%s\"!\r\n\r\n%s"_s, sFn, reason);
+        return false;
+    }
+    GetEditor(m_docs->AddDoc(sFn, doc))->SetText(doc.text);
     return true;
 }
 
@@ -191,33 +140,18 @@ void TfrmMain::LoadDocs()
 
 void TfrmMain::DelDoc(int i)
 {
-    if (i < 0 || i >= DocCnt())
-        return;
-    mssDocs.removeAt(i);
-    // The document being read keeps its index when a tab before it goes.
-    if (mnSpkIdx > i)
-        --mnSpkIdx;
-    else if (mnSpkIdx == i)
-        mnSpkIdx = -1;
-    // The editor may be on the call stack (a command from its own menu): it goes once idle.
-    QWidget *page = pcMain->widget(i);
-    pcMain->removeTab(i);
-    page->deleteLater();
+    m_docs->DelDoc(i);
 }
 
 bool TfrmMain::DoSave(int i)
 {
-    if (IsUntitled(i) && !CfmChangeDocFn(i))
+    if (m_docs->IsUntitled(i) && !CfmChangeDocFn(i))
         return false;
-    const TMemo *editor = GetEditor(i);
-    const auto encoding
-        = static_cast<TDocEncoding>(pcMain->widget(i)->property(EncodingProperty).toInt());
-    if (!SaveDocText(editor->Text(), mssDocs.at(i), encoding)) {
-        MsgErrorFmt(u"Can not save \"%s\"!"_s, mssDocs.at(i));
+    if (!m_docs->Save(i, GetEditor(i)->Text())) {
+        MsgErrorFmt(u"Can not save \"%s\"!"_s, m_docs->FileName(i));
         return false;
     }
-    SetTabImage(i, IsReadDoc(i) ? 2 : 0);
-    SetMdf(i, false);
+    GetEditor(i)->SetModified(false);
     return true;
 }
 
@@ -236,22 +170,19 @@ bool TfrmMain::ChooseSaveName(QString &Name, const QString &DefaultExt, const QS
 
 bool TfrmMain::CfmChangeDocFn(int i)
 {
-    QString name = mssDocs.at(i);
+    QString name = m_docs->FileName(i);
     if (!ChooseSaveName(name, u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1))
         return false;
-    if (name.compare(mssDocs.at(i), Qt::CaseInsensitive) != 0 && DocIndexOf(name) >= 0) {
+    if (!m_docs->Rename(i, name)) {
         MsgError(u"The file is currently opened. Please close the file first."_s);
         return false;
     }
-    mssDocs[i] = name;
-    pcMain->setTabText(i, ExtractFileNameOnly(name));
-    UpdCaptions();
     return true;
 }
 
 bool TfrmMain::CfmSave(int i, bool bRepeatAnswer)
 {
-    if (!IsMdf(i))
+    if (!m_docs->IsMdf(i))
         return true;
     int answer = 0;
     if (bRepeatAnswer && RepeatAnswer > 0) {
@@ -260,8 +191,8 @@ bool TfrmMain::CfmSave(int i, bool bRepeatAnswer)
         const QString note = bRepeatAnswer
             ? u"\r\n\r\nNOTE: Hold down the SHIFT key to repeat this answer."_s
             : QString();
-        answer = MsgYesNoCancelFmt(u"Save changes to %s?%s"_s, QFileInfo(mssDocs.at(i)).fileName(),
-                                   note);
+        answer = MsgYesNoCancelFmt(u"Save changes to %s?%s"_s,
+                                   QFileInfo(m_docs->FileName(i)).fileName(), note);
         if (bRepeatAnswer && IsShiftDown())
             RepeatAnswer = answer;
     }
@@ -273,8 +204,8 @@ bool TfrmMain::CfmSave(int i, bool bRepeatAnswer)
 bool TfrmMain::CloseDocs(int Skip, bool bDelete)
 {
     RepeatAnswer = 0;
-    int n = MdfCnt();
-    if (Skip >= 0 && IsMdf(Skip))
+    int n = m_docs->MdfCnt();
+    if (Skip >= 0 && m_docs->IsMdf(Skip))
         --n;
     const bool ask = n > 1;
     if (bDelete) {
@@ -296,7 +227,7 @@ bool TfrmMain::CloseDocs(int Skip, bool bDelete)
 void TfrmMain::UpdCaptions()
 {
     if (DocCnt() > 0 && DocIdx() >= 0)
-        setWindowTitle(u"%1 - [%2]"_s.arg(AppTitle(), mssDocs.at(DocIdx())));
+        setWindowTitle(u"%1 - [%2]"_s.arg(AppTitle(), m_docs->FileName(DocIdx())));
     else
         setWindowTitle(AppTitle());
     StatusPlayback();
@@ -305,10 +236,8 @@ void TfrmMain::UpdCaptions()
 void TfrmMain::EditorChange(TMemo *Sender)
 {
     const int i = pcMain->indexOf(Sender->parentWidget());
-    if (i < 0)
-        return;
     // Undoing back to the saved text leaves the document unmodified again.
-    SetTabImage(i, (IsReadDoc(i) ? 2 : 0) + (IsMdf(i) ? 1 : 0));
+    m_docs->SetMdf(i, Sender->Modified());
 }
 
 void TfrmMain::pcMainChange()
@@ -318,20 +247,7 @@ void TfrmMain::pcMainChange()
 
 void TfrmMain::pcMainOnTabDrop(int nCurTabIdx, int nNewTabIdx)
 {
-    if (nCurTabIdx < 0 || nCurTabIdx >= DocCnt() || nNewTabIdx < 0 || nNewTabIdx >= DocCnt())
-        return;
-    mssDocs.move(nCurTabIdx, nNewTabIdx);
-    if (mnSpkIdx == nCurTabIdx)
-        mnSpkIdx = nNewTabIdx;
-    else if (nCurTabIdx < mnSpkIdx && mnSpkIdx <= nNewTabIdx)
-        --mnSpkIdx;
-    else if (nNewTabIdx <= mnSpkIdx && mnSpkIdx < nCurTabIdx)
-        ++mnSpkIdx;
-}
-
-void TfrmMain::pcMainOnTabLButtonDblClk(int nTabIdx)
-{
-    Q_UNUSED(nTabIdx)
+    m_docs->MoveDoc(nCurTabIdx, nNewTabIdx);
 }
 
 void TfrmMain::pcMainOnTabMClick(int nIdx)
@@ -339,22 +255,15 @@ void TfrmMain::pcMainOnTabMClick(int nIdx)
     if (nIdx < 0 || nIdx >= DocCnt())
         return;
     // The document being read stays open, as the Close command is refused then too.
-    if (IsReadDoc(nIdx))
+    if (m_session->IsReadDoc(nIdx))
         return;
-    const int active = DocIdx();
-    if (CfmSave(nIdx, false)) {
+    if (CfmSave(nIdx, false))
         DelDoc(nIdx);
-        if (nIdx == active)
-            pcMainChange();
-    }
 }
 
 void TfrmMain::actFileNewExecute()
 {
-    AddDoc(u"Untitled%1"_s.arg(mnUntitledIdx));
-    ++mnUntitledIdx;
-    pcMain->setCurrentIndex(DocCnt() - 1);
-    pcMainChange();
+    m_docs->SetDocIdx(m_docs->AddUntitled());
 }
 
 void TfrmMain::actFileOpenExecute()
@@ -389,16 +298,14 @@ void TfrmMain::OpenFiles(const QStringList &Files)
                 return;
             }
         }
-        const int i = DocIndexOf(name);
+        const int i = m_docs->DocIndexOf(name);
         if (i >= 0)
             existing = i;
         else
             AddDoc(name);
     }
-    if (DocCnt() == 0)
-        return;
-    pcMain->setCurrentIndex(existing >= 0 ? existing : DocCnt() - 1);
-    pcMainChange();
+    if (DocCnt() > 0)
+        m_docs->SetDocIdx(existing >= 0 ? existing : DocCnt() - 1);
 }
 
 void TfrmMain::actFileSaveExecute()
@@ -416,29 +323,24 @@ void TfrmMain::actFileSaveAsExecute()
 void TfrmMain::actFileSaveAllExecute()
 {
     for (int i = 0; i < DocCnt(); ++i)
-        if (IsMdf(i))
+        if (m_docs->IsMdf(i))
             DoSave(i);
 }
 
 void TfrmMain::actFileCloseExecute()
 {
-    const int i = DocIdx();
-    if (i >= 0 && CfmSave(i, false)) {
+    if (const int i = DocIdx(); i >= 0 && CfmSave(i, false))
         DelDoc(i);
-        pcMainChange();
-    }
 }
 
 void TfrmMain::actFileCloseAllExecute()
 {
     (void)CloseDocs(-1, true);
-    pcMainChange();
 }
 
 void TfrmMain::actFileCloseOthersExecute()
 {
     (void)CloseDocs(DocIdx(), true);
-    pcMainChange();
 }
 
 void TfrmMain::actFileOpenDocsExecute()
@@ -462,15 +364,13 @@ void TfrmMain::DropFiles(const QStringList &Files)
 {
     bool added = false;
     for (const QString &file : Files) {
-        if (QFileInfo(file).suffix().toLower() != u"txt"_s || DocIndexOf(file) >= 0)
+        if (QFileInfo(file).suffix().toLower() != u"txt"_s || m_docs->DocIndexOf(file) >= 0)
             continue;
         if (AddDoc(file))
             added = true;
     }
-    if (added) {
-        pcMain->setCurrentIndex(DocCnt() - 1);
-        pcMainChange();
-    }
+    if (added)
+        m_docs->SetDocIdx(DocCnt() - 1);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent *event)

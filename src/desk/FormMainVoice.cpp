@@ -1,12 +1,8 @@
 #include "FormMain.h"
 #include "SpeedSteps.h"
 #include "VoiceSettings.h"
-#include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
-#include "VxLog.h"
-#include "VxMainForm.h"
-#include "VxNumbers.h"
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
 #include "VxTrackBar.h"
@@ -27,13 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SpeedSection = u"Speed"_s;
-const QString PitchSection = u"Pitch"_s;
-
-TSpeedScale SpeedScaleOf(const TVxSpeech &Speech)
+TSpeedScale SpeedScaleOf(const TVoiceSettings &Voices)
 {
-    return { Speech.CurEngineVer() == sapi5, Speech.MinSpeed(), Speech.MaxSpeed(),
-             Speech.DefSpeed() };
+    return { Voices.isRate(), Voices.minSpeed(), Voices.maxSpeed(), Voices.defSpeed() };
 }
 
 // Sets a bar's range and position without announcing it; the range is widened first so the
@@ -47,44 +39,30 @@ void SetBarQuietly(TTrackBar *Bar, int Min, int Max, int Position)
     Bar->setValue(Position);
 }
 
+int SpeedStep()
+{
+    return SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
+}
+
 } // namespace
 
 void TfrmMain::InitVocCtrls()
 {
-    connect(cbVoc, &QComboBox::activated, this, &TfrmMain::cbVocChange, Qt::UniqueConnection);
-    connect(trkSpd, &QSlider::valueChanged, this, &TfrmMain::trkSpdChange, Qt::UniqueConnection);
-    connect(trkPit, &QSlider::valueChanged, this, &TfrmMain::trkPitChange, Qt::UniqueConnection);
+    TVoiceSettings &voices = m_session->Voices();
+    voices.reload();
     {
         const QSignalBlocker blocker(cbVoc);
         cbVoc->clear();
+        for (const TVoiceSettings::Voice &voice : voices.voices())
+            cbVoc->addItem(voice.name, voice.engineIndex);
     }
-    for (QMenu *menu : { miVoc, miVoc2, miVoc3 })
+    for (const auto &[menu, group] : { std::pair { miVoc, agVoc }, std::pair { miVoc2, agVoc2 },
+                                       std::pair { miVoc3, agVoc3 } }) {
         qDeleteAll(menu->actions());
-    EnumVoices([this](bool bEnabled, const QString &sName, const QString &sGender,
-                      const QString &sVendor,
-                      int nIdx) { DoEnumVoice(bEnabled, sName, sGender, sVendor, nIdx); });
-    SetVocIdx(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s));
-    cbVocChange();
-}
-
-void TfrmMain::EnumVoices(const TEnumVoicesProc &Proc)
-{
-    if (msMain && AppConfig)
-        EnumVoiceSettings(msMain->Engines(), *AppConfig, Proc);
-}
-
-void TfrmMain::DoEnumVoice(bool bEnabled, const QString &sName, const QString &, const QString &,
-                           int nIdx)
-{
-    if (!bEnabled)
-        return;
-    {
-        const QSignalBlocker blocker(cbVoc);
-        cbVoc->addItem(sName, nIdx);
+        for (const TVoiceSettings::Voice &voice : voices.voices())
+            AddVocMenuItem(voice.name, voice.engineIndex, menu, group);
     }
-    AddVocMenuItem(sName, nIdx, miVoc, agVoc);
-    AddVocMenuItem(sName, nIdx, miVoc2, agVoc2);
-    AddVocMenuItem(sName, nIdx, miVoc3, agVoc3);
+    ShowVoice();
 }
 
 void TfrmMain::AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group)
@@ -97,66 +75,37 @@ void TfrmMain::AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, Q
     Parent->addAction(item);
 }
 
-int TfrmMain::VocIdx() const
+void TfrmMain::cbVocChange()
 {
-    const int i = cbVoc->currentIndex();
-    return i < 0 ? -1 : cbVoc->itemData(i).toInt();
+    m_session->Voices().selectByIndexInList(std::max(0, cbVoc->currentIndex()));
+    ShowVoice();
 }
 
-QString TfrmMain::VocID() const
+void TfrmMain::ShowVoice()
 {
-    const int idx = VocIdx();
-    if (!msMain || idx < 0 || idx >= msMain->EngineCount())
-        return QString();
-    return msMain->Engines().at(idx).ID;
-}
-
-QString TfrmMain::VocName() const
-{
-    return cbVoc->currentText();
-}
-
-void TfrmMain::SetVocIdx(int nIdx)
-{
+    const TVoiceSettings &voices = m_session->Voices();
+    const int i = voices.indexInList();
     {
         const QSignalBlocker blocker(cbVoc);
-        cbVoc->setCurrentIndex(ClampInt(cbVoc->findData(nIdx), 0, cbVoc->count() - 1));
+        cbVoc->setCurrentIndex(i);
     }
-    AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
-    const int i = cbVoc->currentIndex();
     for (QMenu *menu : { miVoc, miVoc2, miVoc3 }) {
         const QList<QAction *> items = menu->actions();
         if (i >= 0 && i < items.size())
             items.at(i)->setChecked(true);
     }
-    const QString name = cbVoc->currentText();
+    const QString name = voices.voiceName();
     const QString shortName
         = name.size() > MaxVocCaptionLen ? name.left(MaxVocCaptionLen) + u"..."_s : name;
     miVoc3->setTitle(u"%1 (%2)"_s.arg(miVoc->title(), shortName));
-}
 
-void TfrmMain::cbVocChange()
-{
-    try {
-        SetVocIdx(VocIdx());
-        const int idx = VocIdx();
-        if (idx >= 0 && !msMain->SelectEngine(idx))
-            WriteLogFmt(u"The voice %s could not be selected"_s, VocName());
-        const QString id = VocID();
-        const int stored = id.isEmpty() ? msMain->DefSpeed()
-                                        : AppConfig->GetInt(id, msMain->DefSpeed(), SpeedSection);
-        SetBarQuietly(trkSpd, msMain->MinSpeed(), msMain->MaxSpeed(), stored);
-        UpdSpdStatus();
-        const bool s4 = msMain->CurEngineVer() == sapi4;
-        trkPit->setVisible(s4);
-        lblPit->setVisible(s4);
-        if (s4) {
-            SetBarQuietly(trkPit, msMain->MinPitch(), msMain->MaxPitch(),
-                          AppConfig->GetInt(id, msMain->DefPitch(), PitchSection));
-            UpdPitStatus();
-        }
-    } catch (...) {
-        LogCurrentException(this);
+    SetBarQuietly(trkSpd, voices.minSpeed(), voices.maxSpeed(), voices.speed());
+    UpdSpdStatus();
+    trkPit->setVisible(voices.hasPitch());
+    lblPit->setVisible(voices.hasPitch());
+    if (voices.hasPitch()) {
+        SetBarQuietly(trkPit, voices.minPitch(), voices.maxPitch(), voices.pitch());
+        UpdPitStatus();
     }
 }
 
@@ -164,29 +113,23 @@ void TfrmMain::VocMenuItemClick(QAction *Sender)
 {
     if (!Sender)
         return;
-    SetVocIdx(Sender->data().toInt());
+    const QSignalBlocker blocker(cbVoc);
+    cbVoc->setCurrentIndex(cbVoc->findData(Sender->data()));
     cbVocChange();
 }
 
 void TfrmMain::trkSpdChange()
 {
     const int position = trkSpd->value();
-    const bool s5 = msMain && msMain->CurEngineVer() == sapi5;
-    // A "SAPI 5" voice takes a new rate at once; others with the next request.
-    if (s5 && mReadType != rtNone)
-        msMain->SetSpeed(static_cast<quint32>(position));
-    if (const QString id = VocID(); !id.isEmpty())
-        AppConfig->SetInt(id, position, SpeedSection);
-    UpdSpdStatus();
-    Status(s5 ? u"Rate: %1"_s.arg(position) : u"Speed: %1 Words Per Minute"_s.arg(position));
+    m_session->Voices().setSpeed(position);
+    Status(m_session->Voices().isRate() ? u"Rate: %1"_s.arg(position)
+                                        : u"Speed: %1 Words Per Minute"_s.arg(position));
 }
 
 void TfrmMain::trkPitChange()
 {
     const int position = trkPit->value();
-    if (const QString id = VocID(); !id.isEmpty())
-        AppConfig->SetInt(id, position, PitchSection);
-    UpdPitStatus();
+    m_session->Voices().setPitch(position);
     Status(u"Pitch: %1 Hertz"_s.arg(position));
 }
 
@@ -206,16 +149,14 @@ void TfrmMain::staMainResize()
 
 void TfrmMain::UpdSpdStatus()
 {
-    if (!msMain)
-        return;
-    const TSpeedScale scale = SpeedScaleOf(*msMain);
+    const TSpeedScale scale = SpeedScaleOf(m_session->Voices());
     const std::optional<int> p = SpeedPercent(scale, trkSpd->value());
     const std::optional<int> maximum = MaxSpeedPercent(scale);
     const std::optional<int> minimum = MinSpeedPercent(scale);
     // A voice without a default speed has no percentage: the texts stay as they were.
     if (!p || !maximum || !minimum)
         return;
-    const int s = SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
+    const int s = SpeedStep();
     actToolSpdUp->setText(u"Speed Up (%1%)"_s.arg(StepUpPercent(*p, s, *maximum)));
     actToolSpdDown->setText(u"Speed Down (%1%)"_s.arg(StepDownPercent(*p, s, *minimum)));
     actToolSpdMax->setText(u"Speed Max (%1%)"_s.arg(*maximum));
@@ -228,9 +169,9 @@ void TfrmMain::UpdSpdStatus()
 
 void TfrmMain::UpdPitStatus()
 {
-    if (!msMain || msMain->CurEngineVer() != sapi4 || msMain->DefPitch() == 0)
-        return;
-    lblPit->setText(u"Pitch (%1%):"_s.arg(trkPit->value() * 100 / msMain->DefPitch()));
+    const TVoiceSettings &voices = m_session->Voices();
+    if (voices.hasPitch() && voices.defPitch() != 0)
+        lblPit->setText(u"Pitch (%1%):"_s.arg(trkPit->value() * 100 / voices.defPitch()));
 }
 
 void TfrmMain::Status(const QString &S)
@@ -240,55 +181,54 @@ void TfrmMain::Status(const QString &S)
 
 void TfrmMain::StatusPlayback()
 {
+    if (!m_session)
+        return;
+    actSpchPau->setText(m_session->Paused() ? u"Resume"_s : u"Pause"_s);
     if (!AppTray)
         return;
     QString title = u"Orvanta"_s;
-    if (mReadType == rtClipboard)
+    if (m_session->ReadType() == rtClipboard)
         title = u"Orvanta - (Clipboard)"_s;
     else if (DocCnt() > 0 && DocIdx() >= 0)
         title = u"Orvanta - "_s + pcMain->tabText(DocIdx());
     QString state;
-    if (msMain && msMain->Paused())
+    if (m_session->Paused())
         state = u" [Paused]"_s;
-    else if (mReadType != rtNone)
+    else if (m_session->ReadType() != rtNone)
         state = u" [Speaking]"_s;
-    AppTray->SetHint(title + state + u"\r\n"_s + cbVoc->currentText()
+    AppTray->SetHint(title + state + u"\r\n"_s + m_session->Voices().voiceName()
                      + u": %1%"_s.arg(m_nSpeedPercent));
 }
 
 void TfrmMain::actToolSpdUpExecute()
 {
-    const int s = SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
-    trkSpd->setValue(SpeedUpPosition(SpeedScaleOf(*msMain), trkSpd->value(), s));
+    trkSpd->setValue(
+        SpeedUpPosition(SpeedScaleOf(m_session->Voices()), trkSpd->value(), SpeedStep()));
 }
 
 void TfrmMain::actToolSpdDownExecute()
 {
-    const int s = SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
-    trkSpd->setValue(SpeedDownPosition(SpeedScaleOf(*msMain), trkSpd->value(), s));
+    trkSpd->setValue(
+        SpeedDownPosition(SpeedScaleOf(m_session->Voices()), trkSpd->value(), SpeedStep()));
 }
 
 void TfrmMain::actToolSpdMaxExecute()
 {
-    trkSpd->setValue(msMain->MaxSpeed());
+    trkSpd->setValue(m_session->Voices().maxSpeed());
 }
 
 void TfrmMain::actToolSpdMinExecute()
 {
-    trkSpd->setValue(msMain->MinSpeed());
+    trkSpd->setValue(m_session->Voices().minSpeed());
 }
 
 void TfrmMain::actSpchDefSpdExecute()
 {
-    // Selecting a "SAPI 4" voice again resets the engine and reads its default once more.
-    if (msMain->CurEngineVer() == sapi4 && !msMain->SelectEngine(VocIdx()))
-        return;
-    trkSpd->setValue(msMain->DefSpeed());
+    m_session->Voices().resetSpeed();
 }
 
 void TfrmMain::actSpchDefPitExecute()
 {
-    if (mReadType != rtNone || VocIdx() < 0 || !msMain->SelectEngine(VocIdx()))
-        return;
-    trkPit->setValue(msMain->DefPitch());
+    if (m_session->ReadType() == rtNone)
+        m_session->Voices().resetPitch();
 }

@@ -126,3 +126,11 @@ void typeText(TMemo *Editor, const QString &Text)
     Editor->selectAll();
     Editor->SetSelText(Text);
 }
+
+QStringList DocNames(const TDeskDocuments &Docs)
+{
+    QStringList names;
+    for (int i = 0; i < Docs.DocCnt(); ++i)
+        names.append(Docs.FileName(i));
+    return names;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DeskDocuments.h"
 #include "FormMain.h"
 #include "TempRegistry.h"
+#include "VoiceSettings.h"
 #include "VxMemo.h"
 #include "WhenModal.h"
 
@@ -46,6 +48,9 @@ private:
     std::unique_ptr<QObject> m_waits = std::make_unique<QObject>();
     QTemporaryDir m_dir;
 };
+
+// The file names of the open documents, in tab order.
+[[nodiscard]] QStringList DocNames(const TDeskDocuments &Docs);
 
 // Replaces the editor's text the way typing does, so the document counts as changed.
 void typeText(TMemo *Editor, const QString &Text);

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "DeskFixture.h"
+#include "SpeakSupport.h"
 #include "VxApp.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
@@ -44,9 +45,9 @@ TEST(Documents, NewNumbersUntitledAndCaptionsFollowTheActiveTab)
     TfrmMain &w = fx.open({});
     w.actFileNew->trigger();
     w.actFileNew->trigger();
-    EXPECT_EQ(w.mssDocs, (QStringList { u"Untitled1"_s, u"Untitled2"_s }));
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { u"Untitled1"_s, u"Untitled2"_s }));
     EXPECT_EQ(w.DocIdx(), 1);
-    EXPECT_TRUE(w.IsUntitled(1));
+    EXPECT_TRUE(w.Docs().IsUntitled(1));
     EXPECT_EQ(w.windowTitle(), AppTitle() + u" - [Untitled2]"_s);
     w.actFileCloseAll->trigger();
     EXPECT_EQ(w.DocCnt(), 0);
@@ -59,13 +60,13 @@ TEST(Documents, TypingMarksTheTabModifiedLoadingDoesNot)
     const QString a = fx.writeFile(u"a.txt"_s, "first line\r\nsecond line\r\n");
     TfrmMain &w = fx.open({ a });
     EXPECT_EQ(editorText(w, 0), u"first line\nsecond line"_s);
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 0);
     typeInto(w, 0, u"!"_s);
-    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_TRUE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 1);
     w.GetEditor(0)->undo();
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 0);
 }
 
@@ -81,7 +82,7 @@ TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
     QStringList texts;
     fx.answerBoxes(u"oo"_s, &texts);
     TfrmMain &w = fx.open({ folder, good, pipe });
-    EXPECT_EQ(w.mssDocs, QStringList { good });
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { good });
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(u"Can not open \"%1\"!"_s.arg(folder)))
         << texts[0].toStdString();
@@ -97,10 +98,13 @@ TEST(Documents, OpeningAnOpenFileActivatesItInsteadOfAddingATab)
     const QString b = fx.writeFile(u"b.txt"_s, "b");
     const QString c = fx.writeFile(u"c.txt"_s, "c");
     TfrmMain &w = fx.open({ a });
-    w.OpenFiles({ b, a.toUpper(), c });
-    EXPECT_EQ(w.mssDocs, (QStringList { a, b, c }));
+    w.OpenFiles({ b, a, c });
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c }));
     EXPECT_EQ(w.DocIdx(), 0);
-    w.OpenFiles({ fx.writeFile(u"d.txt"_s, "d") });
+    // File names are case-sensitive: a name that differs in case is another file.
+    const QString d = fx.writeFile(u"A.txt"_s, "d");
+    w.OpenFiles({ d });
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c, d }));
     EXPECT_EQ(w.DocIdx(), 3);
 }
 
@@ -115,7 +119,7 @@ TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
     TfrmMain &w = fx.open({});
     w.OpenFiles({ html });
     ASSERT_EQ(w.DocCnt(), 1);
-    EXPECT_EQ(w.mssDocs[0], fx.path(u"docs/Report (2).txt"_s));
+    EXPECT_EQ(w.Docs().FileName(0), fx.path(u"docs/Report (2).txt"_s));
     EXPECT_TRUE(editorText(w, 0).contains(u"Hello from the page"_s));
     EXPECT_EQ(fx.readFile(u"docs/Report.txt"_s), "older");
 }
@@ -128,7 +132,7 @@ TEST(Documents, DroppedFilesAddOnlyTextFilesNotOpenYet)
     const QString b = fx.writeFile(u"b.rtf"_s, "{\\rtf1 b}");
     TfrmMain &w = fx.open({ c });
     w.DropFiles({ a, b, c });
-    EXPECT_EQ(w.mssDocs, (QStringList { c, a }));
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { c, a }));
     EXPECT_EQ(w.DocIdx(), 1);
 }
 
@@ -142,7 +146,7 @@ TEST(Documents, TabDragKeepsTheListInTabOrderAndTheStoredOrderFollows)
     // The page control raises the drop before it moves the page.
     w.pcMainOnTabDrop(2, 0);
     w.pcMain->tabBar()->moveTab(2, 0);
-    EXPECT_EQ(w.mssDocs, (QStringList { c, a, b }));
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { c, a, b }));
     EXPECT_EQ(editorText(w, 0), u"c"_s);
     fx.destroyWindow();
     QStringList stored;
@@ -197,22 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Documents, MiddleClickIsRefusedOnTheDocumentBeingRead)
 {
-    DeskFixture fx;
-    const QString a = fx.writeFile(u"a.txt"_s, "a");
-    const QString b = fx.writeFile(u"b.txt"_s, "b");
-    const QString c = fx.writeFile(u"c.txt"_s, "c");
-    TfrmMain &w = fx.open({ a, b, c }, 1);
-    w.mReadType = rtDoc;
-    w.mnSpkIdx = 1;
+    SpeakFixture fx;
+    const QString speech = u"A sentence that takes a while to say. "_s.repeated(20);
+    TfrmMain &w
+        = fx.openTexts({ u"a.txt"_s, u"b.txt"_s, u"c.txt"_s }, { u"a"_s, speech, u"c"_s }, 1);
+    const QString b = fx.path(u"b.txt"_s);
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    w.actSpchTTS->trigger();
+    ASSERT_EQ(w.Session().SpokenDoc(), 1);
     w.pcMainOnTabMClick(1);
     EXPECT_EQ(w.DocCnt(), 3);
     // Another tab closes, and the read document keeps its identity.
     w.pcMainOnTabMClick(0);
-    EXPECT_EQ(w.mssDocs, (QStringList { b, c }));
-    EXPECT_EQ(w.mnSpkIdx, 0);
-    EXPECT_EQ(w.mssDocs[w.mnSpkIdx], b);
-    w.mReadType = rtNone;
-    w.mnSpkIdx = -1;
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { b, fx.path(u"c.txt"_s) }));
+    EXPECT_EQ(w.Session().SpokenDoc(), 0);
+    EXPECT_EQ(w.TabImage(0), 2);
+    w.actSpchStop->trigger();
 }
 
 struct TEncodingCase
@@ -234,34 +238,33 @@ TEST_P(Encodings, SavedInTheEncodingItWasLoadedWith)
     typeInto(w, 0, u"\u00e9"_s);
     ASSERT_TRUE(w.DoSave(0));
     EXPECT_EQ(fx.readFile(file), GetParam().after);
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, Encodings,
-    ::testing::Values(TEncodingCase { "Utf8", QByteArray("a\r\nb"),
-                                      QByteArray("a\r\nb\xC3\xA9\r\n") },
-                      TEncodingCase { "Utf8Mark",
-                                      QByteArray("\xEF\xBB\xBF"
-                                                 "a\r\nb"),
-                                      QByteArray("\xEF\xBB\xBF"
-                                                 "a\r\nb\xC3\xA9\r\n") },
-                      TEncodingCase { "Utf16LE",
-                                      QByteArray("\xFF\xFE"
-                                                 "a\0\n\0b\0",
-                                                 8),
-                                      QByteArray("\xFF\xFE"
-                                                 "a\0\r\0\n\0b\0\xE9\0\r\0\n\0",
-                                                 16) },
-                      TEncodingCase { "Utf16BE",
-                                      QByteArray("\xFE\xFF"
-                                                 "\0a\0\n\0b",
-                                                 8),
-                                      QByteArray("\xFE\xFF"
-                                                 "\0a\0\r\0\n\0b\0\xE9\0\r\0\n",
-                                                 16) }),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Marks, Encodings,
+                         ::testing::Values(TEncodingCase { "Utf8", QByteArray("a\r\nb"),
+                                                           QByteArray("a\r\nb\xC3\xA9") },
+                                           TEncodingCase { "Utf8Mark",
+                                                           QByteArray("\xEF\xBB\xBF"
+                                                                      "a\r\nb"),
+                                                           QByteArray("\xEF\xBB\xBF"
+                                                                      "a\r\nb\xC3\xA9") },
+                                           TEncodingCase { "Utf16LE",
+                                                           QByteArray("\xFF\xFE"
+                                                                      "a\0\n\0b\0",
+                                                                      8),
+                                                           QByteArray("\xFF\xFE"
+                                                                      "a\0\n\0b\0\xE9\0",
+                                                                      10) },
+                                           TEncodingCase { "Utf16BE",
+                                                           QByteArray("\xFE\xFF"
+                                                                      "\0a\0\n\0b",
+                                                                      8),
+                                                           QByteArray("\xFE\xFF"
+                                                                      "\0a\0\n\0b\0\xE9",
+                                                                      10) }),
+                         CaseName());
 
 struct TExactCase
 {
@@ -295,9 +298,9 @@ TEST_P(ExactText, OpenedEditedAndSavedKeepsEveryCharacter)
     editor->SetSelStart(2);
     QTest::keyClick(editor, Qt::Key_X);
     QTest::keyClick(editor, Qt::Key_Backspace);
-    ASSERT_TRUE(w.IsMdf(0));
+    ASSERT_TRUE(w.Docs().IsMdf(0));
     w.actFileSave->trigger();
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
     EXPECT_EQ(fx.readFile(file), encode(c.saved));
 }
 
@@ -311,8 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
         TExactCase { "Utf8Mark", QStringConverter::Utf8, true, ExactCrLf, ExactCrLf },
         TExactCase { "Utf16LE", QStringConverter::Utf16LE, true, ExactCrLf, ExactCrLf },
         TExactCase { "Utf16BE", QStringConverter::Utf16BE, true, ExactCrLf, ExactCrLf },
-        TExactCase { "LfSavedAsCrLf", QStringConverter::Utf8, false, u"a\u00a0b\tc\u2028d\ne\n"_s,
-                     u"a\u00a0b\tc\u2028d\r\ne\r\n"_s },
+        TExactCase { "LfKept", QStringConverter::Utf8, false, u"a\u00a0b\tc\u2028d\ne\n"_s,
+                     u"a\u00a0b\tc\u2028d\ne\n"_s },
+        TExactCase { "CrKeptWithoutFinalBreak", QStringConverter::Utf8, false, u"a\rb\r\rc"_s,
+                     u"a\rb\r\rc"_s },
         TExactCase { "OneEmptyLine", QStringConverter::Utf8, false, u"\r\n"_s, u"\r\n"_s }),
     CaseName());
 
@@ -336,9 +341,9 @@ TEST(Documents, AFileDroppedOnAnEditorOpensAsADocument)
     QApplication::sendEvent(window, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
-    EXPECT_EQ(w.mssDocs, (QStringList { a, b }));
+    EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b }));
     EXPECT_EQ(editorText(w, 0), u"first"_s);
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
 }
 
 struct TLineBreakCase

@@ -27,7 +27,7 @@ struct ThreeModified
         for (int i = 0; i < 3; ++i)
             typeText(w->GetEditor(i), u"new"_s);
     }
-    [[nodiscard]] bool saved(int i) const { return fx.readFile(files[i]) == "new\r\n"; }
+    [[nodiscard]] bool saved(int i) const { return fx.readFile(files[i]) == "new"; }
 };
 
 } // namespace
@@ -94,8 +94,8 @@ TEST(SaveQuestions, CancelledSaveDialogKeepsTheWindowAndTheText)
     fx.cancelFileDialog();
     EXPECT_FALSE(w.close());
     EXPECT_EQ(w.DocCnt(), 1);
-    EXPECT_TRUE(w.IsUntitled(0));
-    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_TRUE(w.Docs().IsUntitled(0));
+    EXPECT_TRUE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.GetEditor(0)->Text(), u"precious words"_s);
 }
 
@@ -111,8 +111,8 @@ TEST(SaveQuestions, FailedWriteIsReportedAndKeepsTheWindowOpen)
     EXPECT_FALSE(w.close());
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[2], u"Can not save \"%1\"!"_s.arg(fx.path(u"no such folder/b.txt"_s)));
-    EXPECT_EQ(fx.readFile(a), "one\r\n");
-    EXPECT_TRUE(w.IsMdf(1));
+    EXPECT_EQ(fx.readFile(a), "one");
+    EXPECT_TRUE(w.Docs().IsMdf(1));
     EXPECT_EQ(w.TabImage(1), 1);
 }
 
@@ -124,8 +124,8 @@ TEST(SaveQuestions, SaveOnUntitledWithCancelledDialogSavesNothing)
     typeText(w.GetEditor(0), u"x"_s);
     fx.cancelFileDialog();
     w.actFileSave->trigger();
-    EXPECT_EQ(w.mssDocs, QStringList { u"Untitled1"_s });
-    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { u"Untitled1"_s });
+    EXPECT_TRUE(w.Docs().IsMdf(0));
 }
 
 TEST(SaveQuestions, NewDocumentIsSavedAsUtf8UnderTheChosenName)
@@ -137,8 +137,8 @@ TEST(SaveQuestions, NewDocumentIsSavedAsUtf8UnderTheChosenName)
     const QString target = fx.path(u"new.txt"_s);
     fx.chooseInFileDialog(target);
     w.actFileSave->trigger();
-    EXPECT_EQ(w.mssDocs, QStringList { target });
-    EXPECT_EQ(fx.readFile(target), "caf\xC3\xA9\r\nline\r\n");
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { target });
+    EXPECT_EQ(fx.readFile(target), "caf\xC3\xA9\nline\n");
     EXPECT_EQ(w.pcMain->tabText(0), u"new"_s);
 }
 
@@ -155,7 +155,7 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], u"\"%1\" already exists. Overwrite it?"_s.arg(b));
     EXPECT_EQ(texts[1], u"The file is currently opened. Please close the file first."_s);
-    EXPECT_EQ(w.mssDocs[0], a);
+    EXPECT_EQ(w.Docs().FileName(0), a);
 
     texts.clear();
     fx.chooseInFileDialog(a);
@@ -171,7 +171,7 @@ TEST(SaveQuestions, CloseOthersKeepsTheActiveDocument)
     QStringList texts;
     docs.fx.answerBoxes(u"nn"_s, &texts);
     docs.w->actFileCloseOthers->trigger();
-    EXPECT_EQ(docs.w->mssDocs, QStringList { docs.files[1] });
+    EXPECT_EQ(DocNames(docs.w->Docs()), QStringList { docs.files[1] });
     EXPECT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].endsWith(u"this answer."_s));
 }

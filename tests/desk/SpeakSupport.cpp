@@ -56,22 +56,22 @@ TfrmMain &SpeakFixture::openTexts(const QStringList &Names, const QStringList &T
 
 bool SpeakFixture::selectVoice(TSAPIVersion Version)
 {
+    const TVxSpeech &speech = window->Session().Speech();
     int found = -1;
-    for (int i = 0; i < msMain->EngineCount(); ++i) {
-        if (msMain->GetSAPIVersion(i) != Version)
+    for (int i = 0; i < speech.EngineCount(); ++i) {
+        if (speech.GetSAPIVersion(i) != Version)
             continue;
         if (found < 0)
             found = i;
-        if (Version == sapi5 && msMain->Engines().at(i).Name.startsWith(u"English"_s)) {
+        if (Version == sapi5 && speech.Engines().at(i).Name.startsWith(u"English"_s)) {
             found = i;
             break;
         }
     }
     if (found < 0)
         return false;
-    window->SetVocIdx(found);
-    window->cbVocChange();
-    return window->VocIdx() == found;
+    window->Session().Voices().setVoiceIndex(found);
+    return window->Session().Voices().voiceIndex() == found;
 }
 
 QString SpeakFixture::useOutputFolder()

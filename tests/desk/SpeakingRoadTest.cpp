@@ -23,7 +23,7 @@ namespace {
 
 bool Idle(const TfrmMain &W)
 {
-    return W.mReadType == rtNone;
+    return W.Session().ReadType() == rtNone;
 }
 
 QStringList AudioFiles(const QString &Folder)
@@ -36,14 +36,14 @@ QList<int> CaretAtEachWord(TfrmMain &W, QAction *Command, TReadType ReadType = r
 {
     QList<int> carets;
     QObject context;
-    QObject::connect(msMain, &TVxSpeech::OnWord, &context, [&W, &carets] {
+    QObject::connect(&W.Session().Speech(), &TVxSpeech::OnWord, &context, [&W, &carets] {
         W.tmrWordTimer();
         const int at = W.CurEditor()->SelStart();
         if (carets.isEmpty() || carets.last() != at)
             carets.append(at);
     });
     Command->trigger();
-    EXPECT_EQ(W.mReadType, ReadType);
+    EXPECT_EQ(W.Session().ReadType(), ReadType);
     EXPECT_TRUE(pumpUntil([&W] { return Idle(W); }));
     return carets;
 }
@@ -68,7 +68,8 @@ TEST_P(CaretFollow, CaretSitsOnTheSpokenWord)
     SetOptChk(u"chkPronEditor"_s, true);
     *mssPron = QStringList { u"1;beta;bayta bayta;0;1"_s };
     EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
-    EXPECT_EQ(msMain->Text(), (QStringList { u"alpha bayta bayta"_s, u"gamma delta"_s }));
+    EXPECT_EQ(w.Session().Speech().Text(),
+              (QStringList { u"alpha bayta bayta"_s, u"gamma delta"_s }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, CaretFollow, testing::Values(sapi4, sapi5),
@@ -85,9 +86,10 @@ TEST(SpeakingRoad, SeparatorsAreReadAsTheyShow)
     TfrmMain &w = fx.openTexts({ u"Separators.txt"_s }, { text });
     ASSERT_TRUE(fx.selectVoice(sapi5));
     EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
-    EXPECT_EQ(msMain->Text(), (QStringList { u"alpha beta"_s, u"gamma"_s, u"delta"_s }));
+    EXPECT_EQ(w.Session().Speech().Text(),
+              (QStringList { u"alpha beta"_s, u"gamma"_s, u"delta"_s }));
     EXPECT_EQ(w.GetEditor(0)->Text(), text);
-    EXPECT_FALSE(w.IsMdf(0));
+    EXPECT_FALSE(w.Docs().IsMdf(0));
 }
 
 TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
@@ -104,8 +106,8 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
     EXPECT_TRUE(Idle(w));
 
     w.actSpchTTS->trigger();
-    EXPECT_EQ(w.mReadType, rtDoc);
-    EXPECT_EQ(w.mnSpkIdx, 0);
+    EXPECT_EQ(w.Session().ReadType(), rtDoc);
+    EXPECT_EQ(w.Session().SpokenDoc(), 0);
     EXPECT_TRUE(w.GetEditor(0)->isReadOnly());
     EXPECT_EQ(w.TabImage(0), 2);
     EXPECT_TRUE(w.prgMain->isVisibleTo(&w));
@@ -114,10 +116,10 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
         << AppTray->Hint().toStdString();
     // A rate voice takes a new speed at once, while it reads.
     w.trkSpd->setValue(3);
-    EXPECT_EQ(qint32(msMain->Speed()), 3);
+    EXPECT_EQ(qint32(w.Session().Speech().Speed()), 3);
 
     w.actSpchPau->trigger();
-    EXPECT_TRUE(msMain->Paused());
+    EXPECT_TRUE(w.Session().Speech().Paused());
     EXPECT_EQ(w.actSpchPau->text(), u"Resume"_s);
     EXPECT_TRUE(AppTray->Hint().startsWith(u"Orvanta - A [Paused]\r\n"_s));
     w.actSpchStop->trigger();
@@ -126,7 +128,7 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
 
     // The user stopped: no continuation with the next document.
     EXPECT_EQ(w.DocIdx(), 0);
-    EXPECT_EQ(w.mnSpkIdx, -1);
+    EXPECT_EQ(w.Session().SpokenDoc(), -1);
     EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
     EXPECT_EQ(w.TabImage(0), 0);
     EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
@@ -143,21 +145,21 @@ TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
     editor->SetSelStart(6);
     // The caret follows from the part's start in the document.
     EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTSPos, rtPart), (QList<int> { 6, 11, 17 }));
-    EXPECT_EQ(w.mnPartStartPos, 6);
-    EXPECT_EQ(msMain->Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
+    EXPECT_EQ(w.Session().PartStartPos(), 6);
+    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
 
     editor->SetSelStart(8);
     editor->SetSelLength(6);
     w.actSpchTTSSel->trigger();
-    EXPECT_EQ(w.mnPartStartPos, 8);
-    EXPECT_EQ(msMain->Text(), (QStringList { u"ta"_s, u"gam"_s }));
+    EXPECT_EQ(w.Session().PartStartPos(), 8);
+    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"ta"_s, u"gam"_s }));
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 
     // The caret at the end reads nothing; only the start is noted.
     editor->SetSelStart(editor->textLength());
     w.actSpchTTSPos->trigger();
     EXPECT_TRUE(Idle(w));
-    EXPECT_EQ(w.mnPartStartPos, 22);
+    EXPECT_EQ(w.Session().PartStartPos(), 22);
 }
 
 TEST(SpeakingRoad, NextWhileReadingReadsTheNextDocument)
@@ -170,8 +172,8 @@ TEST(SpeakingRoad, NextWhileReadingReadsTheNextDocument)
     w.AppEvntsIdle();
     w.actSpchNext->trigger();
     EXPECT_EQ(w.DocIdx(), 1);
-    EXPECT_EQ(w.mReadType, rtDoc);
-    EXPECT_EQ(w.mnSpkIdx, 1);
+    EXPECT_EQ(w.Session().ReadType(), rtDoc);
+    EXPECT_EQ(w.Session().SpokenDoc(), 1);
     EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
     EXPECT_TRUE(w.GetEditor(1)->isReadOnly());
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
@@ -206,11 +208,11 @@ TEST(SpeakingRoad, FilesWithContinuationEndAfterOnePass)
               (QStringList { u"Sample1.wav"_s, u"Sample2.wav"_s, u"Sample3.wav"_s }));
     for (const QString &name : AudioFiles(out))
         EXPECT_GT(QFileInfo(out + u"/"_s + name).size(), 1000) << name.toStdString();
-    EXPECT_EQ(w.mnReadMode, 1);
+    EXPECT_EQ(w.Session().ReadMode(), 1);
     // The stops came inside the writing: nothing is left running after the end.
     EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
     EXPECT_FALSE(w.tmrWord->isActive());
-    EXPECT_EQ(w.mnSpkIdx, -1);
+    EXPECT_EQ(w.Session().SpokenDoc(), -1);
 }
 
 TEST(SpeakingRoad, TheSaveDialogChoosesTheFileAndItsFormat)
@@ -225,14 +227,14 @@ TEST(SpeakingRoad, TheSaveDialogChoosesTheFileAndItsFormat)
     fx.cancelFileDialog();
     w.actSpchTTF->trigger();
     EXPECT_TRUE(Idle(w));
-    EXPECT_EQ(w.mnReadMode, 0);
+    EXPECT_EQ(w.Session().ReadMode(), 0);
     EXPECT_EQ(AudioFiles(out), QStringList());
 
     // The name chosen decides the format, whatever the command.
     fx.chooseInFileDialog(out + u"/Chosen.mp3"_s);
     w.actSpchTTF->trigger();
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
-    EXPECT_EQ(w.mnReadMode, 2);
+    EXPECT_EQ(w.Session().ReadMode(), 2);
     EXPECT_EQ(AudioFiles(out), QStringList { u"Chosen.mp3"_s });
 
     // An existing file is written over only when the user agrees.
@@ -258,13 +260,13 @@ TEST(SpeakingRoad, ARequestReplacesTheRunningOneAndEndsOnce)
     ASSERT_TRUE(fx.selectVoice(sapi5));
     int stops = 0;
     QObject context;
-    QObject::connect(msMain, &TVxSpeech::OnStop, &context, [&stops] { ++stops; });
+    QObject::connect(&w.Session().Speech(), &TVxSpeech::OnStop, &context, [&stops] { ++stops; });
     w.actSpchTTS->trigger();
-    ASSERT_EQ(w.mReadType, rtDoc);
+    ASSERT_EQ(w.Session().ReadType(), rtDoc);
     w.TextToX(u"hello"_s, rtMisc, 0, false);
-    EXPECT_EQ(w.mReadType, rtMisc);
+    EXPECT_EQ(w.Session().ReadType(), rtMisc);
     EXPECT_EQ(stops, 1);
-    EXPECT_EQ(w.mnSpkIdx, -1);
+    EXPECT_EQ(w.Session().SpokenDoc(), -1);
     EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
     EXPECT_EQ(w.TabImage(0), 0);
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
@@ -326,7 +328,7 @@ TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
     AppConfig->SetBool(u"actViewTbEdt.Checked"_s, true, u"frmMain"_s);
     TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello"_s });
     EXPECT_EQ(w.cbVoc->count(), 0);
-    EXPECT_EQ(w.VocIdx(), -1);
+    EXPECT_EQ(w.Session().Voices().voiceIndex(), -1);
     QString told;
     acceptBox(&told);
     w.actSpchTTS->trigger();
@@ -352,10 +354,12 @@ TEST(SpeakingRoad, TheWindowGoesWhileReading)
             SpeakFixture fx;
             TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s },
                                        { u"one two three four five six seven eight"_s });
-            if (!fx.selectVoice(family))
-                continue;
+            ASSERT_TRUE(fx.selectVoice(family)) << family;
             fx.useOutputFolder();
             w.TextToX(w.CurEditor()->Text(), rtDoc, mode, false);
+            if (mode == 0) {
+                ASSERT_EQ(w.Session().ReadType(), rtDoc) << family;
+            }
             fx.destroyWindow();
             QStringList docs;
             AppConfig->ReadStrings(u"Documents"_s, &docs);
@@ -378,13 +382,13 @@ TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
     AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
     w.actSpchTTF->trigger();
     // Some of the document is written when Next comes.
-    ASSERT_TRUE(pumpUntil([] { return msMain->Position() > 0; }));
-    ASSERT_EQ(w.mReadType, rtDoc);
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().Speech().Position() > 0; }));
+    ASSERT_EQ(w.Session().ReadType(), rtDoc);
     w.AppEvntsIdle();
     w.actSpchNext->trigger();
     EXPECT_EQ(w.DocIdx(), 2);
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
-    EXPECT_EQ(w.mnReadMode, 2);
+    EXPECT_EQ(w.Session().ReadMode(), 2);
     EXPECT_EQ(AudioFiles(out), (QStringList { u"Sample2.mp3"_s, u"Sample3.mp3"_s }))
         << AudioFiles(out).join(u' ').toStdString();
 }
@@ -398,7 +402,7 @@ TEST(SpeakingRoad, IgnoredCharactersAreSpokenAsBlanks)
     SetOptChk(u"chkIgnoreChars"_s, true);
     SetOptStr(u"edtIgnoreChars"_s, u"#*"_s);
     w.actSpchTTS->trigger();
-    EXPECT_EQ(msMain->Text(), (QStringList { u"one two three"_s, u" four"_s }));
+    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"one two three"_s, u" four"_s }));
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 }
 
@@ -409,7 +413,7 @@ TEST(SpeakingRoad, TheGreetingIsSpokenAtStart)
     SetOptChk(u"chkGreeting"_s, true);
     SetOptStr(u"edtGreeting"_s, u"Good morning"_s);
     TfrmMain &w = fx.openWindow({});
-    EXPECT_EQ(w.mReadType, rtMisc);
-    EXPECT_EQ(msMain->Text(), QStringList { u"Good morning"_s });
+    EXPECT_EQ(w.Session().ReadType(), rtMisc);
+    EXPECT_EQ(w.Session().Speech().Text(), QStringList { u"Good morning"_s });
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 }

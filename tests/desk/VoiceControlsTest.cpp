@@ -50,7 +50,7 @@ TEST(VoiceControls, ListFollowsTheConfiguredVoicesAndRemembersTheChoice)
         EXPECT_EQ(menu->actions().size(), listed.size());
 
     w.miVoc2->actions().at(1)->trigger();
-    EXPECT_EQ(w.VocIdx(), 2);
+    EXPECT_EQ(w.Session().Voices().voiceIndex(), 2);
     EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s), 2);
     EXPECT_TRUE(w.miVoc->actions().at(1)->isChecked());
     EXPECT_EQ(w.miVoc3->title(), u"Voices (A rather long vo...)"_s);
@@ -60,10 +60,10 @@ TEST(VoiceControls, ListFollowsTheConfiguredVoicesAndRemembersTheChoice)
     // The next start selects the same voice; a stored voice that is switched off selects the
     // first listed one.
     fx.destroyWindow();
-    EXPECT_EQ(fx.openWindow({}).VocIdx(), 2);
+    EXPECT_EQ(fx.openWindow({}).Session().Voices().voiceIndex(), 2);
     fx.destroyWindow();
     AppConfig->SetInt(u"VocIdx"_s, 1, u"Numbers"_s);
-    EXPECT_EQ(fx.openWindow({}).VocIdx(), 0);
+    EXPECT_EQ(fx.openWindow({}).Session().Voices().voiceIndex(), 0);
 }
 
 // Each voice keeps its own speed; switching between families never trips over the order of
@@ -73,7 +73,7 @@ TEST(VoiceControls, SpeedIsRememberedPerVoice)
     SpeakFixture fx;
     TfrmMain &w = fx.openWindow({});
     ASSERT_TRUE(fx.selectVoice(sapi5));
-    const int rateVoice = w.VocIdx();
+    const int rateVoice = w.Session().Voices().voiceIndex();
     EXPECT_EQ(w.trkSpd->minimum(), -10);
     EXPECT_EQ(w.trkSpd->maximum(), 10);
     EXPECT_EQ(w.trkSpd->value(), 0);
@@ -84,7 +84,7 @@ TEST(VoiceControls, SpeedIsRememberedPerVoice)
     EXPECT_EQ(w.lblSpd->text(), u"Speed (110%):"_s);
     EXPECT_EQ(w.actToolSpdUp->text(), u"Speed Up (120%)"_s);
     EXPECT_EQ(w.actToolSpdDown->text(), u"Speed Down (100%)"_s);
-    EXPECT_EQ(AppConfig->GetInt(w.VocID(), 0, u"Speed"_s), 1);
+    EXPECT_EQ(AppConfig->GetInt(w.Session().Voices().voiceId(), 0, u"Speed"_s), 1);
     w.actToolSpdMax->trigger();
     EXPECT_EQ(w.actToolSpdUp->text(), u"Speed Up (200%)"_s);
     w.actToolSpdUp->trigger();
@@ -92,11 +92,11 @@ TEST(VoiceControls, SpeedIsRememberedPerVoice)
 
     if (!fx.selectVoice(sapi4))
         GTEST_SKIP() << "no voice of the other family";
-    EXPECT_EQ(w.trkSpd->minimum(), msMain->MinSpeed());
-    EXPECT_EQ(w.trkSpd->maximum(), msMain->MaxSpeed());
-    EXPECT_EQ(w.trkSpd->value(), msMain->DefSpeed());
+    EXPECT_EQ(w.trkSpd->minimum(), w.Session().Speech().MinSpeed());
+    EXPECT_EQ(w.trkSpd->maximum(), w.Session().Speech().MaxSpeed());
+    EXPECT_EQ(w.trkSpd->value(), w.Session().Speech().DefSpeed());
     EXPECT_TRUE(w.trkPit->isVisibleTo(&w));
-    w.SetVocIdx(rateVoice);
+    w.Session().Voices().setVoiceIndex(rateVoice);
     w.cbVocChange();
     EXPECT_EQ(w.trkSpd->minimum(), -10);
     EXPECT_EQ(w.trkSpd->value(), 10);

@@ -1,4 +1,5 @@
 #include "DeskFixture.h"
+#include "SpeakSupport.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
@@ -52,11 +53,23 @@ TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
     EXPECT_EQ(w.staMain->PanelText(3), u"Lines 2"_s);
     w.pcMain->setCurrentIndex(1);
 
+    // Commands of features this window does not have yet stay off.
+    for (QAction *action : { w.actToolOptions, w.actHelpAbout, w.actViewMini })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+TEST(Window, IdleUpdateFollowsWhatIsRead)
+{
+    SpeakFixture fx;
+    const QString speech = u"A sentence that takes a while to say. "_s.repeated(20);
+    TfrmMain &w = fx.openTexts({ u"a.txt"_s, u"b.txt"_s }, { speech, speech });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
     // A document being read cannot be closed; the clipboard being read closes nothing.
     const std::pair<TReadType, bool> states[]
         = { { rtDoc, false }, { rtPart, false }, { rtClipboard, true }, { rtMisc, true } };
     for (const auto &[type, closable] : states) {
-        w.mReadType = type;
+        w.Session().TextToX(speech, type, 0, false);
+        ASSERT_EQ(w.Session().ReadType(), type);
         w.AppEvntsIdle();
         EXPECT_EQ(w.actFileClose->isEnabled(), closable) << type;
         EXPECT_EQ(w.actFileCloseAll->isEnabled(), closable) << type;
@@ -64,12 +77,8 @@ TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
         EXPECT_EQ(w.pcMain->TabDragEnabled, closable) << type;
         EXPECT_TRUE(w.actSpchStop->isEnabled());
         EXPECT_FALSE(w.actSpchTTS->isEnabled());
+        w.Session().EndRunningRequest();
     }
-    w.mReadType = rtNone;
-
-    // Commands of features this window does not have yet stay off.
-    for (QAction *action : { w.actToolOptions, w.actHelpAbout, w.actViewMini })
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 
 TEST(Window, DoubleClickOnTheFreeAreaCreatesADocument)
@@ -81,7 +90,7 @@ TEST(Window, DoubleClickOnTheFreeAreaCreatesADocument)
     QMouseEvent click(QEvent::MouseButtonDblClick, at, client->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(client, &click);
-    EXPECT_EQ(w.mssDocs, QStringList { u"Untitled1"_s });
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { u"Untitled1"_s });
 }
 
 TEST(Window, ViewsAndWordWrapPersistWithTheLayout)
@@ -127,7 +136,7 @@ TEST(Window, StartsAndStoresEverythingWithNoVoiceListed)
     AppConfig->SetStr(u"actViewTbEdt.Checked"_s, u"1"_s, u"frmMain"_s);
     const QString a = fx.writeFile(u"a.txt"_s, "a");
     TfrmMain &w = fx.open({ a });
-    EXPECT_EQ(w.VocIdx(), -1);
+    EXPECT_EQ(w.Session().Voices().voiceIndex(), -1);
     EXPECT_EQ(w.staMain->PanelText(0), u"Welcome to Orvanta"_s);
     EXPECT_TRUE(w.tbEdt->isVisibleTo(&w));
     w.actViewTbEdt->trigger();
@@ -226,7 +235,7 @@ TEST(Window, EditCommandsWorkOnTheFocusedEditor)
     EXPECT_TRUE(w.actEditCut->isEnabled());
     w.actEditDel->trigger();
     EXPECT_EQ(editor->Text(), u"one two\n two"_s);
-    EXPECT_TRUE(w.IsMdf(0));
+    EXPECT_TRUE(w.Docs().IsMdf(0));
     w.AppEvntsIdle();
     EXPECT_TRUE(w.actEditUndo->isEnabled());
     w.actEditUndo->trigger();

@@ -1,7 +1,9 @@
 #include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
+#include "SinkRecorder.h"
 #include "TempRegistry.h"
+#include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMemo.h"
@@ -55,31 +57,6 @@ double MaxAmplitude(const QString &File)
         = QRegularExpression(u"Maximum amplitude:\\s+([-0-9.]+)"_s).match(stat);
     return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
-
-// Records what reaches the null sink until it is destroyed.
-class MonitorRecording
-{
-public:
-    explicit MonitorRecording(const QString &File)
-    {
-        m_process.start(u"parec"_s,
-                        { u"-d"_s, u"nullsink.monitor"_s, u"--file-format=wav"_s, File });
-        m_process.waitForStarted();
-    }
-    ~MonitorRecording() { stop(); }
-    MonitorRecording(const MonitorRecording &) = delete;
-    MonitorRecording &operator=(const MonitorRecording &) = delete;
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        m_process.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_process;
-};
 
 // A program folder of its own with the shipped sample documents, the common library started
 // over it, and the main window on the X server.
@@ -181,7 +158,7 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     QList<int> hidden;
     QObject context;
     QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&] {
-        if (w.mReadType != rtDoc)
+        if (w.Session().ReadType() != rtDoc)
             return;
         const int at = editor->SelStart();
         if (!carets.isEmpty() && carets.last() == at)
@@ -194,13 +171,14 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     });
 
     const QString recording = path(u"heard.wav"_s);
-    MonitorRecording monitor(recording);
+    SinkRecorder monitor(recording, u"nullsink.monitor"_s);
+    ASSERT_TRUE(monitor.start());
     RunTool(u"xdotool"_s, { u"key"_s, u"--clearmodifiers"_s, u"ctrl+alt+z"_s });
-    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtDoc; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtDoc; }, 10000));
     EXPECT_TRUE(editor->isReadOnly());
     ASSERT_TRUE(pumpUntil([&] { return !carets.isEmpty() && carets.last() > farDown; }, ReadingMs));
     w.actSpchStop->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 10000));
     monitor.stop();
 
     EXPECT_FALSE(editor->isReadOnly());
@@ -219,28 +197,28 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
 TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
 {
     TfrmMain &w = show();
+    const TVxSpeech &speech = w.Session().Speech();
     int sapi5 = -1;
-    for (int i = 0; i < msMain->EngineCount() && sapi5 < 0; ++i)
-        if (msMain->GetSAPIVersion(i) == ::sapi5
-            && msMain->Engines().at(i).Name.startsWith(u"English"_s))
+    for (int i = 0; i < speech.EngineCount() && sapi5 < 0; ++i)
+        if (speech.GetSAPIVersion(i) == ::sapi5
+            && speech.Engines().at(i).Name.startsWith(u"English"_s))
             sapi5 = i;
     if (sapi5 < 0)
         GTEST_SKIP() << "no voice that skips sentences";
-    w.SetVocIdx(sapi5);
-    w.cbVocChange();
+    w.Session().Voices().setVoiceIndex(sapi5);
     AppConfig->SetInt(u"spnJump.Value"_s, 1, u"frmOptions"_s);
     TMemo *editor = w.CurEditor();
     const QString text = editor->Text();
 
     w.actSpchTTS->trigger();
-    ASSERT_TRUE(pumpUntil([] { return msMain->Position() > 0; }, ReadingMs));
+    ASSERT_TRUE(pumpUntil([&speech] { return speech.Position() > 0; }, ReadingMs));
     w.actSpchPau->trigger();
-    ASSERT_TRUE(msMain->Paused());
-    const quint32 held = msMain->Position();
+    ASSERT_TRUE(speech.Paused());
+    const quint32 held = speech.Position();
     pumpFor(1500);
-    EXPECT_EQ(msMain->Position(), held);
+    EXPECT_EQ(speech.Position(), held);
     w.actSpchPau->trigger();
-    ASSERT_TRUE(pumpUntil([held] { return msMain->Position() > held; }, ReadingMs));
+    ASSERT_TRUE(pumpUntil([&speech, held] { return speech.Position() > held; }, ReadingMs));
 
     // From the first sentence, one sentence forward lands past the start of the second.
     const int third = int(text.indexOf(u"Type or paste"_s));
@@ -248,7 +226,7 @@ TEST_F(DeskE2E, PauseHoldsAndForwardSkipsASentence)
     ASSERT_TRUE(pumpUntil([&] { return editor->SelStart() >= third; }, 30000))
         << "caret at " << editor->SelStart();
     w.actSpchStop->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, 10000));
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 10000));
 }
 
 // Speak to File with automatic names writes one playable file per document, with the
@@ -259,7 +237,7 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     const QString out = outputFolder();
     SetOptChk(u"chkAutoNext"_s, true);
     w.actSpchTTF->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, ReadingMs));
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, ReadingMs));
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
               (QStringList { u"Sample1.wav"_s, u"Sample2.wav"_s, u"Sample3.wav"_s }));
     const double wave = Seconds(out + u"/Sample1.wav"_s);
@@ -270,7 +248,7 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
     w.pcMain->setCurrentIndex(0);
     w.actSpchTTF->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.mReadType == rtNone; }, ReadingMs));
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, ReadingMs));
     const QString mp3 = out + u"/Sample1.mp3"_s;
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_NEAR(Seconds(mp3), wave, wave * 0.05);

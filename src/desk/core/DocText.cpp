@@ -40,31 +40,43 @@ TDocText LoadDocText(const QString &FileName)
     QChar *chars = doc.text.data();
     const qsizetype size = doc.text.size();
     qsizetype kept = 0;
+    bool seenBreak = false;
     for (qsizetype i = 0; i < size; ++i) {
         if (chars[i] == u'\r') {
             chars[kept++] = u'\n';
-            if (i + 1 < size && chars[i + 1] == u'\n')
+            const bool crLf = i + 1 < size && chars[i + 1] == u'\n';
+            if (!seenBreak)
+                doc.lineBreak = crLf ? TLineBreak::CrLf : TLineBreak::Cr;
+            seenBreak = true;
+            if (crLf)
                 ++i;
         } else {
+            if (chars[i] == u'\n')
+                seenBreak = true;
             chars[kept++] = chars[i];
         }
     }
     doc.text.truncate(kept);
     // A final line break ends the last line; it is no empty line of its own, also when it is
     // the only one (the save writes it back).
-    if (doc.text.endsWith(u'\n'))
+    doc.finalBreak = doc.text.endsWith(u'\n');
+    if (doc.finalBreak)
         doc.text.chop(1);
     return doc;
 }
 
-bool SaveDocText(const QString &Text, const QString &FileName, TDocEncoding Encoding)
+bool SaveDocText(const TDocText &Doc, const QString &FileName)
 {
-    QString text = Text;
-    text.replace(u'\n', u"\r\n"_s);
-    text += u"\r\n"_s;
+    QString text = Doc.text;
+    if (Doc.finalBreak)
+        text += u'\n';
+    if (Doc.lineBreak == TLineBreak::CrLf)
+        text.replace(u'\n', u"\r\n"_s);
+    else if (Doc.lineBreak == TLineBreak::Cr)
+        text.replace(u'\n', u'\r');
     QStringEncoder::Flags flags = QStringConverter::Flag::Default;
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    switch (Encoding) {
+    switch (Doc.encoding) {
     case TDocEncoding::Utf8:
         break;
     case TDocEncoding::Utf8Bom:

@@ -1,0 +1,165 @@
+#include "DeskDocuments.h"
+
+#include "DocConvert.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+TDeskDocuments::TDeskDocuments(QObject *parent)
+    : QObject(parent)
+{ }
+
+TDeskDocuments::~TDeskDocuments() = default;
+
+TDocText TDeskDocuments::ReadDocument(const QString &FileName, QString &Error)
+{
+    Error.clear();
+    if (!QFileInfo::exists(FileName))
+        return TDocText();
+    // Special files (a pipe would block the start for ever) and files far too large to be
+    // documents are refused before they are opened.
+    Error = CheckDocumentSize(FileName);
+    if (!Error.isEmpty())
+        return TDocText();
+    TDocText doc = LoadDocText(FileName);
+    if (!doc.ok)
+        Error = u"Can not read %1"_s.arg(FileName);
+    return doc;
+}
+
+void TDeskDocuments::SetDocIdx(int i)
+{
+    if (i < -1 || i >= DocCnt() || i == m_current)
+        return;
+    m_current = i;
+    Q_EMIT docIdxChanged(i);
+}
+
+bool TDeskDocuments::IsUntitled(int i) const
+{
+    return !m_docs.at(i).fileName.contains(u'/');
+}
+
+bool TDeskDocuments::IsMdf(int i) const
+{
+    return i >= 0 && i < DocCnt() && m_docs.at(i).modified;
+}
+
+void TDeskDocuments::SetMdf(int i, bool bModified)
+{
+    if (i < 0 || i >= DocCnt() || m_docs.at(i).modified == bModified)
+        return;
+    m_docs[i].modified = bModified;
+    Q_EMIT mdfChanged(i);
+}
+
+int TDeskDocuments::MdfCnt() const
+{
+    return static_cast<int>(std::count_if(m_docs.cbegin(), m_docs.cend(),
+                                          [](const TDeskDocument &d) { return d.modified; }));
+}
+
+bool TDeskDocuments::HasMdf() const
+{
+    return MdfCnt() > 0;
+}
+
+int TDeskDocuments::DocIndexOf(const QString &FileName) const
+{
+    for (int i = 0; i < DocCnt(); ++i)
+        if (m_docs.at(i).fileName == FileName)
+            return i;
+    return -1;
+}
+
+int TDeskDocuments::AddDoc(const QString &FileName, const TDocText &Doc)
+{
+    TDeskDocument doc;
+    doc.fileName = FileName;
+    doc.encoding = Doc.encoding;
+    doc.lineBreak = Doc.lineBreak;
+    doc.finalBreak = Doc.finalBreak;
+    m_docs.append(doc);
+    const int i = DocCnt() - 1;
+    Q_EMIT docAdded(i);
+    if (m_current < 0)
+        SetDocIdx(i);
+    return i;
+}
+
+int TDeskDocuments::AddUntitled()
+{
+    const int number = m_untitledIdx++;
+    const int i = AddDoc(u"Untitled%1"_s.arg(number), TDocText());
+    m_docs[i].untitledNumber = number;
+    return i;
+}
+
+void TDeskDocuments::DelDoc(int i)
+{
+    if (i < 0 || i >= DocCnt())
+        return;
+    m_docs.removeAt(i);
+    // As a tab bar does: a tab before the current one shifts it, and the tab to the right of
+    // a removed current tab (or the new last one) takes its place. Set before the view hears
+    // of it, so the view's own current change agrees.
+    if (m_current > i || m_current >= DocCnt())
+        --m_current;
+    Q_EMIT docRemoved(i);
+    Q_EMIT docIdxChanged(m_current);
+}
+
+void TDeskDocuments::MoveDoc(int From, int To)
+{
+    if (From < 0 || From >= DocCnt() || To < 0 || To >= DocCnt() || From == To)
+        return;
+    m_docs.move(From, To);
+    if (m_current == From)
+        m_current = To;
+    else if (From < m_current && m_current <= To)
+        --m_current;
+    else if (To <= m_current && m_current < From)
+        ++m_current;
+    Q_EMIT docMoved(From, To);
+}
+
+bool TDeskDocuments::Rename(int i, const QString &Name)
+{
+    if (Name != m_docs.at(i).fileName && DocIndexOf(Name) >= 0)
+        return false;
+    m_docs[i].fileName = Name;
+    m_docs[i].untitledNumber = 0;
+    Q_EMIT docRenamed(i);
+    return true;
+}
+
+bool TDeskDocuments::Save(int i, const QString &Text)
+{
+    const TDeskDocument &doc = m_docs.at(i);
+    TDocText text;
+    text.text = Text;
+    text.encoding = doc.encoding;
+    text.lineBreak = doc.lineBreak;
+    text.finalBreak = doc.finalBreak;
+    if (!SaveDocText(text, doc.fileName))
+        return false;
+    SetMdf(i, false);
+    return true;
+}
+
+QStringList TDeskDocuments::StoredDocs(int &Current) const
+{
+    QStringList stored;
+    Current = -1;
+    for (int i = 0; i < DocCnt(); ++i) {
+        // A current document without a file hands its place to the next one that has one.
+        if (i == m_current)
+            Current = static_cast<int>(stored.size());
+        if (!IsUntitled(i))
+            stored.append(m_docs.at(i).fileName);
+    }
+    return stored;
+}

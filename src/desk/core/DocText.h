@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// How a document file was encoded; a document is saved back the same way, mark included.
+// New documents are UTF-8 without a mark.
+enum class TDocEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+// The line breaks a document file was written with, found at its first break; new documents
+// and files without a break use LF, as Linux text files do.
+enum class TLineBreak { Lf, CrLf, Cr };
+
+struct TDocText
+{
+    // Line breaks as the editor keeps them: one "\n" each.
+    QString text;
+    TDocEncoding encoding = TDocEncoding::Utf8;
+    TLineBreak lineBreak = TLineBreak::Lf;
+    // Whether the last line ends with a line break; new documents end so, as Linux text files do.
+    bool finalBreak = true;
+    bool ok = true;
+};
+
+// Reads a document; ok is false when the file cannot be read (the failure is logged).
+[[nodiscard]] TDocText LoadDocText(const QString &FileName);
+// Writes Doc.text with its line breaks, final break and encoding, replacing the file only once
+// the new one is complete. A failure is logged and returned.
+[[nodiscard]] bool SaveDocText(const TDocText &Doc, const QString &FileName);

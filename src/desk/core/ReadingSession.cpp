@@ -1,0 +1,445 @@
+#include "ReadingSession.h"
+
+#include "DeskDocuments.h"
+#include "Lame.h"
+#include "Pronunciation.h"
+#include "VoiceSettings.h"
+#include "VxApp.h"
+#include "VxConfig.h"
+#include "VxLog.h"
+#include "VxNumbers.h"
+#include "VxText.h"
+#include "VxTextFile.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a stopped speech may take to report its end before the session stops waiting.
+constexpr int StopAnswerMs = 5000;
+
+// A free name beside Target for the engine's WAVE file; the file is created, so no other
+// request can take the name, and nothing that exists is ever written over.
+QString TempWaveFile(const QString &Target)
+{
+    const QFileInfo info(Target);
+    QTemporaryFile file(info.absolutePath() + u"/"_s + info.completeBaseName() + u".XXXXXX.tmp"_s);
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    return file.fileName();
+}
+
+// The voices read what the editor shows: a non-breaking space as a space, a line or paragraph
+// separator as a line break. One character stays one, so positions in the text still hold.
+QString SpeakableText(QString Text)
+{
+    for (QChar &c : Text) {
+        if (c == QChar::Nbsp)
+            c = u' ';
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+    }
+    return Text;
+}
+
+int JumpCount()
+{
+    return AppConfig->GetInt(u"spnJump.Value"_s, 0, u"frmOptions"_s);
+}
+
+} // namespace
+
+TReadingSession::TReadingSession(TDeskDocuments &Docs, TReadingHost &Host,
+                                 TVxSpeech::TSoundCardFactory SoundCard, QObject *parent)
+    : QObject(parent)
+    , m_docs(Docs)
+    , m_host(Host)
+    , m_speech(std::make_unique<TVxSpeech>(nullptr, std::move(SoundCard)))
+    , m_voices(std::make_unique<TVoiceSettings>(*m_speech, *AppConfig))
+{
+    connect(m_speech.get(), &TVxSpeech::OnStart, this, &TReadingSession::msMainStart);
+    connect(m_speech.get(), &TVxSpeech::OnStop, this, &TReadingSession::msMainStop);
+    connect(m_speech.get(), &TVxSpeech::OnError, this, &TReadingSession::msMainError);
+    connect(&m_docs, &TDeskDocuments::docRemoved, this, &TReadingSession::DocRemoved);
+    connect(&m_docs, &TDeskDocuments::docMoved, this, &TReadingSession::DocMoved);
+    // A rate voice takes a new speed at once; others with the next request.
+    connect(m_voices.get(), &TVoiceSettings::speedChanged, this, [this](int Speed) {
+        if (m_voices->appliesSpeedAtOnce() && mReadType != rtNone)
+            m_speech->SetSpeed(static_cast<quint32>(Speed));
+    });
+}
+
+TReadingSession::~TReadingSession()
+{
+    m_destroyed = true;
+    // A speech stopped by its destruction reports to nobody: the session is going.
+    m_speech->disconnect(this);
+    m_voices.reset();
+    m_speech.reset();
+}
+
+bool TReadingSession::HasUsableVoice(bool bTell)
+{
+    if (m_speech->CurEngineVer() != sapiError)
+        return true;
+    // A selection that failed earlier may work now (a sound server that came back).
+    const int voice = m_voices->voiceIndex();
+    if (voice >= 0 && m_speech->SelectEngine(voice))
+        return true;
+    if (voice < 0) {
+        WriteLog(u"Nothing can be spoken: no voice is installed or enabled"_s);
+        if (bTell)
+            m_host.ShowError(
+                u"No voice is installed or enabled, so nothing can be spoken.\n\n"
+                u"Install an espeak-ng or flite voice, or enable a voice in the options."_s);
+    }
+    return false;
+}
+
+bool TReadingSession::ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName)
+{
+    QString folder = GetOptStr(u"edtOutDir"_s, OutputDir);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (!QDir().mkpath(folder))
+        WriteLogFmt(u"Can not create the output folder %s"_s, folder);
+    QString base = u"Clipboard"_s;
+    if (IsDocRead(ReadType) && IsValidIndex(m_docs.DocIdx(), m_docs.DocCnt())) {
+        base = ExtractFileNameOnly(m_docs.FileName(m_docs.DocIdx()));
+        if (ReadType == rtPart)
+            base = u"PartOf"_s + base;
+    }
+    QString name = folder + base + (nReadMode == 1 ? u".wav"_s : u".mp3"_s);
+    if (GetOptChk(u"chkAutoName"_s, false)) {
+        FileName = UniqueFileName(name);
+        return true;
+    }
+    if (!m_host.AskAudioFileName(name, nReadMode))
+        return false;
+    nReadMode = QFileInfo(name).suffix().toLower() == u"wav"_s ? 1 : 2;
+    FileName = name;
+    return true;
+}
+
+void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nReadMode,
+                              bool bForceNoPron)
+{
+    if (sText.isEmpty() || !HasUsableVoice(ReadType != rtMisc))
+        return;
+    const bool toFile = nReadMode == 1 || nReadMode == 2;
+    QString target;
+    if (toFile && !ChooseOutputFile(ReadType, nReadMode, target))
+        return;
+    QString engineFile = target;
+    if (nReadMode == 2) {
+        engineFile = TempWaveFile(target);
+        if (engineFile.isEmpty()) {
+            m_host.ShowError(u"Can not write file %1 to disk"_s.arg(target));
+            return;
+        }
+    }
+    // The running request ends before this one starts, so every stop belongs to one request.
+    const bool continuing = mReadType == rtDoc && !m_bRequestOpen && ReadType == rtDoc;
+    EndRunningRequest();
+    mbUserStop = false;
+
+    QString text = SpeakableText(sText);
+    if (GetOptChk(u"chkIgnoreChars"_s, false))
+        text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
+    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron && mssPron) {
+        TPronunciationResult corrected = ApplyPronunciations(text, *mssPron);
+        m_spoken = TSpeechTextMap(corrected.text, corrected.map);
+    } else {
+        m_spoken = TSpeechTextMap(text);
+    }
+
+    const int nRequest = ++m_nRequest;
+    mReadType = ReadType;
+    if (IsDocRead(ReadType)) {
+        mnSpkIdx = m_docs.DocIdx();
+        if (!continuing)
+            m_nChainFirst = mnSpkIdx;
+    }
+    if (nReadMode != mnReadMode) {
+        mnReadMode = nReadMode;
+        m_speech->SetOutput(nReadMode == 0 ? soGeneral : soFile);
+        if (!m_speech->SelectEngine(m_voices->voiceIndex()))
+            WriteLogFmt(u"The voice %s could not be selected for the new output"_s,
+                        m_voices->voiceName());
+    }
+    // A voice that could not be selected for this output would neither speak nor end: the
+    // request ends here (the selection's error has told the user why).
+    if (m_speech->CurEngineVer() == sapiError) {
+        if (nReadMode == 2)
+            QFile::remove(engineFile);
+        EndRunningRequest();
+        return;
+    }
+    m_sOutFile = target;
+    if (toFile) {
+        m_speech->SetFileName(engineFile);
+        m_speech->SetRealTime(
+            static_cast<quint32>(PowerOfTwo(GetOptIdx(u"cboRealtime"_s, 0)) << 8));
+        m_speech->SetOutputFormat(GetOptIdx(u"cboWavFmt5"_s, 0) + 4);
+    }
+    m_speech->SetSpeed(static_cast<quint32>(m_voices->speed()));
+    if (m_voices->hasPitch())
+        m_speech->SetPitch(static_cast<quint16>(m_voices->pitch()));
+    m_speech->Text() = m_spoken.Lines();
+    m_bRequestOpen = true;
+    m_speech->Speak();
+
+    // The stop may already have run inside Speak (file output, or a failure): then the
+    // request is over, or a continuation has taken its place.
+    if (nRequest != m_nRequest || !m_bRequestOpen)
+        return;
+    Q_EMIT readStarted();
+    Q_EMIT playbackChanged();
+}
+
+// The request is marked by TextToX itself; the start tells nothing more.
+void TReadingSession::msMainStart(QObject *) { }
+
+void TReadingSession::msMainStop(QObject *)
+{
+    if (m_destroyed)
+        return;
+    try {
+        if (m_speech->Paused()) {
+            Q_EMIT playbackChanged();
+            return;
+        }
+        // A stop that belongs to no request of this session changes nothing.
+        if (!m_bRequestOpen)
+            return;
+        m_bRequestOpen = false;
+        bool outputOk = true;
+        if (mnReadMode == 2 && QFileInfo(m_speech->FileName()).size() == 0) {
+            // Nothing was written (the request failed): there is no audio to convert.
+            QFile::remove(m_speech->FileName());
+            outputOk = false;
+        } else if (mnReadMode == 2) {
+            outputOk = ConvertToMp3();
+        } else if (mnReadMode == 1) {
+            outputOk = QFileInfo(m_sOutFile).size() > 0;
+        }
+        const int doc = mnSpkIdx;
+        mnSpkIdx = -1;
+        int next = -1;
+        if (outputOk && !mbUserStop && mReadType == rtDoc && NextEnabled()
+            && GetOptChk(u"chkAutoNext"_s, false)) {
+            const int i = m_docs.DocIdx();
+            next = i < m_docs.DocCnt() - 1 ? i + 1 : 0;
+            // Speaking may go round and round; files would only be written again.
+            if (mnReadMode != 0 && next == m_nChainFirst)
+                next = -1;
+        }
+        if (next < 0)
+            mReadType = rtNone;
+        Q_EMIT readEnded(doc);
+        if (next >= 0) {
+            m_docs.SetDocIdx(next);
+            // Continued from the event loop: no request is started inside a stop handler.
+            const int nRequest = m_nRequest;
+            QTimer::singleShot(0, this, [this, nRequest] { ContinueReading(nRequest); });
+            return;
+        }
+        Q_EMIT playbackChanged();
+        if (mnReadMode != 0 && outputOk && GetOptChk(u"chkAutoOpenOut"_s, false))
+            Q_EMIT outputReady(QFileInfo(m_sOutFile).absolutePath());
+    } catch (const std::exception &e) {
+        LogException(QString::fromUtf8(e.what()));
+    }
+}
+
+void TReadingSession::ContinueReading(int nRequest)
+{
+    if (nRequest != m_nRequest || mReadType != rtDoc || m_bRequestOpen)
+        return;
+    if (!mbUserStop && m_docs.DocIdx() >= 0)
+        TextToX(m_host.DocumentText(m_docs.DocIdx()), rtDoc, mnReadMode, false);
+    // Nothing was started (stopped meanwhile, an empty document, a cancelled file name).
+    if (nRequest == m_nRequest)
+        EndRunningRequest();
+}
+
+void TReadingSession::msMainError(QObject *, qint32, const QString &Message)
+{
+    WriteLogFmt(u"Speech error: %s"_s, Message);
+    if (m_destroyed)
+        return;
+    // A failing voice would fail again for every further document: no continuation.
+    mbUserStop = true;
+    m_host.ShowError(Message);
+}
+
+bool TReadingSession::ConvertToMp3()
+{
+    Q_EMIT converting(true);
+    const TMp3Result result = WavToMp3WithOptions(m_speech->FileName(), m_sOutFile);
+    Q_EMIT converting(false);
+    if (result.ok) {
+        QFile::remove(m_speech->FileName());
+        return true;
+    }
+    WriteLogFmt(u"MP3 conversion failed: %s"_s, result.error);
+    m_host.ShowError(result.error);
+    return false;
+}
+
+void TReadingSession::EndRunningRequest()
+{
+    if (mReadType == rtNone && !m_bRequestOpen)
+        return;
+    if (m_bRequestOpen) {
+        mbUserStop = true;
+        if (m_speech->Paused())
+            m_speech->Resume();
+        m_speech->Stop();
+        if (!WaitForReadState([this] { return !m_bRequestOpen; }))
+            WriteLog(u"The voice did not report the end of a stopped speech"_s);
+    }
+    // A request whose end never came, or a continuation that started nothing, ends here.
+    const int doc = mnSpkIdx;
+    m_bRequestOpen = false;
+    mReadType = rtNone;
+    mnSpkIdx = -1;
+    Q_EMIT readEnded(doc);
+    Q_EMIT playbackChanged();
+}
+
+bool TReadingSession::WaitForReadState(const std::function<bool()> &Done)
+{
+    if (Done())
+        return true;
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(m_speech.get(), &TVxSpeech::OnStop, &loop, [&loop, &Done] {
+        if (Done())
+            loop.quit();
+    });
+    // A stop handled elsewhere, such as from an inner wait, is seen on the next pass.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&loop, &Done] {
+        if (Done())
+            loop.quit();
+    });
+    bound.start(StopAnswerMs);
+    poll.start(50);
+    loop.exec();
+    return Done();
+}
+
+void TReadingSession::PauseResume()
+{
+    if (m_speech->Paused())
+        m_speech->Resume();
+    else
+        m_speech->Pause();
+    Q_EMIT playbackChanged();
+}
+
+void TReadingSession::Stop()
+{
+    mbUserStop = true;
+    if (m_speech->Paused()) {
+        m_speech->Resume();
+        Q_EMIT playbackChanged();
+    }
+    if (m_bRequestOpen)
+        m_speech->Stop();
+    else
+        // Nothing is speaking any more (a continuation not started yet): end the reading here.
+        EndRunningRequest();
+}
+
+void TReadingSession::Backward()
+{
+    m_speech->Backward(JumpCount());
+}
+
+void TReadingSession::Forward()
+{
+    m_speech->Forward(JumpCount());
+}
+
+bool TReadingSession::PrevEnabled() const
+{
+    return m_docs.DocCnt() > 0 && (GetOptChk(u"chkIsRepeat"_s, false) || m_docs.DocIdx() > 0);
+}
+
+bool TReadingSession::NextEnabled() const
+{
+    return m_docs.DocCnt() > 0
+        && (GetOptChk(u"chkIsRepeat"_s, false) || m_docs.DocIdx() < m_docs.DocCnt() - 1);
+}
+
+void TReadingSession::MoveDocument(int Step)
+{
+    const TReadType r = mReadType;
+    const int mode = mnReadMode;
+    if (r == rtDoc) {
+        Stop();
+        if (!WaitForReadState([this] { return mReadType != rtDoc; }))
+            EndRunningRequest();
+    }
+    const int i = m_docs.DocIdx();
+    const bool repeat = GetOptChk(u"chkIsRepeat"_s, false);
+    int target = i;
+    if (Step < 0 && i > 0)
+        target = i - 1;
+    else if (Step < 0 && repeat)
+        target = m_docs.DocCnt() - 1;
+    else if (Step > 0 && i < m_docs.DocCnt() - 1)
+        target = i + 1;
+    else if (Step > 0 && repeat)
+        target = 0;
+    m_docs.SetDocIdx(target);
+    if (r == rtDoc && m_docs.DocIdx() >= 0)
+        TextToX(m_host.DocumentText(m_docs.DocIdx()), rtDoc, mode, false);
+}
+
+TWordPosition TReadingSession::WordPosition(int EditorLength) const
+{
+    TWordPosition word;
+    word.spokenLength = m_spoken.SpokenLength();
+    const qint64 position = m_speech->Position();
+    word.progress = static_cast<int>(std::min<qint64>(position, std::max(1, word.spokenLength)));
+    word.percent = word.progress * 100 / std::max(1, word.spokenLength);
+    if (!IsDocRead(mReadType) || m_docs.DocIdx() != mnSpkIdx || m_docs.DocCnt() == 0)
+        return word;
+    const int inText = m_spoken.TextPosition(position);
+    const int start = mReadType == rtPart ? mnPartStartPos : 0;
+    word.caret = std::min(start + inText, EditorLength);
+    // A part counts within the part.
+    word.shown = mReadType == rtPart ? inText : word.caret;
+    return word;
+}
+
+void TReadingSession::DocRemoved(int i)
+{
+    // The document being read keeps its index when a tab before it goes.
+    if (mnSpkIdx > i)
+        --mnSpkIdx;
+    else if (mnSpkIdx == i)
+        mnSpkIdx = -1;
+}
+
+void TReadingSession::DocMoved(int From, int To)
+{
+    if (mnSpkIdx == From)
+        mnSpkIdx = To;
+    else if (From < mnSpkIdx && mnSpkIdx <= To)
+        --mnSpkIdx;
+    else if (To <= mnSpkIdx && mnSpkIdx < From)
+        ++mnSpkIdx;
+}
