@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 // Reads come from memory while the hive file stays the same; a change made by someone else
 // (another process replacing the file, even with one of the same size) is read at once.

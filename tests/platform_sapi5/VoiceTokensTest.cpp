@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+using namespace orv::registry;
 using namespace orv::sapi5;
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,7 @@
 #include "VxRegistry.h"
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 void RegWriteStr(const QString &Key, const QString &Name, const QString &Value, HKEY RootKey)
 {

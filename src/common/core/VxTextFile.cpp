@@ -88,7 +88,7 @@ QString GetMyDocumentsDir()
 {
     const QString stored
         = RegReadStr(u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"_s,
-                     u"Personal"_s, HKEY_CURRENT_USER);
+                     u"Personal"_s, orv::registry::HKEY_CURRENT_USER);
     if (!stored.isEmpty())
         return stored;
     return orv::system::current().documentsFolder();

@@ -39,7 +39,7 @@ TAtomTable &atomTable()
     return table;
 }
 
-std::unique_ptr<GlobalHotkeys> g_hotkeys;
+std::unique_ptr<orv::hotkeys::GlobalHotkeys> g_hotkeys;
 QHash<int, QPointer<QWidget>> g_hotkeyOwners;
 
 } // namespace
@@ -128,12 +128,12 @@ void InitGlobalHotkeys()
 {
     if (g_hotkeys)
         return;
-    g_hotkeys = createGlobalHotkeys();
+    g_hotkeys = orv::hotkeys::createGlobalHotkeys();
     const QString reason = g_hotkeys->unavailableReason();
     if (!reason.isEmpty())
         WriteLog(u"Global hotkeys not available: "_s + reason);
     QObject::connect(
-        g_hotkeys.get(), &GlobalHotkeys::activated, g_hotkeys.get(),
+        g_hotkeys.get(), &orv::hotkeys::GlobalHotkeys::activated, g_hotkeys.get(),
         [](int id, QKeyCombination keys) {
             QWidget *owner = g_hotkeyOwners.value(id);
             if (!owner)

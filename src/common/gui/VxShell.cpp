@@ -54,8 +54,9 @@ bool ShellOpen(const QString &FileName, const QString &Verb, int ShowCmd)
     Q_UNUSED(ShowCmd);
     QString error;
     const QString program = ownProgram(FileName);
-    const bool opened = program.isEmpty() ? openWithDesktop(HelpPageFor(FileName), &error)
-                                          : startProgram(program, {}, &error);
+    const bool opened = program.isEmpty()
+        ? orv::shell::openWithDesktop(HelpPageFor(FileName), &error)
+        : orv::shell::startProgram(program, {}, &error);
     if (!opened)
         WriteLog(u"ShellOpen(%1): %2"_s.arg(FileName, error));
     return opened;
@@ -65,7 +66,7 @@ bool ShowHtmlHelp(const QString &FileName)
 {
     QString error;
     const QString page = HelpPageFor(FileName);
-    if (openWithDesktop(page, &error))
+    if (orv::shell::openWithDesktop(page, &error))
         return true;
     WriteLog(u"ShowHtmlHelp(%1): %2"_s.arg(FileName, error));
     return false;

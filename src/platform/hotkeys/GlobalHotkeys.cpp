@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::hotkeys {
+
 std::unique_ptr<GlobalHotkeys> createGlobalHotkeys(QObject *parent)
 {
     const QString platform = QGuiApplication::platformName();
@@ -22,3 +24,5 @@ std::unique_ptr<GlobalHotkeys> createGlobalHotkeys(QObject *parent)
         return std::make_unique<UnavailableGlobalHotkeys>(reason, parent);
     return x11;
 }
+
+} // namespace orv::hotkeys

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace orv::hotkeys {
+
 // System-wide hotkeys: key combinations that reach the program whichever window has the
 // keyboard. A registration either holds the combination or fails with a reason; it is never
 // taken to work when it does not.
@@ -35,3 +37,5 @@ Q_SIGNALS:
 // The backend for the running session: X11 key grabs under an X server, otherwise one that
 // refuses every registration and says why.
 [[nodiscard]] std::unique_ptr<GlobalHotkeys> createGlobalHotkeys(QObject *parent = nullptr);
+
+} // namespace orv::hotkeys

@@ -1,5 +1,7 @@
 #include "UnavailableGlobalHotkeys.h"
 
+namespace orv::hotkeys {
+
 UnavailableGlobalHotkeys::UnavailableGlobalHotkeys(const QString &reason, QObject *parent)
     : GlobalHotkeys(parent)
     , m_reason(reason)
@@ -12,3 +14,5 @@ bool UnavailableGlobalHotkeys::registerHotkey(int, QKeyCombination, QString *err
 }
 
 void UnavailableGlobalHotkeys::unregisterHotkey(int) { }
+
+} // namespace orv::hotkeys

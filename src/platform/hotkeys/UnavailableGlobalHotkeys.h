@@ -2,6 +2,8 @@
 
 #include "GlobalHotkeys.h"
 
+namespace orv::hotkeys {
+
 class UnavailableGlobalHotkeys final : public GlobalHotkeys
 {
     Q_OBJECT
@@ -16,3 +18,5 @@ public:
 private:
     QString m_reason;
 };
+
+} // namespace orv::hotkeys

@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::hotkeys {
+
 Q_LOGGING_CATEGORY(lcHotkeys, "orv.hotkeys")
 
 namespace {
@@ -306,3 +308,5 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
     }
     return false;
 }
+
+} // namespace orv::hotkeys

@@ -8,6 +8,8 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+namespace orv::hotkeys {
+
 // Key grabs on the root window of Qt's own X connection. Each combination is grabbed four
 // times, plain and with NumLock and CapsLock, so the hotkey fires whatever the lock keys say.
 class X11GlobalHotkeys final : public GlobalHotkeys, public QAbstractNativeEventFilter
@@ -47,3 +49,5 @@ private:
     xcb_window_t m_root = 0;
     QList<Grab> m_grabs;
 };
+
+} // namespace orv::hotkeys

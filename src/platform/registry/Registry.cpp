@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::registry {
+
 Q_LOGGING_CATEGORY(lcRegistry, "orv.registry")
 
 namespace {
@@ -330,3 +332,5 @@ bool TRegistry::DeleteValue(const QString &name)
     }
     return deleted;
 }
+
+} // namespace orv::registry

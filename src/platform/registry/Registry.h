@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace orv::registry {
+
 // The registry is kept in plain files, one per hive, under $XDG_CONFIG_HOME/orvanta/registry/
 // (ORV_REGISTRY_ROOT overrides). Key and value names are compared without regard to case;
 // every change is written through a temporary file that replaces the hive only when complete,
@@ -94,3 +96,5 @@ private:
     QString m_currentPath;
     bool m_open = false;
 };
+
+} // namespace orv::registry

@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::registry {
+
 namespace {
 
 const QByteArray kHeader = "Orvanta registry hive 1";
@@ -361,3 +363,5 @@ bool RegistryHive::modify(const QString &file, const std::function<bool(Registry
         return true;
     return hive.save(file, error);
 }
+
+} // namespace orv::registry

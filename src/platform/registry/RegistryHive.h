@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace orv::registry {
+
 struct TRegValue
 {
     QString name;
@@ -66,3 +68,5 @@ public:
 private:
     QMap<QString, TRegKey> m_keys;
 };
+
+} // namespace orv::registry

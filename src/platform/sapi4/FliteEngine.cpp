@@ -15,9 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcSapi4, "orv.sapi4")
-
 namespace orv::sapi4 {
+
+Q_LOGGING_CATEGORY(lcSapi4, "orv.sapi4")
 
 namespace {
 

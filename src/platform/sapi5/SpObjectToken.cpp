@@ -4,6 +4,7 @@
 #include "RegistryHive.h"
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 namespace orv::sapi5 {
 

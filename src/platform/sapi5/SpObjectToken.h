@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+namespace orv::registry {
 class RegistryHive;
+} // namespace orv::registry
 
 namespace orv::sapi5 {
 
@@ -23,7 +25,7 @@ public:
     // `snapshot` is the registry as read for a whole token list; without one each lookup
     // reads the registry.
     SpObjectToken(QString keyName, QString voiceIdentifier,
-                  std::shared_ptr<const RegistryHive> snapshot = {});
+                  std::shared_ptr<const registry::RegistryHive> snapshot = {});
 
     // The token key's name below SpVoiceTokensKey.
     [[nodiscard]] QString Id() const { return m_keyName; }
@@ -44,7 +46,7 @@ private:
 
     QString m_keyName;
     QString m_voiceIdentifier;
-    std::shared_ptr<const RegistryHive> m_snapshot;
+    std::shared_ptr<const registry::RegistryHive> m_snapshot;
 };
 
 using SpObjectTokens = std::vector<SpObjectToken>;

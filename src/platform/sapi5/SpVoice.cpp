@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 namespace orv::sapi5 {
 

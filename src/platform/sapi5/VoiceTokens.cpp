@@ -9,6 +9,7 @@
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 namespace orv::sapi5 {
 

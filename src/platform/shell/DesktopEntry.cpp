@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::shell {
+
 namespace {
 
 bool hasLineBreak(const QString &text)
@@ -159,3 +161,5 @@ bool removeTextFileVerb(const QString &id)
     return validEntryName(id, &error)
         && QFile::remove(applicationsFolder() + u'/' + id + u".desktop"_s);
 }
+
+} // namespace orv::shell

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orv::shell {
+
 // Desktop entries (freedesktop.org "Desktop Entry" files): the autostart entry stands for the
 // system's Run value, application entries for file-type verbs.
 
@@ -34,3 +36,5 @@ bool removeAutostartEntry(const QString &name);
                                      const QString &program, const QString &switchArgument,
                                      QString *error);
 bool removeTextFileVerb(const QString &id);
+
+} // namespace orv::shell

@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace orv::shell {
+
 namespace {
 
 // MIME types whose default handler runs the file's content as code.
@@ -96,3 +98,5 @@ bool startProgram(const QString &program, const QStringList &arguments, QString 
     }
     return true;
 }
+
+} // namespace orv::shell

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orv::shell {
+
 // Hands documents, folders and web or mail addresses to the desktop's own handlers. A program
 // (an executable file, a script, a desktop entry) is never started this way, whatever path the
 // configuration holds; only startProgram starts programs, and only with an argument vector.
@@ -15,3 +17,5 @@
 // Starts a program detached from this process, without a shell.
 [[nodiscard]] bool startProgram(const QString &program, const QStringList &arguments,
                                 QString *error);
+
+} // namespace orv::shell

@@ -7,6 +7,7 @@
 #include <exception>
 
 using namespace Qt::StringLiterals;
+using namespace orv::registry;
 
 namespace {
 
