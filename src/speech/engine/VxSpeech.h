@@ -2,29 +2,23 @@
 
 #include "EngineInfo.h"
 #include "Sapi4Types.h"
-#include "SpObjectToken.h"
+#include "VxSpeechFamily.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-
-class TVxSpeechSapi4;
+#include <vector>
 
 namespace orv::audio {
 class AudioDevice;
 } // namespace orv::audio
 
-namespace orv::sapi5 {
-class SpVoice;
-class SpFileStream;
-} // namespace orv::sapi5
-
 // The one speech component: every "SAPI 4" mode first, then every "SAPI 5" voice, behind one
 // engine list and one set of operations. Used from the thread that created it only; the engine
 // layers deliver every notification to that thread.
-class TVxSpeech final : public QObject
+class TVxSpeech final : public QObject, private TVxSpeechObserver
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TVxSpeech)
@@ -50,16 +44,17 @@ public:
     int VocIdx() const { return m_vocIdx; }
     TSAPIVersion CurEngineVer() const { return GetSAPIVersion(m_vocIdx); }
 
-    int MaxPitch() const { return m_maxPitch; }
-    int MinPitch() const { return m_minPitch; }
-    int DefPitch() const { return m_defPitch; }
-    int MaxRealTime() const { return m_maxRealTime; }
-    int MinRealTime() const { return m_minRealTime; }
-    int MaxSpeed() const { return m_maxSpeed; }
-    int MinSpeed() const { return m_minSpeed; }
-    int DefSpeed() const { return m_defSpeed; }
-    int MaxVolume() const { return m_maxVolume; }
-    int MinVolume() const { return m_minVolume; }
+    // The limits of the latest successful selection.
+    int MaxPitch() const { return m_limits.MaxPitch; }
+    int MinPitch() const { return m_limits.MinPitch; }
+    int DefPitch() const { return m_limits.DefPitch; }
+    int MaxRealTime() const { return m_limits.MaxRealTime; }
+    int MinRealTime() const { return m_limits.MinRealTime; }
+    int MaxSpeed() const { return m_limits.MaxSpeed; }
+    int MinSpeed() const { return m_limits.MinSpeed; }
+    int DefSpeed() const { return m_limits.DefSpeed; }
+    int MaxVolume() const { return m_limits.MaxVolume; }
+    int MinVolume() const { return m_limits.MinVolume; }
 
     bool Paused() const { return m_paused; }
     bool Stopped() const { return m_stopped; }
@@ -70,18 +65,18 @@ public:
     // Copies Lines; an empty text becomes " "; the whole text is lower-cased.
     void SetText(const QStringList &Lines);
 
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString &FileName) { m_fileName = FileName; }
+    QString FileName() const { return m_settings.FileName; }
+    void SetFileName(const QString &FileName) { m_settings.FileName = FileName; }
     // Reaches a "SAPI 4" engine only through the next SelectEngine.
-    TSpeechOutput Output() const { return m_output; }
-    void SetOutput(TSpeechOutput Output) { m_output = Output; }
+    TSpeechOutput Output() const { return m_settings.Output; }
+    void SetOutput(TSpeechOutput Output) { m_settings.Output = Output; }
     // The SpeechAudioFormatType of written WAVE files (default 22: 22 kHz 16-bit mono).
-    int OutputFormat() const { return m_outputFormat; }
-    void SetOutputFormat(int OutputFormat) { m_outputFormat = OutputFormat; }
-    bool SAPI4TagsEnabled() const { return m_sapi4TagsEnabled; }
-    void SetSAPI4TagsEnabled(bool Enabled) { m_sapi4TagsEnabled = Enabled; }
-    bool SAPI5TagsEnabled() const { return m_sapi5TagsEnabled; }
-    void SetSAPI5TagsEnabled(bool Enabled) { m_sapi5TagsEnabled = Enabled; }
+    int OutputFormat() const { return m_settings.OutputFormat; }
+    void SetOutputFormat(int OutputFormat) { m_settings.OutputFormat = OutputFormat; }
+    bool SAPI4TagsEnabled() const { return m_settings.SAPI4TagsEnabled; }
+    void SetSAPI4TagsEnabled(bool Enabled) { m_settings.SAPI4TagsEnabled = Enabled; }
+    bool SAPI5TagsEnabled() const { return m_settings.SAPI5TagsEnabled; }
+    void SetSAPI5TagsEnabled(bool Enabled) { m_settings.SAPI5TagsEnabled = Enabled; }
 
     quint32 Speed() const;
     void SetSpeed(quint32 Value);
@@ -118,61 +113,46 @@ Q_SIGNALS:
     void OnVisual(QObject *Sender, quint32 Hints, const orv::sapi4::TTSMOUTH *Mouth);
 
 private:
-    friend class TVxSpeechSapi4;
+    // One family and the run of the engine list its voices fill.
+    struct TFamilySlot
+    {
+        std::unique_ptr<TVxSpeechFamily> Family;
+        int First = 0;
+        int Count = 0;
+    };
 
-    void EnumSAPI5Engines();
     void LogEngines() const;
-    [[nodiscard]] bool SelectSAPI5(int TokenIndex);
-    void SetSAPI5Limits();
-    void SpeakSAPI5(const QString &strText);
-    void SpeakSAPI5File(const QString &strText);
-    [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
-    // Purges the running "SAPI 5" stream without its stop.
-    void AbandonSAPI5();
-    void DoSAPI5StartStream(int StreamNumber, qint64 StreamPosition);
-    void DoSAPI5EndStream(int StreamNumber, qint64 StreamPosition);
-    void DoSAPI5Word(int StreamNumber, qint64 StreamPosition, int CharacterPosition, int Length);
-    void DoSAPI5StreamError(int StreamNumber, const QString &Message);
-
+    // The family an engine index belongs to, with the index among its own voices; nullptr
+    // outside the list.
+    [[nodiscard]] TVxSpeechFamily *FamilyOf(int EngineIndex, int *Index = nullptr) const;
+    // The current family and any other still speaking a request made before the voice
+    // changed: what stopping the speech reaches.
+    [[nodiscard]] std::vector<TVxSpeechFamily *> ActiveFamilies() const;
     // Pause (Hold) or resume the current engine's audio.
     void HoldAudio(bool Hold);
-    void RaiseStart();
-    void RaiseWord(quint32 Position);
-    void RaiseStop();
-    void RaiseError(qint32 Code, const QString &Message);
-    // A request that failed: its one stop, then the error.
-    void FailRequest(qint32 Code, const QString &Message);
 
-    std::unique_ptr<TVxSpeechSapi4> m_sapi4;
-    std::unique_ptr<orv::sapi5::SpVoice> m_voice5;
-    orv::sapi5::SpObjectTokens m_tokens5;
-    // The sound-card stream whose events are this component's; 0 for none.
-    int m_stream5 = 0;
+    void DoStart() override;
+    void DoWord(quint32 Position) override;
+    void DoStop() override;
+    void DoError(qint32 Code, const QString &Message) override;
+    void DoWarning(qint32 Code, const QString &Message) override;
+    void DoAttribChanged(quint32 Attribute) override;
+    void DoVisual(quint32 Hints, const orv::sapi4::TTSMOUTH *Mouth) override;
+
+    // Read by the families, so it lives as long as they do.
+    TSpeechSettings m_settings;
+    // "SAPI 4" modes first, then "SAPI 5" voices, as the engine list holds them.
+    std::vector<TFamilySlot> m_families;
+    // The family of VocIdx; nullptr for none.
+    TVxSpeechFamily *m_current = nullptr;
     TEngineInfoList m_engines;
-    int m_engineCount4 = 0;
     int m_vocIdx = -1;
+    TSpeechLimits m_limits;
 
     QStringList m_text;
-    QString m_fileName;
-    TSpeechOutput m_output = soGeneral;
-    int m_outputFormat = 22;
-    bool m_sapi4TagsEnabled = true;
-    bool m_sapi5TagsEnabled = true;
-
     bool m_paused = false;
     bool m_stopped = true;
     quint32 m_pos = 0;
-
-    int m_maxPitch = 0;
-    int m_minPitch = 0;
-    int m_defPitch = 0;
-    int m_maxRealTime = 0;
-    int m_minRealTime = 0;
-    int m_maxSpeed = 0;
-    int m_minSpeed = 0;
-    int m_defSpeed = 0;
-    int m_maxVolume = 0;
-    int m_minVolume = 0;
 };
 
 // The process-wide speech object, created and freed explicitly by the program's start-up.

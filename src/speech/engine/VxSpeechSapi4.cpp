@@ -1,12 +1,10 @@
 #include "VxSpeechSapi4.h"
 
-#include "NotifyGuard.h"
 #include "Sapi4Engine.h"
 #include "SpFileStream.h"
 #include "SpeechTexts.h"
 #include "TTSSinks.h"
 #include "VxLog.h"
-#include "VxSpeech.h"
 
 #include <utility>
 
@@ -30,9 +28,9 @@ QString FailureText(const QString &What, HRESULT hr)
 
 } // namespace
 
-TVxSpeechSapi4::TVxSpeechSapi4(TVxSpeech &Owner,
+TVxSpeechSapi4::TVxSpeechSapi4(TVxSpeechObserver &Observer, const TSpeechSettings &Settings,
                                std::function<std::unique_ptr<orv::audio::AudioDevice>()> SoundCard)
-    : m_owner(Owner)
+    : TVxSpeechFamily(Observer, Settings)
     , m_soundCard(std::move(SoundCard))
 { }
 
@@ -45,6 +43,12 @@ TVxSpeechSapi4::~TVxSpeechSapi4()
         FTTSNotifySink->Detach();
     if (FTTSBufNotifySink)
         FTTSBufNotifySink->Detach();
+}
+
+void TVxSpeechSapi4::Enumerate(TEngineInfoList &List)
+{
+    if (!EnumSAPI4Engines(List))
+        WriteLog(u"Init or enumerate SAPI4 speech engines failed!"_s);
 }
 
 bool TVxSpeechSapi4::EnumSAPI4Engines(TEngineInfoList &List)
@@ -79,11 +83,12 @@ bool TVxSpeechSapi4::EnumSAPI4Engines(TEngineInfoList &List)
     return true;
 }
 
-bool TVxSpeechSapi4::Select(int ModeIndex, TSpeechOutput Output, QString *Error)
+bool TVxSpeechSapi4::Select(int Index, QString *Error)
 {
+    const TSpeechOutput Output = m_settings.Output;
     EndSpeech();
     CreateSAPI4AudioAndSinks(Output);
-    if (!GetSAPI4AudioDest()) {
+    if (!GetSAPI4AudioDest(Output)) {
         *Error = u"The audio destination could not be created."_s;
         return false;
     }
@@ -91,7 +96,7 @@ bool TVxSpeechSapi4::Select(int ModeIndex, TSpeechOutput Output, QString *Error)
     quint32 fetched = 0;
     HRESULT hr = FITTSEnum ? FITTSEnum->Reset() : E_POINTER;
     if (SUCCEEDED(hr))
-        hr = FITTSEnum->Skip(quint32(ModeIndex));
+        hr = FITTSEnum->Skip(quint32(Index));
     if (SUCCEEDED(hr))
         hr = FITTSEnum->Next(1, &mode, &fetched);
     if (FAILED(hr) || fetched == 0) {
@@ -100,7 +105,7 @@ bool TVxSpeechSapi4::Select(int ModeIndex, TSpeechOutput Output, QString *Error)
     }
     PModeInfo = mode;
     ReleaseEngine();
-    hr = FITTSEnum->Select(mode.gModeID, &FITTSCentral, GetSAPI4AudioDest());
+    hr = FITTSEnum->Select(mode.gModeID, &FITTSCentral, GetSAPI4AudioDest(Output));
     if (FAILED(hr) || !FITTSCentral) {
         FITTSCentral.reset();
         *Error = FailureText(u"The voice could not be started."_s, FAILED(hr) ? hr : E_FAIL);
@@ -138,9 +143,9 @@ void TVxSpeechSapi4::CreateSAPI4AudioAndSinks(TSpeechOutput Output)
     FTTSNotifySink = std::make_shared<TTSNotifySink>(this);
 }
 
-std::shared_ptr<IAudio> TVxSpeechSapi4::GetSAPI4AudioDest() const
+std::shared_ptr<IAudio> TVxSpeechSapi4::GetSAPI4AudioDest(TSpeechOutput Output) const
 {
-    if (m_owner.m_output == soFile)
+    if (Output == soFile)
         return FIAF;
     return FIAMD;
 }
@@ -179,7 +184,7 @@ void TVxSpeechSapi4::EndSpeech()
     m_pending = 0;
     m_enginePaused = false;
     if (std::exchange(m_live, false))
-        m_owner.RaiseStop();
+        m_observer.DoStop();
 }
 
 bool TVxSpeechSapi4::IsSpeaking() const
@@ -204,46 +209,46 @@ void TVxSpeechSapi4::ReadSAPI4Limits()
     ITTSAttributesW &a = *FITTSAttributes;
     quint16 pitch = 0;
     (void)a.PitchGet(&pitch);
-    m_owner.m_defPitch = pitch;
+    m_limits.DefPitch = pitch;
     (void)a.PitchSet(0xFFFF);
     (void)a.PitchGet(&pitch);
-    m_owner.m_maxPitch = pitch;
+    m_limits.MaxPitch = pitch;
     (void)a.PitchSet(0);
     (void)a.PitchGet(&pitch);
-    m_owner.m_minPitch = pitch;
-    (void)a.PitchSet(quint16(m_owner.m_defPitch));
+    m_limits.MinPitch = pitch;
+    (void)a.PitchSet(quint16(m_limits.DefPitch));
 
     quint32 realTime = 0;
     quint32 value = 0;
     (void)a.RealTimeGet(&realTime);
     (void)a.RealTimeSet(0xFFFFFFFF);
     (void)a.RealTimeGet(&value);
-    m_owner.m_maxRealTime = qint32(value);
+    m_limits.MaxRealTime = qint32(value);
     (void)a.RealTimeSet(0);
     (void)a.RealTimeGet(&value);
-    m_owner.m_minRealTime = qint32(value);
+    m_limits.MinRealTime = qint32(value);
     (void)a.RealTimeSet(realTime);
 
     quint32 speed = 0;
     (void)a.SpeedGet(&speed);
-    m_owner.m_defSpeed = qint32(speed);
+    m_limits.DefSpeed = qint32(speed);
     (void)a.SpeedSet(0xFFFFFFFF);
     (void)a.SpeedGet(&value);
-    m_owner.m_maxSpeed = qint32(value);
+    m_limits.MaxSpeed = qint32(value);
     (void)a.SpeedSet(0);
     (void)a.SpeedGet(&value);
-    m_owner.m_minSpeed = qint32(value);
+    m_limits.MinSpeed = qint32(value);
     (void)a.SpeedSet(speed);
 
-    m_owner.m_minVolume = 0;
-    m_owner.m_maxVolume = 100;
+    m_limits.MinVolume = 0;
+    m_limits.MaxVolume = 100;
 }
 
 bool TVxSpeechSapi4::PrepareFile(QString *Error)
 {
     QString reason;
     const std::optional<orv::audio::WaveFormat> format
-        = orv::sapi5::waveFormatOfType(m_owner.m_outputFormat, &reason);
+        = orv::sapi5::waveFormatOfType(m_settings.OutputFormat, &reason);
     if (!format) {
         *Error = reason;
         return false;
@@ -252,43 +257,43 @@ bool TVxSpeechSapi4::PrepareFile(QString *Error)
         *Error = FIAF->errorString();
         return false;
     }
-    if (SUCCEEDED(FIAF->Set(m_owner.m_fileName, 1)))
+    if (SUCCEEDED(FIAF->Set(m_settings.FileName, 1)))
         return true;
-    WriteLogFmt(u"Can not write file %s to disk"_s, m_owner.m_fileName);
-    *Error = FileWriteErrorText(m_owner.m_fileName) + u"\n"_s + FIAF->errorString();
+    WriteLogFmt(u"Can not write file %s to disk"_s, m_settings.FileName);
+    *Error = FileWriteErrorText(m_settings.FileName) + u"\n"_s + FIAF->errorString();
     return false;
 }
 
 void TVxSpeechSapi4::Speak(const QString &strText)
 {
     if (!FITTSCentral) {
-        m_owner.FailRequest(E_POINTER, SynthesizeErrorText());
+        FailRequest(E_POINTER, SynthesizeErrorText());
         return;
     }
     // A reset also lifts a pause, which would hold the new request silent.
     if ((m_pending > 0 || m_enginePaused) && FAILED(FITTSCentral->AudioReset())) {
-        m_owner.FailRequest(E_FAIL, SynthesizeErrorText());
+        FailRequest(E_FAIL, SynthesizeErrorText());
         return;
     }
     m_enginePaused = false;
     // The engine speaks into the destination bound at selection; a request for the other
     // output must not end up there.
-    if (m_owner.m_output != m_boundOutput || (m_boundOutput == soFile && !FIAF)) {
-        m_owner.FailRequest(AUDERR_INVALIDPARAM, SynthesizeErrorText());
+    if (m_settings.Output != m_boundOutput || (m_boundOutput == soFile && !FIAF)) {
+        FailRequest(AUDERR_INVALIDPARAM, SynthesizeErrorText());
         return;
     }
     if (m_boundOutput == soFile) {
         QString error;
         if (!PrepareFile(&error)) {
-            m_owner.FailRequest(AUDERR_NODRIVER, error);
+            FailRequest(AUDERR_NODRIVER, error);
             return;
         }
     }
     const HRESULT hr
-        = FITTSCentral->TextData(CHARSET_TEXT, m_owner.m_sapi4TagsEnabled ? TTSDATAFLAG_TAGGED : 0,
+        = FITTSCentral->TextData(CHARSET_TEXT, m_settings.SAPI4TagsEnabled ? TTSDATAFLAG_TAGGED : 0,
                                  strText, FTTSBufNotifySink, IID_ITTSBufNotifySink);
     if (FAILED(hr)) {
-        m_owner.FailRequest(hr, SynthesizeErrorText());
+        FailRequest(hr, SynthesizeErrorText());
         return;
     }
     ++m_pending;
@@ -303,19 +308,11 @@ bool TVxSpeechSapi4::Stop()
     return true;
 }
 
-bool TVxSpeechSapi4::Pause()
+bool TVxSpeechSapi4::Hold(bool Held)
 {
-    if (!FITTSCentral || FAILED(FITTSCentral->AudioPause()))
+    if (!FITTSCentral || FAILED(Held ? FITTSCentral->AudioPause() : FITTSCentral->AudioResume()))
         return false;
-    m_enginePaused = true;
-    return true;
-}
-
-bool TVxSpeechSapi4::Resume()
-{
-    if (!FITTSCentral || FAILED(FITTSCentral->AudioResume()))
-        return false;
-    m_enginePaused = false;
+    m_enginePaused = Held;
     return true;
 }
 
@@ -398,20 +395,20 @@ quint32 TVxSpeechSapi4::RealTime() const
 
 void TVxSpeechSapi4::SetRealTime(quint32 Value)
 {
-    if (m_owner.m_output == soFile && FIAF)
+    if (m_settings.Output == soFile && FIAF)
         (void)FIAF->RealTimeSet(Value);
 }
 
 void TVxSpeechSapi4::AttribChanged(quint32 Attribute)
 {
-    RunContained([&] { Q_EMIT m_owner.OnAttribChanged(&m_owner, Attribute); });
+    m_observer.DoAttribChanged(Attribute);
 }
 
 void TVxSpeechSapi4::AudioStart()
 {
     // An older request's start: it was reset, and its stop is on the way.
     if (m_pending == 1 && m_live)
-        m_owner.RaiseStart();
+        m_observer.DoStart();
 }
 
 void TVxSpeechSapi4::AudioStop()
@@ -421,18 +418,18 @@ void TVxSpeechSapi4::AudioStop()
     if (--m_pending > 0 || !std::exchange(m_live, false))
         return;
     FlushSAPI4AudioFile();
-    m_owner.RaiseStop();
+    m_observer.DoStop();
 }
 
 void TVxSpeechSapi4::FlushSAPI4AudioFile()
 {
-    if (m_owner.m_output == soFile && FIAF)
+    if (m_settings.Output == soFile && FIAF)
         (void)FIAF->Flush();
 }
 
 void TVxSpeechSapi4::Visual(quint32 Hints, const TTSMOUTH *Mouth)
 {
-    RunContained([&] { Q_EMIT m_owner.OnVisual(&m_owner, Hints, Mouth); });
+    m_observer.DoVisual(Hints, Mouth);
 }
 
 void TVxSpeechSapi4::Error(const std::shared_ptr<ITTSErrorW> &ErrorObject, bool Warning)
@@ -444,13 +441,13 @@ void TVxSpeechSapi4::Error(const std::shared_ptr<ITTSErrorW> &ErrorObject, bool 
     (void)ErrorObject->GetErrorInfo(&code, &message);
     message.truncate(512);
     if (Warning)
-        RunContained([&] { Q_EMIT m_owner.OnWarning(&m_owner, qint32(code), message); });
+        m_observer.DoWarning(qint32(code), message);
     else
-        m_owner.RaiseError(qint32(code), message);
+        m_observer.DoError(qint32(code), message);
 }
 
 void TVxSpeechSapi4::WordPosition(quint32 ByteOffset)
 {
     if (m_pending == 1 && m_live)
-        m_owner.RaiseWord(ByteOffset >> 1);
+        m_observer.DoWord(ByteOffset >> 1);
 }

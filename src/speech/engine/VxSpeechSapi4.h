@@ -1,54 +1,51 @@
 #pragma once
 
-#include "EngineInfo.h"
 #include "Sapi4Engine.h"
 #include "TTSInterfaces.h"
+#include "VxSpeechFamily.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class TVxSpeech;
 class TTSNotifySink;
 class TTSBufNotifySink;
 
-// The component's "SAPI 4" side: the mode enumerator, the selected engine with its attributes,
-// dialogs, audio destination and notification sinks.
-class TVxSpeechSapi4 final
+// The "SAPI 4" family over flite: the mode enumerator, the selected engine with its
+// attributes, dialogs, audio destination and notification sinks. The engine speaks into the
+// destination of the output chosen when it was selected.
+class TVxSpeechSapi4 final : public TVxSpeechFamily
 {
 public:
-    TVxSpeechSapi4(TVxSpeech &Owner,
+    TVxSpeechSapi4(TVxSpeechObserver &Observer, const TSpeechSettings &Settings,
                    std::function<std::unique_ptr<orv::audio::AudioDevice>()> SoundCard);
     // Resets the engine, unregisters the sink and releases the engine, which joins its worker.
-    ~TVxSpeechSapi4();
+    ~TVxSpeechSapi4() override;
     Q_DISABLE_COPY_MOVE(TVxSpeechSapi4)
 
-    // Appends one entry per mode and logs the modes. False when enumerating failed; the
-    // entries appended until then are valid modes.
-    bool EnumSAPI4Engines(TEngineInfoList &List);
-    // Makes mode ModeIndex current, speaking to Output. False with the reason in *Error.
-    [[nodiscard]] bool Select(int ModeIndex, TSpeechOutput Output, QString *Error);
-    void ReadSAPI4Limits();
+    [[nodiscard]] TSAPIVersion Version() const override { return sapi4; }
+    void Enumerate(TEngineInfoList &List) override;
+    [[nodiscard]] bool Select(int Index, QString *Error) override;
 
-    void Speak(const QString &strText);
-    // Whether a request of this component is still to end with its stop.
-    [[nodiscard]] bool IsSpeaking() const;
-    // Drops the running request without its stop: speech of the other family replaces it.
-    void Abandon();
-    [[nodiscard]] bool Stop();
-    [[nodiscard]] bool Pause();
-    [[nodiscard]] bool Resume();
+    [[nodiscard]] quint32 Speed() const override;
+    void SetSpeed(quint32 Value) override;
+    [[nodiscard]] quint16 Pitch() const override;
+    void SetPitch(quint16 Value) override;
+    [[nodiscard]] quint32 Volume() const override;
+    void SetVolume(quint32 Value) override;
+    [[nodiscard]] quint32 RealTime() const override;
+    void SetRealTime(quint32 Value) override;
+
+    void Speak(const QString &strText) override;
+    [[nodiscard]] bool IsSpeaking() const override;
+    void Abandon() override;
+    [[nodiscard]] bool Stop() override;
+    [[nodiscard]] bool Hold(bool Held) override;
+    // Sentence skipping is not in this family's interface.
+    void Skip(int) override { }
+    // The dialogs of the latest selection, also after a voice of the other family was chosen.
     [[nodiscard]] bool ShowDialog(TSpeechDialog DialogType, quintptr ParentWnd,
-                                  const QString &Title);
-
-    quint32 Speed() const;
-    void SetSpeed(quint32 Value);
-    quint16 Pitch() const;
-    void SetPitch(quint16 Value);
-    quint32 Volume() const;
-    void SetVolume(quint32 Value);
-    quint32 RealTime() const;
-    void SetRealTime(quint32 Value);
+                                  const QString &Title) override;
 
     // From the sinks.
     void AttribChanged(quint32 Attribute);
@@ -59,9 +56,13 @@ public:
     void WordPosition(quint32 ByteOffset);
 
 private:
+    // Appends one entry per mode and logs the modes. False when enumerating failed; the
+    // entries appended until then are valid modes.
+    bool EnumSAPI4Engines(TEngineInfoList &List);
     void CreateSAPI4AudioAndSinks(TSpeechOutput Output);
-    [[nodiscard]] std::shared_ptr<orv::sapi4::IAudio> GetSAPI4AudioDest() const;
+    [[nodiscard]] std::shared_ptr<orv::sapi4::IAudio> GetSAPI4AudioDest(TSpeechOutput Output) const;
     void InitSAPI4Interfaces();
+    void ReadSAPI4Limits();
     void FlushSAPI4AudioFile();
     void Inject(const QString &Tag);
     [[nodiscard]] bool PrepareFile(QString *Error);
@@ -69,7 +70,6 @@ private:
     // Ends a speech of the current engine before the engine or its sink goes.
     void EndSpeech();
 
-    TVxSpeech &m_owner;
     std::function<std::unique_ptr<orv::audio::AudioDevice>()> m_soundCard;
     quint32 FKey = 0;
     std::shared_ptr<orv::sapi4::IAudioFile> FIAF;

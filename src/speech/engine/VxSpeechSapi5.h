@@ -1,0 +1,68 @@
+#pragma once
+
+#include "SpObjectToken.h"
+#include "VxSpeechFamily.h"
+
+#include <memory>
+
+namespace orv::audio {
+class AudioDevice;
+} // namespace orv::audio
+
+namespace orv::sapi5 {
+class SpVoice;
+} // namespace orv::sapi5
+
+// The "SAPI 5" family over espeak-ng: one voice object for the whole run, one voice token per
+// installed voice. Sound-card requests run on the voice's worker; a file request is spoken to
+// its end before Speak returns.
+class TVxSpeechSapi5 final : public TVxSpeechFamily
+{
+public:
+    // Writes the tokens of the installed voices, then repairs the tokens' languages. SoundCard
+    // replaces the program's PulseAudio stream when given.
+    TVxSpeechSapi5(TVxSpeechObserver &Observer, const TSpeechSettings &Settings,
+                   std::unique_ptr<orv::audio::AudioDevice> SoundCard);
+    // Purges the speech and joins the voice's worker.
+    ~TVxSpeechSapi5() override;
+    Q_DISABLE_COPY_MOVE(TVxSpeechSapi5)
+
+    [[nodiscard]] TSAPIVersion Version() const override { return sapi5; }
+    void Enumerate(TEngineInfoList &List) override;
+    [[nodiscard]] bool Select(int Index, QString *Error) override;
+
+    [[nodiscard]] quint32 Speed() const override;
+    void SetSpeed(quint32 Value) override;
+    // The voices have no pitch or real-time factor of their own.
+    [[nodiscard]] quint16 Pitch() const override { return 0; }
+    void SetPitch(quint16) override { }
+    [[nodiscard]] quint32 Volume() const override;
+    void SetVolume(quint32 Value) override;
+    [[nodiscard]] quint32 RealTime() const override { return 0; }
+    void SetRealTime(quint32) override { }
+
+    void Speak(const QString &strText) override;
+    [[nodiscard]] bool IsSpeaking() const override { return m_stream != 0; }
+    void Abandon() override;
+    [[nodiscard]] bool Stop() override;
+    [[nodiscard]] bool Hold(bool Held) override;
+    void Skip(int SentenceCount) override;
+    [[nodiscard]] bool ShowDialog(TSpeechDialog, quintptr, const QString &) override
+    {
+        return false;
+    }
+
+private:
+    void SpeakSAPI5(const QString &strText);
+    void SpeakSAPI5File(const QString &strText);
+    [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
+    void DoSAPI5StartStream(int StreamNumber);
+    void DoSAPI5EndStream(int StreamNumber);
+    void DoSAPI5Word(int StreamNumber, int CharacterPosition);
+    void DoSAPI5StreamError(int StreamNumber, const QString &Message);
+
+    std::unique_ptr<orv::sapi5::SpVoice> m_voice;
+    orv::sapi5::SpObjectTokens m_tokens;
+    // The sound-card stream whose events are the component's; 0 for none.
+    int m_stream = 0;
+};
