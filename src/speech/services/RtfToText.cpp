@@ -1,6 +1,6 @@
 #include "RtfToText.h"
 
-#include "TextDecoding.h"
+#include "CodePages.h"
 
 #include <QHash>
 #include <QSet>
@@ -155,7 +155,7 @@ private:
     void flushBytes()
     {
         if (!m_bytes.isEmpty())
-            m_text += DecodeCodePage(m_bytes, m_bytesCodePage);
+            m_text += orv::system::decodeCodePage(m_bytes, m_bytesCodePage);
         m_bytes.clear();
     }
 
