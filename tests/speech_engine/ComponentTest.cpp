@@ -1,4 +1,6 @@
+#include "AudioClock.h"
 #include "NoSoundServer.h"
+#include "NullAudioDevice.h"
 #include "SpeechTestSupport.h"
 
 #include <QFileInfo>
@@ -105,6 +107,34 @@ TEST_F(ComponentTest, OutputChangedSinceSelectionIsRefused)
     speech.Speak(u"Hello"_s);
     pumpFor(300);
     EXPECT_EQ(events.log, QStringList({ u"stop"_s, u"error"_s }));
+    EXPECT_TRUE(speech.Stopped());
+}
+
+// A voice that could not be selected leaves none current; Stop still ends the speech of the
+// voice before it.
+TEST(FailedSelectionTest, StopStillEndsTheRunningSpeech)
+{
+    TempRegistry registry;
+    // Time stands still, so the speech can only end by being stopped.
+    orv::audio::ManualAudioClock clock;
+    // One playback stream opens: the espeak-ng voice takes it, and a flite voice then finds
+    // none to be selected for.
+    int opened = 0;
+    TVxSpeech speech(nullptr, [&]() -> std::unique_ptr<orv::audio::AudioDevice> {
+        if (opened++ > 0)
+            return nullptr;
+        return std::make_unique<orv::audio::NullAudioDevice>(clock);
+    });
+    SpeechEvents events(speech);
+    ASSERT_TRUE(speech.SelectEngine(EnglishSapi5Voice(speech)));
+    speech.Speak(u"Hello world. Second sentence."_s);
+    EXPECT_FALSE(speech.SelectEngine(FirstSapi4Voice(speech)));
+    ASSERT_EQ(speech.CurEngineVer(), sapiError);
+    ASSERT_EQ(events.count(u"error"_s), 1) << events.describe();
+    speech.Stop();
+    ASSERT_TRUE(events.waitForStop(10000)) << events.describe();
+    pumpFor(200);
+    EXPECT_EQ(events.count(u"stop"_s), 1) << events.describe();
     EXPECT_TRUE(speech.Stopped());
 }
 

@@ -66,26 +66,38 @@ TEST_P(SpeakTest, SpeaksToTheSoundCardWithOneStartWordsAndOneStop)
     EXPECT_GE(recorder.audibleSeconds(), 0.5);
 }
 
+// Also after the voice changed to the other family while speaking: what pauses and resumes is
+// the speech still heard.
 TEST_P(SpeakTest, PauseHoldsThePositionAndResumeGoesOn)
 {
-    speech->Speak(LongText);
-    ASSERT_TRUE(waitForWord(1));
-    speech->Pause();
-    EXPECT_TRUE(speech->Paused());
-    // Words already played out may still be on their way.
-    pumpFor(200);
-    const quint32 held = speech->Position();
-    const qsizetype heard = events->words.size();
-    pumpFor(500);
-    EXPECT_EQ(speech->Position(), held);
-    EXPECT_EQ(events->words.size(), heard);
-    EXPECT_EQ(events->count(u"stop"_s), 0);
+    const int other = GetParam() == sapi4 ? EnglishSapi5Voice(*speech) : FirstSapi4Voice(*speech);
+    for (const bool otherVoice : { false, true }) {
+        events->log.clear();
+        events->words.clear();
+        ASSERT_TRUE(speech->SelectEngine(voice));
+        speech->Speak(LongText);
+        ASSERT_TRUE(waitForWord(1)) << "other voice: " << otherVoice;
+        if (otherVoice) {
+            ASSERT_TRUE(speech->SelectEngine(other));
+        }
+        speech->Pause();
+        EXPECT_TRUE(speech->Paused());
+        // Words already played out may still be on their way.
+        pumpFor(200);
+        const quint32 held = speech->Position();
+        const qsizetype heard = events->words.size();
+        pumpFor(500);
+        EXPECT_EQ(speech->Position(), held) << "other voice: " << otherVoice;
+        EXPECT_EQ(events->words.size(), heard) << "other voice: " << otherVoice;
+        EXPECT_EQ(events->count(u"stop"_s), 0) << "other voice: " << otherVoice;
 
-    speech->Resume();
-    EXPECT_FALSE(speech->Paused());
-    ASSERT_TRUE(events->waitForStop(60000)) << events->describe();
-    EXPECT_GT(speech->Position(), held);
-    EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }));
+        speech->Resume();
+        EXPECT_FALSE(speech->Paused());
+        ASSERT_TRUE(events->waitForStop(60000)) << events->describe();
+        EXPECT_GT(speech->Position(), held) << "other voice: " << otherVoice;
+        EXPECT_EQ(events->log, QStringList({ u"start"_s, u"stop"_s }))
+            << "other voice: " << otherVoice;
+    }
 }
 
 // Speak clears Paused; the engine must not hold the new speech in the old pause.

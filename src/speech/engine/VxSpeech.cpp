@@ -131,8 +131,6 @@ void TVxSpeech::Speak(const QString &strText)
 
 void TVxSpeech::Stop()
 {
-    if (!m_current)
-        return;
     for (TVxSpeechFamily *family : ActiveFamilies()) {
         if (!family->Stop())
             DoError(E_FAIL_CODE, u"The voice could not be stopped."_s);
@@ -152,12 +150,16 @@ void TVxSpeech::Resume()
 
 void TVxSpeech::HoldAudio(bool Hold)
 {
-    if (!m_current)
+    const std::vector<TVxSpeechFamily *> active = ActiveFamilies();
+    if (active.empty())
         return;
-    if (!m_current->Hold(Hold)) {
-        DoError(E_FAIL_CODE,
-                Hold ? u"The voice could not be paused."_s : u"The voice could not be resumed."_s);
-        return;
+    for (TVxSpeechFamily *family : active) {
+        if (!family->Hold(Hold)) {
+            DoError(E_FAIL_CODE,
+                    Hold ? u"The voice could not be paused."_s
+                         : u"The voice could not be resumed."_s);
+            return;
+        }
     }
     m_paused = Hold;
 }

@@ -126,9 +126,9 @@ private:
     // outside the list.
     [[nodiscard]] TVxSpeechFamily *FamilyOf(int EngineIndex, int *Index = nullptr) const;
     // The current family and any other still speaking a request made before the voice
-    // changed: what stopping the speech reaches.
+    // changed: what stopping and holding the speech reach.
     [[nodiscard]] std::vector<TVxSpeechFamily *> ActiveFamilies() const;
-    // Pause (Hold) or resume the current engine's audio.
+    // Pause (Hold) or resume the speech.
     void HoldAudio(bool Hold);
 
     void DoStart() override;
