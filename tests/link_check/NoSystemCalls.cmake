@@ -8,9 +8,14 @@ cmake_minimum_required(VERSION 3.25)
 
 set(allowed
   "^_Z"                                   # every C++ name (C++ and Qt code)
-  "^__cxa_" "^_Unwind_" "^__gxx_personality_v0$"
+  "^__cxa_" "^_Unwind_" "^__gxx_personality_v0$" "^__dynamic_cast$"
   "^__dso_handle$" "^_GLOBAL_OFFSET_TABLE_$" "^__stack_chk_fail$" "^__tls_get_addr$"
   "^__libc_single_threaded$"              # libstdc++'s reference counts
+  # What libstdc++'s own headers call for std::mutex, std::shared_mutex,
+  # std::condition_variable, std::call_once and std::this_thread.
+  "^(pthread_mutex_(lock|trylock|unlock)|pthread_rwlock_(rdlock|wrlock|unlock)|pthread_once)$"
+  "^(pthread_cond_(clockwait|timedwait|wait|signal|broadcast)|__once_proxy|sched_yield|nanosleep)$"
+  "^__errno_location$"                    # errno, which the C library's own functions set
   "^qt_"
   "^(memcpy|memmove|memset|memcmp|memchr|strlen|strcmp|strncmp|strchr|strrchr|strstr)$"
   "^(malloc|calloc|realloc|free|abort)$"
