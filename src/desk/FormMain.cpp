@@ -1,8 +1,9 @@
 #include "FormMain.h"
 
 #include "DefaultDocuments.h"
+#include "DeskActions.h"
 #include "DeskDocuments.h"
-#include "VoiceSettings.h"
+#include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
 #include "VxComboBox.h"
@@ -32,6 +33,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,184 +54,6 @@ using namespace Qt::StringLiterals;
 TfrmMain *frmMain = nullptr;
 
 namespace {
-
-// One row of the action list.
-struct TActionDef
-{
-    QAction *TfrmMain::*Field;
-    QStringView Name;
-    QStringView Category;
-    QStringView Caption;
-    QStringView ShortCut;
-    bool AutoCheck;
-    bool Checked;
-    QStringView Hint;
-};
-
-// The action list in list order; the order is each action's image index and hotkey index.
-const TActionDef ActionDefs[] = {
-    { &TfrmMain::actFileNew, u"actFileNew", u"File", u"New", u"Ctrl+N", false, false,
-      u"Creates a new document" },
-    { &TfrmMain::actFileOpen, u"actFileOpen", u"File", u"Open...", u"Ctrl+O", false, false,
-      u"Opens an existing document" },
-    { &TfrmMain::actFileClose, u"actFileClose", u"File", u"Close", u"Ctrl+T", false, false,
-      u"Closes the current document" },
-    { &TfrmMain::actFileCloseAll, u"actFileCloseAll", u"File", u"Close All", u"", false, false,
-      u"Closes all documents" },
-    { &TfrmMain::actFileCloseOthers, u"actFileCloseOthers", u"File", u"Close Others", u"", false,
-      false, u"Closes all open documents except the current one" },
-    { &TfrmMain::actFileSave, u"actFileSave", u"File", u"Save", u"Ctrl+S", false, false,
-      u"Saves the current document" },
-    { &TfrmMain::actFileSaveAll, u"actFileSaveAll", u"File", u"Save All", u"", false, false,
-      u"Saves all documents" },
-    { &TfrmMain::actFileSaveAs, u"actFileSaveAs", u"File", u"Save As...", u"Shift+Ctrl+S", false,
-      false, u"Saves the current document with a new name" },
-    { &TfrmMain::actFileOpenDocs, u"actFileOpenDocs", u"File", u"Browse Documents", u"", false,
-      false, u"Opens the document directory" },
-    { &TfrmMain::actFileOpenOutput, u"actFileOpenOutput", u"File", u"Browse Audio Output Files",
-      u"", false, false, u"Opens the audio output directory" },
-    { &TfrmMain::actFileExit, u"actFileExit", u"File", u"Exit", u"Alt+F4", false, false,
-      u"Quits the application; prompts to save documents" },
-    { &TfrmMain::actEditUndo, u"actEditUndo", u"Edit", u"Undo", u"Ctrl+Z", false, false,
-      u"Reverts the last action" },
-    { &TfrmMain::actEditCut, u"actEditCut", u"Edit", u"Cut", u"Ctrl+X", false, false,
-      u"Cuts the selection and puts it on the Clipboard" },
-    { &TfrmMain::actEditCopy, u"actEditCopy", u"Edit", u"Copy", u"Ctrl+C", false, false,
-      u"Copies the selection and puts it on the Clipboard" },
-    { &TfrmMain::actEditPaste, u"actEditPaste", u"Edit", u"Paste", u"Ctrl+V", false, false,
-      u"Inserts Clipboard contents" },
-    { &TfrmMain::actEditDel, u"actEditDel", u"Edit", u"Delete", u"", false, false,
-      u"Erases the selection" },
-    { &TfrmMain::actEditSelAll, u"actEditSelAll", u"Edit", u"Select All", u"Ctrl+A", false, false,
-      u"Selects the entire document" },
-    { &TfrmMain::actEditFind, u"actEditFind", u"Edit", u"&Find...", u"Ctrl+F", false, false,
-      u"Finds the specified text" },
-    { &TfrmMain::actEditReplace, u"actEditReplace", u"Edit", u"&Replace", u"Ctrl+R", false, false,
-      u"Replaces specific text with different text" },
-    { &TfrmMain::actEditWordWrap, u"actEditWordWrap", u"Edit", u"Word Wrap", u"", true, true,
-      u"Toggles the word-wrap feature" },
-    { &TfrmMain::actViewTbSpk, u"actViewTbSpk", u"View", u"Speak Toolbar", u"", true, true,
-      u"Shows or hides the Speak toolbar" },
-    { &TfrmMain::actViewTbVoc, u"actViewTbVoc", u"View", u"Voice Toolbar", u"", true, true,
-      u"Shows or hides the Voice toolbar" },
-    { &TfrmMain::actViewTbEdt, u"actViewTbEdt", u"View", u"Editor Toolbar", u"", true, false,
-      u"Shows or hides the Editor toolbar" },
-    { &TfrmMain::actViewSb, u"actViewSb", u"View", u"Status Bar", u"", true, true,
-      u"Shows or hides the status bar" },
-    { &TfrmMain::actViewCustTbSpk, u"actViewCustTbSpk", u"View", u"Customize Speak Toolbar...", u"",
-      false, false, u"Customizes the Speak toolbar" },
-    { &TfrmMain::actViewCustTbEdt, u"actViewCustTbEdt", u"View", u"Customize Editor Toolbar...",
-      u"", false, false, u"Customizes the Editor toolbar" },
-    { &TfrmMain::actViewMainWnd, u"actViewMainWnd", u"View", u"Main Window", u"", false, true,
-      u"Shows or hides the main window" },
-    { &TfrmMain::actViewMini, u"actViewMini", u"View", u"Floating Bar", u"", true, false,
-      u"Shows or hides the floating bar" },
-    { &TfrmMain::actViewCustMini, u"actViewCustMini", u"View", u"Customize Floating Bar...", u"",
-      false, false, u"Customizes the floating bar" },
-    { &TfrmMain::actSpchTTS, u"actSpchTTS", u"Speech", u"Speak", u"Ctrl+Alt+Z", false, false,
-      u"Reads the current document aloud" },
-    { &TfrmMain::actSpchPau, u"actSpchPau", u"Speech", u"Pause", u"Ctrl+Alt+X", false, false,
-      u"Pauses or resumes the current reading or conversion" },
-    { &TfrmMain::actSpchStop, u"actSpchStop", u"Speech", u"Stop", u"Ctrl+Alt+C", false, false,
-      u"Stops the current reading or conversion" },
-    { &TfrmMain::actSpchBwd, u"actSpchBwd", u"Speech", u"Backward", u"Ctrl+Alt+D", false, false,
-      u"Skips a sentence backward (SAPI5 voices only)" },
-    { &TfrmMain::actSpchFwd, u"actSpchFwd", u"Speech", u"Forward", u"Ctrl+Alt+F", false, false,
-      u"Skips a sentence forward (SAPI5 voices only)" },
-    { &TfrmMain::actSpchPrev, u"actSpchPrev", u"Speech", u"Previous", u"Ctrl+Alt+V", false, false,
-      u"Sets the previous document as the current document" },
-    { &TfrmMain::actSpchNext, u"actSpchNext", u"Speech", u"Next", u"Ctrl+Alt+B", false, false,
-      u"Sets the next document as the current document" },
-    { &TfrmMain::actSpchTTSPos, u"actSpchTTSPos", u"Speech", u"Speak from Cursor", u"Ctrl+Q", false,
-      false, u"Reads text from cursor aloud" },
-    { &TfrmMain::actSpchTTSSel, u"actSpchTTSSel", u"Speech", u"Speak Selected Text", u"Ctrl+W",
-      false, false, u"Reads the selection aloud" },
-    { &TfrmMain::actSpchTTSClip, u"actSpchTTSClip", u"Speech", u"Speak Clipboard", u"Ctrl+Alt+E",
-      false, false, u"Reads Clipboard contents aloud" },
-    { &TfrmMain::actSpchTTF, u"actSpchTTF", u"Speech", u"Speak to File", u"", false, false,
-      u"Converts the current document into audio file" },
-    { &TfrmMain::actSpchTTFPos, u"actSpchTTFPos", u"Speech", u"Speak from Cursor to File", u"",
-      false, false, u"Converts text from cursor into audio file" },
-    { &TfrmMain::actSpchTTFSel, u"actSpchTTFSel", u"Speech", u"Speak Selected Text to File", u"",
-      false, false, u"Converts the selection into audio file" },
-    { &TfrmMain::actSpchTTFClip, u"actSpchTTFClip", u"Speech", u"Speak Clipboard to File", u"",
-      false, false, u"Converts Clipboard contents into audio file" },
-    { &TfrmMain::actToolOptions, u"actToolOptions", u"Tools", u"Options...", u"", false, false,
-      u"Sets the preferences" },
-    { &TfrmMain::actToolWatchClipboard, u"actToolWatchClipboard", u"Tools", u"Watch Clipboard", u"",
-      true, true, u"Monitor Clipboard contents" },
-    { &TfrmMain::actToolKeyToSpeech, u"actToolKeyToSpeech", u"Tools",
-      u"Typing speak letter by letter", u"", true, false,
-      u"Reads the letter just typed immediately" },
-    { &TfrmMain::actToolWordToSpeech, u"actToolWordToSpeech", u"Tools",
-      u"Typing speak word by word", u"", true, false, u"Reads the word just typed immediately" },
-    { &TfrmMain::actToolSentenceToSpeech, u"actToolSentenceToSpeech", u"Tools",
-      u"Typing speak sentence by sentence", u"", true, false,
-      u"Reads the sentence just typed immediately" },
-    { &TfrmMain::actToolSpdUp, u"actToolSpdUp", u"Tools", u"Speed Up", u"Ctrl+Up", false, false,
-      u"Increases the speed of the current voice" },
-    { &TfrmMain::actToolSpdDown, u"actToolSpdDown", u"Tools", u"Speed Down", u"Ctrl+Down", false,
-      false, u"Decreases the speed of the current voice" },
-    { &TfrmMain::actToolSpdMax, u"actToolSpdMax", u"Tools", u"Speed Max", u"Ctrl+Home", false,
-      false, u"Sets the speed of the current voice to maximum" },
-    { &TfrmMain::actToolSpdMin, u"actToolSpdMin", u"Tools", u"Speed Min", u"Ctrl+End", false, false,
-      u"Sets the speed of the current voice to minimum" },
-    { &TfrmMain::actSpchDefSpd, u"actSpchDefSpd", u"Tools", u"Reset Speed", u"", false, false,
-      u"Resets the speed of the voice to default" },
-    { &TfrmMain::actSpchDefPit, u"actSpchDefPit", u"Tools", u"Reset Pitch", u"", false, false,
-      u"Resets the pitch of the voice to default" },
-    { &TfrmMain::actSpchShortPause, u"actSpchShortPause", u"Tools", u"Short Pause", u"Ctrl+1",
-      false, false, u"Inserts a short pause into text" },
-    { &TfrmMain::actSpchLongPause, u"actSpchLongPause", u"Tools", u"Long Pause", u"Ctrl+2", false,
-      false, u"Inserts a long pause into text" },
-    { &TfrmMain::actSpchWhisper, u"actSpchWhisper", u"Tools", u"Whisper", u"Ctrl+3", false, false,
-      u"Sets the character of the voice to Whisper mode" },
-    { &TfrmMain::actSpchMonotone, u"actSpchMonotone", u"Tools", u"Monotone", u"Ctrl+4", false,
-      false, u"Sets the character of the voice to Monotone mode" },
-    { &TfrmMain::actSpchNormal, u"actSpchNormal", u"Tools", u"Normal", u"Ctrl+5", false, false,
-      u"Sets the character of the voice to Normal mode" },
-    { &TfrmMain::actSpchEmp, u"actSpchEmp", u"Tools", u"Accent", u"Ctrl+6", false, false,
-      u"Emphasizes the next word to be spoken" },
-    { &TfrmMain::actSpchVol, u"actSpchVol", u"Tools", u"Volume", u"Ctrl+7", false, false,
-      u"Sets the baseline speaking volume of the voice" },
-    { &TfrmMain::actSpchSpd, u"actSpchSpd", u"Tools", u"Speed", u"Ctrl+8", false, false,
-      u"Sets the baseline average talking speed of the voice to the specified number of words "
-      u"per minute" },
-    { &TfrmMain::actSpchPit, u"actSpchPit", u"Tools", u"Pitch", u"Ctrl+9", false, false,
-      u"Sets the baseline pitch of the voice to the specified value in hertz" },
-    { &TfrmMain::actHelpTopics, u"actHelpTopics", u"Help", u"Help Topics", u"F1", false, false,
-      u"Lists help topics" },
-    { &TfrmMain::actHelpTipOfDay, u"actHelpTipOfDay", u"Help", u"Tip of the Day", u"", false, false,
-      u"Views Tip of the Day" },
-    { &TfrmMain::actHelpEMail, u"actHelpEMail", u"Help", u"Contact Us", u"", false, false,
-      u"Contacts us via emails" },
-    { &TfrmMain::actHelpHome, u"actHelpHome", u"Help", u"Home Page", u"", false, false,
-      u"Visits the offical website" },
-    { &TfrmMain::actHelpVoc, u"actHelpVoc", u"Help", u"Get More Voices", u"", false, false,
-      u"Download and install more free or commercial voices" },
-    { &TfrmMain::actHelpAbout, u"actHelpAbout", u"Help", u"About...", u"", false, false,
-      u"Displays program information, version number and copyright" },
-};
-
-// The design layouts of the two toolbars.
-constexpr QStringView TbSpkLayout = u"actFileOpen;-;actSpchTTS;actSpchPau;actSpchStop;-;"
-                                    u"actSpchBwd;actSpchFwd;-;actSpchPrev;actSpchNext;-;"
-                                    u"actToolOptions";
-constexpr QStringView TbEdtLayout = u"actFileNew;actFileOpen;-;actFileSave;actFileSaveAll;-;"
-                                    u"actEditUndo;-;actEditCut;actEditCopy;actEditPaste;"
-                                    u"actEditDel;-;actEditSelAll;-;actEditFind;actEditReplace;-;"
-                                    u"actEditWordWrap";
-
-// Fills a menu; a null entry is a separator.
-void AddItems(QMenu *Menu, std::initializer_list<QAction *> Items)
-{
-    for (QAction *item : Items) {
-        if (item)
-            Menu->addAction(item);
-        else
-            Menu->addSeparator();
-    }
-}
 
 QMenu *NewMenu(QWidget *Owner, const QString &Name, const QString &Title = {},
                const QString &Hint = {})
@@ -313,7 +137,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CreateActions()
 {
-    for (const TActionDef &def : ActionDefs) {
+    for (const TActionDef &def : DeskActionDefs()) {
         auto *action = new QAction(def.Caption.toString(), this);
         action->setObjectName(def.Name.toString());
         action->setProperty("Category", def.Category.toString());
@@ -364,47 +188,15 @@ void TfrmMain::CreateCoolBar()
     tbSpk->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     toolbars->addWidget(tbSpk);
 
-    pnlVoc = new QWidget(clbrMain);
-    pnlVoc->setObjectName(u"pnlVoc"_s);
-    pnlVoc->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *voc = new QHBoxLayout(pnlVoc);
-    voc->setContentsMargins(0, 0, 0, 0);
-    lblVoc = new QLabel(u"Voices:"_s, pnlVoc);
-    lblVoc->setObjectName(u"lblVoc"_s);
-    cbVoc = new TComboBox(pnlVoc);
-    cbVoc->setObjectName(u"cbVoc"_s);
-    cbVoc->setMaxVisibleItems(64);
-    cbVoc->setToolTip(u"Sets the active voice"_s);
-    cbVoc->setStatusTip(cbVoc->toolTip());
-    auto newBar = [this](const QString &Name, int Min, int Max, const QString &Hint) {
-        auto *bar = new TTrackBar(pnlVoc);
-        bar->setObjectName(Name);
-        bar->setRange(Min, Max);
-        bar->setToolTip(Hint);
-        bar->setStatusTip(Hint);
-        bar->setMinimumWidth(80);
-        return bar;
-    };
-    auto newLabel = [this](const QString &Name, const QString &Caption) {
-        auto *label = new QLabel(Caption, pnlVoc);
-        label->setObjectName(Name);
-        return label;
-    };
-    lblSpd = newLabel(u"lblSpd"_s, u"Speed (100%):"_s);
-    trkSpd = newBar(u"trkSpd"_s, 50, 250, u"Sets the reading speed of the current voice"_s);
-    lblPit = newLabel(u"lblPit"_s, u"Pitch (100%):"_s);
-    trkPit = newBar(u"trkPit"_s, 50, 400,
-                    u"Sets the pitch (Hertz) of the current voice (SAPI4 voices only)"_s);
-    lblVol = newLabel(u"lblVol"_s, u"Volume (100%):"_s);
-    trkVol = newBar(u"trkVol"_s, 0, 100, u"Sets the global volume"_s);
-    for (QWidget *w : { static_cast<QWidget *>(lblVoc), static_cast<QWidget *>(cbVoc),
-                        static_cast<QWidget *>(lblSpd), static_cast<QWidget *>(trkSpd),
-                        static_cast<QWidget *>(lblPit), static_cast<QWidget *>(trkPit),
-                        static_cast<QWidget *>(lblVol), static_cast<QWidget *>(trkVol) })
-        voc->addWidget(w);
-    voc->addStretch(1);
-    cbVoc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbVoc->setMinimumContentsLength(20);
+    pnlVoc = new TVoicePanel(clbrMain);
+    lblVoc = pnlVoc->lblVoc;
+    cbVoc = pnlVoc->cbVoc;
+    lblSpd = pnlVoc->lblSpd;
+    trkSpd = pnlVoc->trkSpd;
+    lblPit = pnlVoc->lblPit;
+    trkPit = pnlVoc->trkPit;
+    lblVol = pnlVoc->lblVol;
+    trkVol = pnlVoc->trkVol;
     bands->addWidget(pnlVoc);
 
     tbEdt = new TToolbar(clbrMain);
@@ -420,172 +212,56 @@ void TfrmMain::CreateCoolBar()
 
 void TfrmMain::CreateMenus()
 {
-    QMenuBar *mmMain = menuBar();
-    mmMain->setObjectName(u"mmMain"_s);
-
-    miFile = NewMenu(this, u"miFile"_s, u"&File"_s, u"File operations. New, Save, Close, etc."_s);
-    AddItems(miFile,
-             { actFileNew, actFileOpen, nullptr, actFileSave, actFileSaveAs, actFileSaveAll,
-               nullptr, actFileClose, actFileCloseAll, actFileCloseOthers, nullptr, actFileOpenDocs,
-               actFileOpenOutput, nullptr, actFileExit });
-    miEdit = NewMenu(this, u"miEdit"_s, u"&Edit"_s, u"Edit operations. Cut, Copy, Undo, etc."_s);
-    AddItems(miEdit,
-             { actEditUndo, nullptr, actEditCut, actEditCopy, actEditPaste, actEditDel, nullptr,
-               actEditSelAll, nullptr, actEditFind, actEditReplace, nullptr, actEditWordWrap });
-    miView = NewMenu(this, u"miView"_s, u"&View"_s);
-    AddItems(miView,
-             { actViewTbSpk, actViewTbVoc, actViewTbEdt, actViewSb, nullptr, actViewCustTbSpk,
-               actViewCustTbEdt, nullptr, actViewMini, actViewCustMini, nullptr, actViewMainWnd });
-    miSpeech = NewMenu(this, u"miSpeech"_s, u"&Speech"_s,
-                       u"Text to speech commands. Speak, Speak to File, Speak Clipboard, Pause, "
-                       u"Stop, etc."_s);
-    AddItems(miSpeech,
-             { actSpchTTS, actSpchTTSPos, actSpchTTSSel, actSpchTTSClip, nullptr, actSpchTTF,
-               actSpchTTFPos, actSpchTTFSel, actSpchTTFClip, nullptr, actSpchPau, actSpchStop,
-               nullptr, actSpchBwd, actSpchFwd, actSpchPrev, actSpchNext });
-    miVoc = NewMenu(this, u"miVoc"_s, u"Voices"_s, u"Select your favorite voice/speech engine"_s);
-
-    const QString tagsTitle = u"Insert Control Tags (SAPI4)"_s;
-    const QString tagsHint
-        = u"Insert some control tags to improve the prosody of voice (SAPI4 voices only)"_s;
-    auto fillTags = [this](QMenu *Menu) {
-        AddItems(Menu,
-                 { actSpchShortPause, actSpchLongPause, nullptr, actSpchWhisper, actSpchMonotone,
-                   actSpchNormal, nullptr, actSpchEmp, nullptr, actSpchVol, actSpchSpd,
-                   actSpchPit });
-    };
-    miTools = NewMenu(this, u"miTools"_s, u"&Tools"_s);
-    AddItems(miTools,
-             { actToolOptions, nullptr, actToolWatchClipboard, nullptr, actToolKeyToSpeech,
-               actToolWordToSpeech, actToolSentenceToSpeech, nullptr, actToolSpdUp, actToolSpdDown,
-               actToolSpdMax, actToolSpdMin, actSpchDefSpd, actSpchDefPit, nullptr });
-    miTags = NewMenu(this, u"miTags"_s, tagsTitle, tagsHint);
-    fillTags(miTags);
-    miTools->addMenu(miTags);
-    miHelp = NewMenu(this, u"miHelp"_s, u"&Help"_s, u"Help and contact information"_s);
-    AddItems(miHelp,
-             { actHelpTopics, actHelpTipOfDay, nullptr, actHelpEMail, actHelpHome, actHelpVoc,
-               nullptr, actHelpAbout });
+    QHash<QString, QMenu *> menus;
+    for (const TMenuDef &def : DeskMenuDefs()) {
+        QMenu *menu = NewMenu(this, def.Name.toString(), def.Title.toString(), def.Hint.toString());
+        this->*def.Field = menu;
+        menus.insert(def.Name.toString(), menu);
+    }
+    QHash<QString, QAction *> actions;
+    for (QAction *action : std::as_const(actsMain))
+        actions.insert(action->objectName(), action);
+    for (const TMenuDef &def : DeskMenuDefs()) {
+        QMenu *menu = this->*def.Field;
+        for (QStringView item : def.Items.split(u';', Qt::SkipEmptyParts)) {
+            if (item == u"-")
+                menu->addSeparator();
+            else if (QMenu *sub = menus.value(item.toString()))
+                menu->addMenu(sub);
+            else
+                menu->addAction(actions.value(item.toString()));
+        }
+    }
     for (QMenu *menu : { miFile, miEdit, miView, miSpeech, miVoc, miTools, miHelp })
-        mmMain->addMenu(menu);
-
-    pmMmo = NewMenu(this, u"pmMmo"_s);
-    AddItems(pmMmo,
-             { actSpchTTS, actSpchTTSPos, actSpchTTSSel, nullptr, actSpchPau, actSpchStop, nullptr,
-               actSpchBwd, actSpchFwd, nullptr });
-    miVoc2 = NewMenu(this, u"miVoc2"_s, u"Voices"_s, u"Select your favorite voice/speech engine"_s);
-    pmMmo->addMenu(miVoc2);
-    pmMmo->addSeparator();
-    miTags2 = NewMenu(this, u"miTags2"_s, tagsTitle, tagsHint);
-    fillTags(miTags2);
-    pmMmo->addMenu(miTags2);
-    AddItems(pmMmo,
-             { nullptr, actEditCut, actEditCopy, actEditPaste, actEditDel, nullptr, actEditUndo,
-               actEditSelAll });
-
-    pmTTX = NewMenu(this, u"pmTTX"_s);
-    AddItems(pmTTX,
-             { actSpchTTSPos, actSpchTTSSel, actSpchTTSClip, nullptr, actSpchTTF, actSpchTTFPos,
-               actSpchTTFSel, actSpchTTFClip });
-    pmTab = NewMenu(this, u"pmTab"_s);
-    AddItems(pmTab,
-             { actFileNew, actFileOpen, nullptr, actFileSave, actFileSaveAs, actFileSaveAll,
-               nullptr, actFileClose, actFileCloseAll, actFileCloseOthers, nullptr,
-               actFileOpenDocs });
-
-    pmTray = NewMenu(this, u"pmTray"_s);
-    AddItems(pmTray,
-             { actViewMainWnd, actViewMini, nullptr, actSpchTTS, actSpchTTSClip, actSpchPau,
-               actSpchStop, actSpchBwd, actSpchFwd, actSpchPrev, actSpchNext, nullptr });
-    miVoc3 = NewMenu(this, u"miVoc3"_s, u"Voices"_s);
-    pmTray->addMenu(miVoc3);
-    miSpd = NewMenu(this, u"miSpd"_s, u"Speed"_s);
-    AddItems(
-        miSpd,
-        { actToolSpdUp, actToolSpdDown, actToolSpdMax, actToolSpdMin, nullptr, actSpchDefSpd });
-    pmTray->addMenu(miSpd);
-    AddItems(pmTray, { actToolOptions, actToolWatchClipboard, nullptr, actFileExit });
+        menuBar()->addMenu(menu);
+    menuBar()->setObjectName(u"mmMain"_s);
 
     // The toolbars' menus show the customise commands under the shorter caption.
-    auto customize = [this](QAction *Target) {
+    const std::pair<QMenu *, QAction *> customized[] = { { pmTbSpk, actViewCustTbSpk },
+                                                         { pmTbEdt, actViewCustTbEdt },
+                                                         { pmMini, actViewCustMini } };
+    for (const auto &[menu, target] : customized) {
         auto *item = new QAction(u"Customize..."_s, this);
-        item->setStatusTip(Target->statusTip());
-        item->setEnabled(Target->isEnabled());
-        connect(Target, &QAction::changed, item,
-                [item, Target] { item->setEnabled(Target->isEnabled()); });
-        connect(item, &QAction::triggered, Target, &QAction::trigger);
-        return item;
-    };
-    pmTbSpk = NewMenu(this, u"pmTbSpk"_s);
-    AddItems(pmTbSpk, { actViewTbSpk, actViewTbVoc, actViewTbEdt, nullptr });
-    pmTbEdt = NewMenu(this, u"pmTbEdt"_s);
-    AddItems(pmTbEdt, { actViewTbSpk, actViewTbVoc, actViewTbEdt, nullptr });
-    pmTbVoc = NewMenu(this, u"pmTbVoc"_s);
-    AddItems(pmTbVoc, { actViewTbSpk, actViewTbVoc, actViewTbEdt });
-    pmMini = NewMenu(this, u"pmMini"_s);
-    AddItems(pmMini, { actViewMainWnd, actViewMini, nullptr });
-    pmTbSpk->addAction(customize(actViewCustTbSpk));
-    pmTbEdt->addAction(customize(actViewCustTbEdt));
-    pmMini->addAction(customize(actViewCustMini));
+        item->setStatusTip(target->statusTip());
+        item->setEnabled(target->isEnabled());
+        connect(target, &QAction::changed, item,
+                [item, t = target] { item->setEnabled(t->isEnabled()); });
+        connect(item, &QAction::triggered, target, &QAction::trigger);
+        menu->addAction(item);
+    }
 
-    agVoc = new QActionGroup(this);
-    agVoc2 = new QActionGroup(this);
-    agVoc3 = new QActionGroup(this);
-
-    auto popupAt = [](QWidget *Control, QMenu *Menu) {
-        connect(Control, &QWidget::customContextMenuRequested, Menu,
-                [Control, Menu](QPoint Pos) { Menu->popup(Control->mapToGlobal(Pos)); });
-    };
-    popupAt(tbSpk, pmTbSpk);
-    popupAt(tbEdt, pmTbEdt);
-    popupAt(pnlVoc, pmTbVoc);
-    popupAt(pcMain, pmTab);
+    const std::pair<QWidget *, QMenu *> popups[]
+        = { { tbSpk, pmTbSpk }, { tbEdt, pmTbEdt }, { pnlVoc, pmTbVoc }, { pcMain, pmTab } };
+    for (const auto &[control, menu] : popups)
+        connect(control, &QWidget::customContextMenuRequested, menu,
+                [c = control, m = menu](QPoint Pos) { m->popup(c->mapToGlobal(Pos)); });
 }
 
 void TfrmMain::ConnectActions()
 {
-    using TExec = void (TfrmMain::*)();
-    const std::pair<QAction *, TExec> handlers[] = {
-        { actFileNew, &TfrmMain::actFileNewExecute },
-        { actFileOpen, &TfrmMain::actFileOpenExecute },
-        { actFileClose, &TfrmMain::actFileCloseExecute },
-        { actFileCloseAll, &TfrmMain::actFileCloseAllExecute },
-        { actFileCloseOthers, &TfrmMain::actFileCloseOthersExecute },
-        { actFileSave, &TfrmMain::actFileSaveExecute },
-        { actFileSaveAll, &TfrmMain::actFileSaveAllExecute },
-        { actFileSaveAs, &TfrmMain::actFileSaveAsExecute },
-        { actFileOpenDocs, &TfrmMain::actFileOpenDocsExecute },
-        { actFileOpenOutput, &TfrmMain::actFileOpenOutputExecute },
-        { actFileExit, &TfrmMain::actFileExitExecute },
-        { actEditWordWrap, &TfrmMain::actEditWordWrapExecute },
-        { actViewTbSpk, &TfrmMain::actViewTbSpkExecute },
-        { actViewTbVoc, &TfrmMain::actViewTbVocExecute },
-        { actViewTbEdt, &TfrmMain::actViewTbEdtExecute },
-        { actViewSb, &TfrmMain::actViewSbExecute },
-        { actViewMainWnd, &TfrmMain::actViewMainWndExecute },
-        { actSpchTTS, &TfrmMain::actSpchTTSExecute },
-        { actSpchPau, &TfrmMain::actSpchPauExecute },
-        { actSpchStop, &TfrmMain::actSpchStopExecute },
-        { actSpchBwd, &TfrmMain::actSpchBwdExecute },
-        { actSpchFwd, &TfrmMain::actSpchFwdExecute },
-        { actSpchPrev, &TfrmMain::actSpchPrevExecute },
-        { actSpchNext, &TfrmMain::actSpchNextExecute },
-        { actSpchTTSPos, &TfrmMain::actSpchTTSPosExecute },
-        { actSpchTTSSel, &TfrmMain::actSpchTTSSelExecute },
-        { actSpchTTSClip, &TfrmMain::actSpchTTSClipExecute },
-        { actSpchTTF, &TfrmMain::actSpchTTFExecute },
-        { actSpchTTFPos, &TfrmMain::actSpchTTFPosExecute },
-        { actSpchTTFSel, &TfrmMain::actSpchTTFSelExecute },
-        { actSpchTTFClip, &TfrmMain::actSpchTTFClipExecute },
-        { actToolSpdUp, &TfrmMain::actToolSpdUpExecute },
-        { actToolSpdDown, &TfrmMain::actToolSpdDownExecute },
-        { actToolSpdMax, &TfrmMain::actToolSpdMaxExecute },
-        { actToolSpdMin, &TfrmMain::actToolSpdMinExecute },
-        { actSpchDefSpd, &TfrmMain::actSpchDefSpdExecute },
-        { actSpchDefPit, &TfrmMain::actSpchDefPitExecute },
-    };
-    for (const auto &[action, exec] : handlers)
-        connect(action, &QAction::triggered, this, exec);
+    for (const TActionDef &def : DeskActionDefs())
+        if (def.Execute)
+            connect(this->*def.Field, &QAction::triggered, this, def.Execute);
     // The control tags' actions in the order of their tag numbers.
     const QAction *const tags[]
         = { actSpchShortPause, actSpchLongPause, actSpchWhisper, actSpchMonotone, actSpchNormal,
@@ -600,9 +276,8 @@ void TfrmMain::ConnectActions()
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
-    connect(cbVoc, &QComboBox::activated, this, &TfrmMain::cbVocChange);
-    connect(trkSpd, &QSlider::valueChanged, this, &TfrmMain::trkSpdChange);
-    connect(trkPit, &QSlider::valueChanged, this, &TfrmMain::trkPitChange);
+    connect(pnlVoc, &TVoicePanel::speedShown, this, &TfrmMain::UpdSpdStatus);
+    connect(pnlVoc, &TVoicePanel::status, this, &TfrmMain::Status);
     connect(staMain, &TStatusBar::OnResize, this, &TfrmMain::staMainResize);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::ClipboardDataChanged, Qt::QueuedConnection);
@@ -656,13 +331,6 @@ void TfrmMain::FormCreate()
     tbEdt->SetIconOpt(TToolbar::ioSmall);
     tbEdt->SetTextOpt(TToolbar::toNone);
 
-    {
-        const QSignalBlocker blocker(trkVol);
-        trkVol->setValue(static_cast<int>(std::lround(GetWaveOutVolume() * 100.0 / 65535.0)));
-    }
-    lblVol->setText(u"Volume (%1%):"_s.arg(trkVol->value()));
-    connect(trkVol, &QSlider::valueChanged, this, &TfrmMain::trkVolChange);
-
     pcMain->TabDragEnabled = true;
     connect(pcMain, &TPageControl::OnTabDrop, this, &TfrmMain::pcMainOnTabDrop);
     connect(pcMain, &TPageControl::OnTabMClick, this, &TfrmMain::pcMainOnTabMClick);
@@ -695,13 +363,7 @@ void TfrmMain::FormCreate()
     connect(m_session.get(), &TReadingSession::converting, this, &TfrmMain::Converting);
     connect(m_session.get(), &TReadingSession::outputReady, this,
             [](const QString &Folder) { ShellOpen(Folder, u"Open"_s, SW_SHOWMAXIMIZED); });
-    TVoiceSettings *voices = &m_session->Voices();
-    for (auto changed : { &TVoiceSettings::voicesChanged, &TVoiceSettings::voiceChanged })
-        connect(voices, changed, this, &TfrmMain::ShowVoice);
-    connect(voices, &TVoiceSettings::speedChanged, this, &TfrmMain::ShowVoice);
-    connect(voices, &TVoiceSettings::pitchChanged, this, &TfrmMain::ShowVoice);
-
-    InitVocCtrls();
+    pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 });
 
     if (GetOptChk(u"chkGreeting"_s, false))
         TextToX(GetOptStr(u"edtGreeting"_s, QString()), rtMisc, 0, false);

@@ -11,7 +11,6 @@
 #include <memory>
 
 class QAction;
-class QActionGroup;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -29,6 +28,7 @@ class TPageControl;
 class TStatusBar;
 class TToolbar;
 class TTrackBar;
+class TVoicePanel;
 
 // The desktop program's main window: a multi-document plain-text editor around a reading
 // session. It shows the document list (TDeskDocuments) as tabs of editors and the session's
@@ -108,18 +108,9 @@ public:
     // Files dropped from the desktop: only .txt files not open yet are added.
     void DropFiles(const QStringList &Files);
 
-    // ---- Voice, speed, pitch and volume ----
-    static constexpr int MaxVocCaptionLen = 16;
-    // Fills the voice combo and menus from the voice settings and shows the selected voice.
-    void InitVocCtrls();
-    void cbVocChange();
-    void VocMenuItemClick(QAction *Sender);
-    void trkSpdChange();
-    void trkPitChange();
-    void trkVolChange();
+    // ---- Speed and status ----
     void staMainResize();
     void UpdSpdStatus();
-    void UpdPitStatus();
     void Status(const QString &S);
     void StatusPlayback();
     void actToolSpdUpExecute();
@@ -177,7 +168,7 @@ public:
     QProgressBar *prgMain = nullptr;
     QWidget *clbrMain = nullptr;
     TToolbar *tbSpk = nullptr;
-    QWidget *pnlVoc = nullptr;
+    TVoicePanel *pnlVoc = nullptr;
     TToolbar *tbEdt = nullptr;
     QLabel *lblVoc = nullptr;
     TComboBox *cbVoc = nullptr;
@@ -214,10 +205,6 @@ public:
     QMenu *pmTbEdt = nullptr;
     QMenu *pmTbVoc = nullptr;
     QMenu *pmMini = nullptr;
-    // The radio groups of the three voice menus.
-    QActionGroup *agVoc = nullptr;
-    QActionGroup *agVoc2 = nullptr;
-    QActionGroup *agVoc3 = nullptr;
 
     // The action list in list order: each action's image index is its position.
     QList<QAction *> actsMain;
@@ -312,9 +299,6 @@ private:
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();
-    void AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group);
-    // Shows the selected voice, its speed and pitch in the combo, menus, bars and labels.
-    void ShowVoice();
     // Asks for the name to save under (a dialog error is shown) and, when the file exists,
     // whether to overwrite it. False when the user gave up.
     [[nodiscard]] static bool ChooseSaveName(QString &Name, const QString &DefaultExt,

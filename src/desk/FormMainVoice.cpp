@@ -1,23 +1,17 @@
 #include "FormMain.h"
 #include "SpeedSteps.h"
 #include "VoiceSettings.h"
-#include "VxComboBox.h"
 #include "VxConfig.h"
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
 #include "VxTrackBar.h"
 #include "VxTray.h"
-#include "WaveOutVolume.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QProgressBar>
-#include <QSignalBlocker>
-
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -28,117 +22,12 @@ TSpeedScale SpeedScaleOf(const TVoiceSettings &Voices)
     return { Voices.isRate(), Voices.minSpeed(), Voices.maxSpeed(), Voices.defSpeed() };
 }
 
-// Sets a bar's range and position without announcing it; the range is widened first so the
-// new limits can be set one after the other whatever the old ones were.
-void SetBarQuietly(TTrackBar *Bar, int Min, int Max, int Position)
-{
-    const QSignalBlocker blocker(Bar);
-    Bar->setRange(0, INT_MAX);
-    Bar->setMinimum(Min);
-    Bar->setMaximum(Max);
-    Bar->setValue(Position);
-}
-
 int SpeedStep()
 {
     return SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
 }
 
 } // namespace
-
-void TfrmMain::InitVocCtrls()
-{
-    TVoiceSettings &voices = m_session->Voices();
-    voices.reload();
-    {
-        const QSignalBlocker blocker(cbVoc);
-        cbVoc->clear();
-        for (const TVoiceSettings::Voice &voice : voices.voices())
-            cbVoc->addItem(voice.name, voice.engineIndex);
-    }
-    for (const auto &[menu, group] : { std::pair { miVoc, agVoc }, std::pair { miVoc2, agVoc2 },
-                                       std::pair { miVoc3, agVoc3 } }) {
-        qDeleteAll(menu->actions());
-        for (const TVoiceSettings::Voice &voice : voices.voices())
-            AddVocMenuItem(voice.name, voice.engineIndex, menu, group);
-    }
-    ShowVoice();
-}
-
-void TfrmMain::AddVocMenuItem(const QString &Caption, int nIdx, QMenu *Parent, QActionGroup *Group)
-{
-    auto *item = new QAction(Caption, this);
-    item->setCheckable(true);
-    item->setData(nIdx);
-    item->setActionGroup(Group);
-    connect(item, &QAction::triggered, this, [this, item] { VocMenuItemClick(item); });
-    Parent->addAction(item);
-}
-
-void TfrmMain::cbVocChange()
-{
-    m_session->Voices().selectByIndexInList(std::max(0, cbVoc->currentIndex()));
-    ShowVoice();
-}
-
-void TfrmMain::ShowVoice()
-{
-    const TVoiceSettings &voices = m_session->Voices();
-    const int i = voices.indexInList();
-    {
-        const QSignalBlocker blocker(cbVoc);
-        cbVoc->setCurrentIndex(i);
-    }
-    for (QMenu *menu : { miVoc, miVoc2, miVoc3 }) {
-        const QList<QAction *> items = menu->actions();
-        if (i >= 0 && i < items.size())
-            items.at(i)->setChecked(true);
-    }
-    const QString name = voices.voiceName();
-    const QString shortName
-        = name.size() > MaxVocCaptionLen ? name.left(MaxVocCaptionLen) + u"..."_s : name;
-    miVoc3->setTitle(u"%1 (%2)"_s.arg(miVoc->title(), shortName));
-
-    SetBarQuietly(trkSpd, voices.minSpeed(), voices.maxSpeed(), voices.speed());
-    UpdSpdStatus();
-    trkPit->setVisible(voices.hasPitch());
-    lblPit->setVisible(voices.hasPitch());
-    if (voices.hasPitch()) {
-        SetBarQuietly(trkPit, voices.minPitch(), voices.maxPitch(), voices.pitch());
-        UpdPitStatus();
-    }
-}
-
-void TfrmMain::VocMenuItemClick(QAction *Sender)
-{
-    if (!Sender)
-        return;
-    const QSignalBlocker blocker(cbVoc);
-    cbVoc->setCurrentIndex(cbVoc->findData(Sender->data()));
-    cbVocChange();
-}
-
-void TfrmMain::trkSpdChange()
-{
-    const int position = trkSpd->value();
-    m_session->Voices().setSpeed(position);
-    Status(m_session->Voices().isRate() ? u"Rate: %1"_s.arg(position)
-                                        : u"Speed: %1 Words Per Minute"_s.arg(position));
-}
-
-void TfrmMain::trkPitChange()
-{
-    const int position = trkPit->value();
-    m_session->Voices().setPitch(position);
-    Status(u"Pitch: %1 Hertz"_s.arg(position));
-}
-
-void TfrmMain::trkVolChange()
-{
-    const int position = trkVol->value();
-    SetWaveOutVolume(position * 65535 / 100);
-    lblVol->setText(u"Volume (%1%):"_s.arg(position));
-}
 
 void TfrmMain::staMainResize()
 {
@@ -165,13 +54,6 @@ void TfrmMain::UpdSpdStatus()
     miSpd->setTitle(u"Speed (%1%)"_s.arg(*p));
     m_nSpeedPercent = *p;
     StatusPlayback();
-}
-
-void TfrmMain::UpdPitStatus()
-{
-    const TVoiceSettings &voices = m_session->Voices();
-    if (voices.hasPitch() && voices.defPitch() != 0)
-        lblPit->setText(u"Pitch (%1%):"_s.arg(trkPit->value() * 100 / voices.defPitch()));
 }
 
 void TfrmMain::Status(const QString &S)

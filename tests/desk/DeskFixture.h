@@ -3,6 +3,7 @@
 #include "DeskDocuments.h"
 #include "FormMain.h"
 #include "TempRegistry.h"
+#include "VoicePanel.h"
 #include "VoiceSettings.h"
 #include "VxMemo.h"
 #include "WhenModal.h"

@@ -97,7 +97,7 @@ TEST(VoiceControls, SpeedIsRememberedPerVoice)
     EXPECT_EQ(w.trkSpd->value(), w.Session().Speech().DefSpeed());
     EXPECT_TRUE(w.trkPit->isVisibleTo(&w));
     w.Session().Voices().setVoiceIndex(rateVoice);
-    w.cbVocChange();
+    w.pnlVoc->cbVocChange();
     EXPECT_EQ(w.trkSpd->minimum(), -10);
     EXPECT_EQ(w.trkSpd->value(), 10);
 }

@@ -102,6 +102,7 @@ void TDeskDocuments::DelDoc(int i)
 {
     if (i < 0 || i >= DocCnt())
         return;
+    const int before = m_current;
     m_docs.removeAt(i);
     // As a tab bar does: a tab before the current one shifts it, and the tab to the right of
     // a removed current tab (or the new last one) takes its place. Set before the view hears
@@ -109,7 +110,9 @@ void TDeskDocuments::DelDoc(int i)
     if (m_current > i || m_current >= DocCnt())
         --m_current;
     Q_EMIT docRemoved(i);
-    Q_EMIT docIdxChanged(m_current);
+    // A tab after the current one changes neither the current document nor its index.
+    if (i <= before)
+        Q_EMIT docIdxChanged(m_current);
 }
 
 void TDeskDocuments::MoveDoc(int From, int To)

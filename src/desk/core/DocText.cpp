@@ -11,14 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+struct TEncodingMark
+{
+    TDocEncoding encoding;
+    QByteArrayView mark;
+    QStringConverter::Encoding converter;
+};
+
+// The encodings a file names with a mark at its start; any other file is UTF-8 without one.
+constexpr TEncodingMark EncodingMarks[] = {
+    { TDocEncoding::Utf8Bom, "\xEF\xBB\xBF", QStringConverter::Utf8 },
+    { TDocEncoding::Utf16LE, "\xFF\xFE", QStringConverter::Utf16LE },
+    { TDocEncoding::Utf16BE, "\xFE\xFF", QStringConverter::Utf16BE },
+};
+
 TDocEncoding DetectEncoding(const QByteArray &Head)
 {
-    if (Head.startsWith("\xEF\xBB\xBF"))
-        return TDocEncoding::Utf8Bom;
-    if (Head.startsWith("\xFF\xFE"))
-        return TDocEncoding::Utf16LE;
-    if (Head.startsWith("\xFE\xFF"))
-        return TDocEncoding::Utf16BE;
+    for (const TEncodingMark &m : EncodingMarks)
+        if (Head.startsWith(m.mark))
+            return m.encoding;
     return TDocEncoding::Utf8;
 }
 
@@ -74,25 +85,17 @@ bool SaveDocText(const TDocText &Doc, const QString &FileName)
         text.replace(u'\n', u"\r\n"_s);
     else if (Doc.lineBreak == TLineBreak::Cr)
         text.replace(u'\n', u'\r');
-    QStringEncoder::Flags flags = QStringConverter::Flag::Default;
+    // The mark is written here, not by the encoder, which leaves it out of an empty text.
+    QByteArray bytes;
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    switch (Doc.encoding) {
-    case TDocEncoding::Utf8:
-        break;
-    case TDocEncoding::Utf8Bom:
-        flags |= QStringConverter::Flag::WriteBom;
-        break;
-    case TDocEncoding::Utf16LE:
-        encoding = QStringConverter::Utf16LE;
-        flags |= QStringConverter::Flag::WriteBom;
-        break;
-    case TDocEncoding::Utf16BE:
-        encoding = QStringConverter::Utf16BE;
-        flags |= QStringConverter::Flag::WriteBom;
-        break;
+    for (const TEncodingMark &m : EncodingMarks) {
+        if (m.encoding == Doc.encoding) {
+            bytes = m.mark.toByteArray();
+            encoding = m.converter;
+        }
     }
-    QStringEncoder encoder(encoding, flags);
-    const QByteArray bytes = encoder.encode(text);
+    QStringEncoder encoder(encoding);
+    bytes.append(QByteArray(encoder.encode(text)));
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         LogException(u"SaveDocText(%1): %2"_s.arg(FileName, file.errorString()));

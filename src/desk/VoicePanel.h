@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class TComboBox;
+class TTrackBar;
+class TVoiceSettings;
+
+// The voice band of the main window: the voice box, the speed, pitch and volume bars with
+// their labels, and the voice menus, all showing one TVoiceSettings and changing it.
+class TVoicePanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TVoicePanel)
+
+public:
+    static constexpr int MaxVocCaptionLen = 16;
+
+    explicit TVoicePanel(QWidget *parent = nullptr);
+    ~TVoicePanel() override;
+
+    // Shows Voices from now on; the menus list the voices too, each with its radio group.
+    // Voices must outlive the panel's use of it.
+    void Bind(TVoiceSettings &Voices, QList<QMenu *> Menus);
+    // Lists the voices again (after the options changed them) and shows the selected one.
+    void InitVocCtrls();
+    void cbVocChange();
+    void VocMenuItemClick(QAction *Sender);
+    void trkSpdChange();
+    void trkPitChange();
+    void trkVolChange();
+    void UpdPitStatus();
+
+    QLabel *lblVoc = nullptr;
+    TComboBox *cbVoc = nullptr;
+    QLabel *lblSpd = nullptr;
+    TTrackBar *trkSpd = nullptr;
+    QLabel *lblPit = nullptr;
+    TTrackBar *trkPit = nullptr;
+    QLabel *lblVol = nullptr;
+    TTrackBar *trkVol = nullptr;
+
+Q_SIGNALS:
+    // The selected voice or its speed is shown anew.
+    void speedShown();
+    // A text for the status bar about a change the user made.
+    void status(const QString &Text);
+
+private:
+    void ShowVoice();
+
+    TVoiceSettings *m_voices = nullptr;
+    QList<QMenu *> m_menus;
+    QList<QActionGroup *> m_groups;
+};
