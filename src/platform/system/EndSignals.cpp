@@ -27,8 +27,9 @@ void onEndSignal(int number)
     const int savedErrno = errno;
     const char byte = static_cast<char>(number);
     const int fd = g_writeFd.load();
-    if (fd >= 0) [[maybe_unused]]
-        const ssize_t written = ::write(fd, &byte, 1);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
     errno = savedErrno;
 }
 
