@@ -146,8 +146,10 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
         }
     }
     // The running request ends before this one starts, so every stop belongs to one request.
+    // A continuation's previous request has ended and said so already.
     const bool continuing = mReadType == rtDoc && !m_bRequestOpen && ReadType == rtDoc;
-    EndRunningRequest();
+    if (!continuing)
+        EndRunningRequest();
     mbUserStop = false;
 
     QString text = SpeakableText(sText);

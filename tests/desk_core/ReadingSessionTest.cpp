@@ -1,0 +1,291 @@
+#include "CaseName.h"
+#include "DeskCoreSupport.h"
+#include "EventPump.h"
+#include "Pronunciation.h"
+#include "VoiceSettings.h"
+#include "VxApp.h"
+#include "VxConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LongText = u"one two three four five six seven eight nine ten eleven twelve"_s;
+
+QStringList AudioFiles(const QString &Folder)
+{
+    return QDir(Folder).entryList(QDir::Files, QDir::Name);
+}
+
+QList<int> Ints(const QSignalSpy &Spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &arguments : Spy)
+        values.append(arguments.at(0).toInt());
+    return values;
+}
+
+std::string FamilyName(TSAPIVersion Family)
+{
+    return Family == sapi4 ? "Sapi4" : "Sapi5";
+}
+
+class EachFamily : public testing::TestWithParam<TSAPIVersion>
+{
+};
+
+const auto Families = testing::Values(sapi4, sapi5);
+const auto NameFamily
+    = [](const testing::TestParamInfo<TSAPIVersion> &Info) { return FamilyName(Info.param); };
+
+} // namespace
+
+// A read is one start and, stopped, one end that names its document; the user's stop goes on
+// with no other document, also when it comes while paused.
+class ReadAndStop : public EachFamily
+{
+};
+
+TEST_P(ReadAndStop, StartsOnceAndEndsOnceWithItsDocument)
+{
+    for (const bool paused : { false, true }) {
+        SessionFixture fx;
+        fx.open({ u"A.txt"_s, u"B.txt"_s }, { LongText, u"next"_s });
+        TReadingSession &s = fx.start();
+        ASSERT_TRUE(fx.selectVoice(GetParam()));
+        SetOptChk(u"chkAutoNext"_s, true);
+        QSignalSpy started(&s, &TReadingSession::readStarted);
+        QSignalSpy ended(&s, &TReadingSession::readEnded);
+
+        fx.readCurrent();
+        EXPECT_EQ(s.ReadType(), rtDoc);
+        EXPECT_EQ(s.SpokenDoc(), 0);
+        EXPECT_TRUE(s.IsReadDoc(0));
+        EXPECT_EQ(started.count(), 1);
+        // Words are being heard before the stop comes.
+        ASSERT_TRUE(pumpUntil([&s] { return s.Speech().Position() > 0; }));
+        if (paused) {
+            s.PauseResume();
+            EXPECT_TRUE(s.Paused());
+        }
+        s.Stop();
+        ASSERT_TRUE(fx.waitIdle()) << paused;
+        // A second end would come from the speech's own stop, on a later pass.
+        pumpFor(300);
+        EXPECT_EQ(Ints(ended), QList<int> { 0 }) << paused;
+        EXPECT_EQ(started.count(), 1) << paused;
+        EXPECT_FALSE(s.Paused()) << paused;
+        EXPECT_EQ(s.SpokenDoc(), -1);
+        EXPECT_EQ(fx.docs.DocIdx(), 0);
+        EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, ReadAndStop, Families, NameFamily);
+
+// The caret follows the words of a part read from an offset in the editor's text, across a
+// line break (two characters for the voice, one for the editor) and a correction that
+// lengthens a word.
+class PartPositions : public EachFamily
+{
+};
+
+TEST_P(PartPositions, MapToTheEditorsText)
+{
+    SessionFixture fx;
+    const QString text = u"alpha beta\ngamma delta"_s;
+    fx.open({ u"Part.txt"_s }, { text });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(GetParam()));
+    for (const bool corrected : { false, true }) {
+        SetOptChk(u"chkPronEditor"_s, corrected);
+        *mssPron = corrected ? QStringList { u"1;beta;bayta bayta;0;1"_s } : QStringList();
+        QList<int> carets;
+        QList<int> shown;
+        QObject context;
+        QObject::connect(&s.Speech(), &TVxSpeech::OnWord, &context, [&] {
+            const TWordPosition word = s.WordPosition(static_cast<int>(text.size()));
+            if (carets.isEmpty() || carets.last() != word.caret) {
+                carets.append(word.caret);
+                shown.append(word.shown);
+            }
+        });
+        s.SetPartStartPos(6);
+        s.TextToX(text.mid(6), rtPart, 0, false);
+        EXPECT_EQ(s.ReadType(), rtPart);
+        EXPECT_EQ(s.SpokenDoc(), 0);
+        ASSERT_TRUE(fx.waitIdle());
+        EXPECT_EQ(carets, (QList<int> { 6, 11, 17 })) << corrected;
+        // The status bar counts within the part.
+        EXPECT_EQ(shown, (QList<int> { 0, 5, 11 })) << corrected;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, PartPositions, Families, NameFamily);
+
+// With continuation on, the documents after the one read are read in turn, and the reading
+// ends after the last one.
+class Continuation : public EachFamily
+{
+};
+
+TEST_P(Continuation, ReadsOnToTheLastDocument)
+{
+    SessionFixture fx;
+    fx.open({ u"A.txt"_s, u"B.txt"_s, u"C.txt"_s }, { u"one"_s, u"two"_s, u"three"_s });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(GetParam()));
+    SetOptChk(u"chkAutoNext"_s, true);
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    QSignalSpy current(&fx.docs, &TDeskDocuments::docIdxChanged);
+    fx.readCurrent();
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_EQ(started.count(), 3);
+    EXPECT_EQ(Ints(ended), (QList<int> { 0, 1, 2 }));
+    EXPECT_EQ(Ints(current), (QList<int> { 1, 2 }));
+    EXPECT_EQ(fx.host.textsAsked,
+              (QStringList { fx.path(u"A.txt"_s), fx.path(u"B.txt"_s), fx.path(u"C.txt"_s) }));
+    EXPECT_EQ(s.SpokenDoc(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, Continuation, Families, NameFamily);
+
+struct TListChange
+{
+    const char *name;
+    std::function<void(TDeskDocuments &)> change;
+    int spokenAfter;
+};
+
+class ListChangeWhileReading : public testing::TestWithParam<TListChange>
+{
+};
+
+// The second of three documents is read while the list changes around it.
+TEST_P(ListChangeWhileReading, KeepsTheDocumentRead)
+{
+    SessionFixture fx;
+    fx.open({ u"A.txt"_s, u"B.txt"_s, u"C.txt"_s }, { u"first"_s, LongText, u"third"_s });
+    fx.docs.SetDocIdx(1);
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    fx.readCurrent();
+    ASSERT_EQ(s.SpokenDoc(), 1);
+    GetParam().change(fx.docs);
+    EXPECT_EQ(s.SpokenDoc(), GetParam().spokenAfter);
+    EXPECT_EQ(fx.docs.FileName(s.SpokenDoc()), fx.path(u"B.txt"_s));
+    EXPECT_TRUE(s.IsReadDoc(GetParam().spokenAfter));
+    s.Stop();
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_EQ(Ints(ended), QList<int> { GetParam().spokenAfter });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListChangeWhileReading,
+    testing::Values(
+        TListChange { "OneBeforeRemoved", [](TDeskDocuments &d) { d.DelDoc(0); }, 0 },
+        TListChange { "OneAfterRemoved", [](TDeskDocuments &d) { d.DelDoc(2); }, 1 },
+        TListChange { "MovedToTheEnd", [](TDeskDocuments &d) { d.MoveDoc(1, 2); }, 2 },
+        TListChange { "MovedToTheFront", [](TDeskDocuments &d) { d.MoveDoc(1, 0); }, 0 },
+        TListChange { "OneBeforeMovedBehind", [](TDeskDocuments &d) { d.MoveDoc(0, 2); }, 0 },
+        TListChange { "OneBehindMovedBefore", [](TDeskDocuments &d) { d.MoveDoc(2, 0); }, 2 }),
+    CaseName());
+
+// Writing with automatic names asks nothing and leaves a WAVE file named after the document.
+class WaveFile : public EachFamily
+{
+};
+
+TEST_P(WaveFile, GetsAnAutomaticName)
+{
+    SessionFixture fx;
+    fx.open({ u"Sample1.txt"_s }, { u"hello there"_s });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(GetParam()));
+    const QString out = fx.useOutputFolder();
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    fx.readCurrent(1);
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_EQ(s.ReadMode(), 1);
+    EXPECT_EQ(Ints(ended), QList<int> { 0 });
+    EXPECT_TRUE(fx.host.fileQuestions.isEmpty());
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
+    EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, WaveFile, Families, NameFamily);
+
+// Without automatic names the host chooses the file, and its name the format; giving up
+// starts nothing.
+TEST(ReadingSession, TheHostChoosesTheAudioFile)
+{
+    SessionFixture fx;
+    fx.open({ u"Sample1.txt"_s }, { u"hello there"_s });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    SetOptChk(u"chkAutoName"_s, false);
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    QSignalSpy converting(&s, &TReadingSession::converting);
+
+    fx.host.fileAnswers = QStringList { QString(), out + u"/Chosen.mp3"_s };
+    fx.readCurrent(1);
+    EXPECT_EQ(s.ReadType(), rtNone);
+    EXPECT_EQ(s.ReadMode(), 0);
+    EXPECT_EQ(started.count() + ended.count(), 0);
+
+    fx.readCurrent(1);
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_EQ(s.ReadMode(), 2);
+    EXPECT_EQ(Ints(ended), QList<int> { 0 });
+    EXPECT_EQ(fx.host.fileQuestions,
+              (QList<std::pair<QString, int>> { { out + u"/Sample1.wav"_s, 1 },
+                                                { out + u"/Sample1.wav"_s, 1 } }));
+    EXPECT_EQ(Ints(converting), (QList<int> { 1, 0 }));
+    // The engine's temporary WAVE file is gone.
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Chosen.mp3"_s });
+    EXPECT_GT(QFileInfo(out + u"/Chosen.mp3"_s).size(), 500);
+    EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
+}
+
+// With every voice disabled a document read tells the host once and starts nothing; a
+// request of its own (rtMisc) tells nobody.
+TEST(ReadingSession, NoVoiceListedStartsNothing)
+{
+    SessionFixture fx;
+    {
+        TVxSpeech speech;
+        for (const TEngineInfo &engine : speech.Engines())
+            AppConfig->WriteString(u"Voices"_s, engine.ID, u"0;"_s + engine.Name);
+    }
+    fx.open({ u"Sample1.txt"_s }, { u"hello"_s });
+    TReadingSession &s = fx.start();
+    EXPECT_EQ(s.Voices().voiceIndex(), -1);
+    SetOptChk(u"chkAutoName"_s, false);
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+
+    fx.readCurrent();
+    ASSERT_EQ(fx.host.errors.size(), 1);
+    EXPECT_TRUE(fx.host.errors.at(0).contains(u"No voice"_s)) << fx.host.errors.at(0).toStdString();
+    s.TextToX(u"hello"_s, rtMisc, 0, false);
+    EXPECT_EQ(fx.host.errors.size(), 1);
+    // No file is asked for that could not be written.
+    fx.readCurrent(1);
+    EXPECT_TRUE(fx.host.fileQuestions.isEmpty());
+    EXPECT_EQ(fx.host.errors.size(), 2);
+
+    EXPECT_EQ(s.ReadType(), rtNone);
+    EXPECT_EQ(s.SpokenDoc(), -1);
+    EXPECT_EQ(started.count() + ended.count(), 0);
+}
