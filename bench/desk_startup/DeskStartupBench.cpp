@@ -6,6 +6,8 @@
 //           enumerated, shown.
 // Run: bench_desk_startup [runs]   (offscreen unless DISPLAY is set)
 
+#include "DeskDocuments.h"
+#include "DocumentCommands.h"
 #include "FormMain.h"
 #include "VxApp.h"
 #include "VxMainForm.h"
@@ -183,7 +185,7 @@ void OpenLargeFile(TfrmMain &Window, const QString &File, const QByteArray &Line
     const long before = RssKb();
     QElapsedTimer open;
     open.start();
-    Window.OpenFiles({ File });
+    Window.Files().OpenFiles({ File });
     Window.CurEditor()->repaint();
     QCoreApplication::processEvents();
     const double openMs = static_cast<double>(open.nsecsElapsed()) / 1e6;
@@ -194,7 +196,7 @@ void OpenLargeFile(TfrmMain &Window, const QString &File, const QByteArray &Line
                 "ratio %.1f; memory held %.1f MB, %.2f times the file (limit 4)\n",
                 Shape, sizeMb, openMs, rawMs, openMs / rawMs, heldMb, heldMb / sizeMb);
     std::fflush(stdout);
-    Window.DelDoc(Window.DocIdx());
+    Window.Docs().DelDoc(Window.DocIdx());
 }
 
 int RunLargeFiles(int argc, char **argv)
@@ -207,7 +209,7 @@ int RunLargeFiles(int argc, char **argv)
         return 2;
     AppConfig->WriteStrings(u"Documents"_s, { u"-"_s });
     auto window = std::make_unique<TfrmMain>();
-    window->DelDoc(0);
+    window->Docs().DelDoc(0);
     new TShownProbe(window.get(), false);
     window->show();
     TVxApplication::exec();

@@ -3,6 +3,7 @@
 #include "DefaultDocuments.h"
 #include "DeskActions.h"
 #include "DeskDocuments.h"
+#include "DocumentCommands.h"
 #include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
@@ -77,6 +78,7 @@ TMemo *FocusedMemo()
 TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
     : QMainWindow(parent)
     , m_docs(std::make_unique<TDeskDocuments>())
+    , m_files(std::make_unique<TDocumentCommands>(*m_docs, [this](int i) { return GetEditor(i); }))
     , m_soundCard(std::move(SoundCard))
 {
     // The speech engines start meanwhile; the speech component is made near the end.
@@ -262,6 +264,18 @@ void TfrmMain::ConnectActions()
     for (const TActionDef &def : DeskActionDefs())
         if (def.Execute)
             connect(this->*def.Field, &QAction::triggered, this, def.Execute);
+    const std::pair<QAction *, void (TDocumentCommands::*)()> fileCommands[] = {
+        { actFileNew, &TDocumentCommands::actFileNewExecute },
+        { actFileOpen, &TDocumentCommands::actFileOpenExecute },
+        { actFileSave, &TDocumentCommands::actFileSaveExecute },
+        { actFileSaveAs, &TDocumentCommands::actFileSaveAsExecute },
+        { actFileSaveAll, &TDocumentCommands::actFileSaveAllExecute },
+        { actFileClose, &TDocumentCommands::actFileCloseExecute },
+        { actFileCloseAll, &TDocumentCommands::actFileCloseAllExecute },
+        { actFileCloseOthers, &TDocumentCommands::actFileCloseOthersExecute },
+    };
+    for (const auto &[action, exec] : fileCommands)
+        connect(action, &QAction::triggered, m_files.get(), exec);
     // The control tags' actions in the order of their tag numbers.
     const QAction *const tags[]
         = { actSpchShortPause, actSpchLongPause, actSpchWhisper, actSpchMonotone, actSpchNormal,
@@ -348,7 +362,7 @@ void TfrmMain::FormCreate()
         pcMain->setCurrentIndex(i);
         pcMainChange();
     });
-    LoadDocs();
+    m_files->LoadDocs();
     m_docs->SetDocIdx(ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, DocCnt() - 1));
     connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
@@ -393,7 +407,7 @@ void TfrmMain::FormCreate()
 
 bool TfrmMain::FormClose()
 {
-    return CloseDocs(-1, false);
+    return m_files->CloseDocs(-1, false);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

@@ -22,6 +22,7 @@ class QTimer;
 class TClipboardMonitor;
 class TComboBox;
 class TDeskDocuments;
+class TDocumentCommands;
 class TImageList;
 class TMemo;
 class TPageControl;
@@ -50,6 +51,7 @@ public:
 
     [[nodiscard]] TDeskDocuments &Docs() const { return *m_docs; }
     [[nodiscard]] TReadingSession &Session() const { return *m_session; }
+    [[nodiscard]] TDocumentCommands &Files() const { return *m_files; }
 
     // ---- Window life ----
     void FormCreate();
@@ -64,17 +66,7 @@ public:
     [[nodiscard]] int DocIdx() const;
     [[nodiscard]] TMemo *CurEditor() const;
     [[nodiscard]] TMemo *GetEditor(int i) const;
-    // Adds a tab for sFn and loads the file when it exists. A file that exists but cannot be
-    // read adds no tab (a save would write an empty text over it): false, and the user is told.
-    bool AddDoc(const QString &sFn);
-    void DelDoc(int i);
-    // True only when the document was really written.
-    bool DoSave(int i);
-    // False when the user chose Cancel, or chose Yes and the save did not happen.
-    [[nodiscard]] bool CfmSave(int i, bool bRepeatAnswer);
-    [[nodiscard]] bool CfmChangeDocFn(int i);
     void UpdCaptions();
-    void LoadDocs();
     // The editor's background; a system colour (clBtnFace while read) follows the palette.
     void SetEditorColor(TMemo *Editor, TColor Color);
     // The background of an editor not being read: "pnlEdtSmpl.Color" of the options.
@@ -84,29 +76,13 @@ public:
     // Tab images of imgsMisc: 0 unchanged, 1 modified, 2 being read, 3 being read and modified.
     [[nodiscard]] int TabImage(int i) const;
     void UpdTabImage(int i);
-    // The asking commands that close several documents (Close All, Close Others, window close);
-    // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
-    [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
-
     void EditorChange(TMemo *Sender);
     void pcMainChange();
     void pcMainOnTabDrop(int nCurTabIdx, int nNewTabIdx);
     void pcMainOnTabMClick(int nIdx);
-    void actFileNewExecute();
-    void actFileOpenExecute();
-    // Opens chosen files as Open does after its dialog: converts documents, adds the rest.
-    void OpenFiles(const QStringList &Files);
-    void actFileSaveExecute();
-    void actFileSaveAsExecute();
-    void actFileSaveAllExecute();
-    void actFileCloseExecute();
-    void actFileCloseAllExecute();
-    void actFileCloseOthersExecute();
     void actFileOpenDocsExecute();
     void actFileOpenOutputExecute();
     void actEditWordWrapExecute();
-    // Files dropped from the desktop: only .txt files not open yet are added.
-    void DropFiles(const QStringList &Files);
 
     // ---- Speed and status ----
     void staMainResize();
@@ -160,8 +136,6 @@ public:
     QStringList mssRmds;
     // The design shortcut of every action, by action index.
     TIntList mnDefHotkeys;
-    // A save answer remembered for the rest of a multi-document close; 0 for none.
-    int RepeatAnswer = 0;
 
     // ---- Components ----
     TStatusBar *staMain = nullptr;
@@ -299,10 +273,6 @@ private:
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();
-    // Asks for the name to save under (a dialog error is shown) and, when the file exists,
-    // whether to overwrite it. False when the user gave up.
-    [[nodiscard]] static bool ChooseSaveName(QString &Name, const QString &DefaultExt,
-                                             const QString &Filter, int FilterIndex);
     // The document list's changes shown in the tabs (FormMainDocs.cpp).
     void DocAdded(int i);
     void DocRemoved(int i);
@@ -317,6 +287,7 @@ private:
     void ShowError(const QString &Message) override;
 
     std::unique_ptr<TDeskDocuments> m_docs;
+    std::unique_ptr<TDocumentCommands> m_files;
     std::unique_ptr<TReadingSession> m_session;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;

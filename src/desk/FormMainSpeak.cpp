@@ -1,4 +1,5 @@
 #include "DeskDocuments.h"
+#include "DocumentCommands.h"
 #include "FormMain.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
@@ -101,7 +102,8 @@ QString TfrmMain::DocumentText(int Doc) const
 
 bool TfrmMain::AskAudioFileName(QString &Name, int Mode)
 {
-    return ChooseSaveName(Name, Mode == 1 ? u"wav"_s : u"mp3"_s, AudioFilter, Mode);
+    return TDocumentCommands::ChooseSaveName(Name, Mode == 1 ? u"wav"_s : u"mp3"_s, AudioFilter,
+                                             Mode);
 }
 
 void TfrmMain::ShowError(const QString &Message)

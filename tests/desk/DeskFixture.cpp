@@ -39,7 +39,7 @@ TfrmMain &DeskFixture::open(const QStringList &Docs, int DocIdx)
     AppConfig->SetInt(u"DocIdx"_s, DocIdx, u"Numbers"_s);
     window = std::make_unique<TfrmMain>();
     if (Docs.isEmpty())
-        window->DelDoc(0);
+        window->Docs().DelDoc(0);
     return *window;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeskDocuments.h"
+#include "DocumentCommands.h"
 #include "FormMain.h"
 #include "TempRegistry.h"
 #include "VoicePanel.h"

@@ -88,7 +88,7 @@ TEST(Documents, AFileThatCannotBeReadOpensNoTabAndTellsTheUser)
         << texts[0].toStdString();
     EXPECT_TRUE(texts[1].startsWith(u"Can not open \"%1\"!"_s.arg(pipe))) << texts[1].toStdString();
     // A listed file that no longer exists still opens, empty, under its name.
-    EXPECT_TRUE(w.AddDoc(fx.path(u"gone.txt"_s)));
+    EXPECT_TRUE(w.Files().AddDoc(fx.path(u"gone.txt"_s)));
 }
 
 TEST(Documents, OpeningAnOpenFileActivatesItInsteadOfAddingATab)
@@ -98,12 +98,12 @@ TEST(Documents, OpeningAnOpenFileActivatesItInsteadOfAddingATab)
     const QString b = fx.writeFile(u"b.txt"_s, "b");
     const QString c = fx.writeFile(u"c.txt"_s, "c");
     TfrmMain &w = fx.open({ a });
-    w.OpenFiles({ b, a, c });
+    w.Files().OpenFiles({ b, a, c });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c }));
     EXPECT_EQ(w.DocIdx(), 0);
     // File names are case-sensitive: a name that differs in case is another file.
     const QString d = fx.writeFile(u"A.txt"_s, "d");
-    w.OpenFiles({ d });
+    w.Files().OpenFiles({ d });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c, d }));
     EXPECT_EQ(w.DocIdx(), 3);
 }
@@ -117,7 +117,7 @@ TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
     const QString html
         = fx.writeFile(u"Report.html"_s, "<html><body><p>Hello from the page</p></body></html>");
     TfrmMain &w = fx.open({});
-    w.OpenFiles({ html });
+    w.Files().OpenFiles({ html });
     ASSERT_EQ(w.DocCnt(), 1);
     EXPECT_EQ(w.Docs().FileName(0), fx.path(u"docs/Report (2).txt"_s));
     EXPECT_TRUE(editorText(w, 0).contains(u"Hello from the page"_s));
@@ -131,7 +131,7 @@ TEST(Documents, DroppedFilesAddOnlyTextFilesNotOpenYet)
     const QString a = fx.writeFile(u"a.TXT"_s, "a");
     const QString b = fx.writeFile(u"b.rtf"_s, "{\\rtf1 b}");
     TfrmMain &w = fx.open({ c });
-    w.DropFiles({ a, b, c });
+    w.Files().DropFiles({ a, b, c });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { c, a }));
     EXPECT_EQ(w.DocIdx(), 1);
 }
@@ -236,7 +236,7 @@ TEST_P(Encodings, SavedInTheEncodingItWasLoadedWith)
     const QString file = fx.writeFile(u"doc.txt"_s, GetParam().before);
     TfrmMain &w = fx.open({ file });
     typeInto(w, 0, u"\u00e9"_s);
-    ASSERT_TRUE(w.DoSave(0));
+    ASSERT_TRUE(w.Files().DoSave(0));
     EXPECT_EQ(fx.readFile(file), GetParam().after);
     EXPECT_FALSE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.TabImage(0), 0);

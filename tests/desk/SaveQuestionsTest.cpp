@@ -151,7 +151,7 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     QStringList texts;
     fx.chooseInFileDialog(b);
     fx.answerBoxes(u"oo"_s, &texts);
-    EXPECT_FALSE(w.CfmChangeDocFn(0));
+    EXPECT_FALSE(w.Files().CfmChangeDocFn(0));
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], u"\"%1\" already exists. Overwrite it?"_s.arg(b));
     EXPECT_EQ(texts[1], u"The file is currently opened. Please close the file first."_s);
@@ -160,7 +160,7 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     texts.clear();
     fx.chooseInFileDialog(a);
     fx.answerBoxes(u"o"_s, &texts);
-    EXPECT_TRUE(w.CfmChangeDocFn(0));
+    EXPECT_TRUE(w.Files().CfmChangeDocFn(0));
     EXPECT_EQ(texts.size(), 1);
 }
 

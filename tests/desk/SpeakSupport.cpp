@@ -42,7 +42,7 @@ TfrmMain &SpeakFixture::openWindow(const QStringList &Docs, int DocIdx)
     window = std::make_unique<TfrmMain>(
         nullptr, [] { return std::make_unique<orv::audio::NullAudioDevice>(Clock()); });
     if (Docs.isEmpty())
-        window->DelDoc(0);
+        window->Docs().DelDoc(0);
     return *window;
 }
 

@@ -1,0 +1,233 @@
+#include "DocumentCommands.h"
+
+#include "DefaultDocuments.h"
+#include "DeskDocuments.h"
+#include "DocConvert.h"
+#include "VxApp.h"
+#include "VxConfig.h"
+#include "VxDialogs.h"
+#include "VxLog.h"
+#include "VxMemo.h"
+#include "VxMsgBox.h"
+#include "VxShell.h"
+#include "VxTextFile.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString OpenFilter
+    = u"All Supported(*.txt;*.doc;*.docx;*.pdf;*.eml;*.rtf;*.html;*.htm)|"
+      u"*.txt;*.doc;*.docx;*.pdf;*.eml;*.rtf;*.html;*.htm|"
+      u"Text Files(*.txt)|*.txt|Word Files(*.doc;*.docx)|*.doc;*.docx|PDF Files(*.pdf)|*.pdf|"
+      u"EMail Files(*.eml)|*.eml|RTF Files(*.rtf)|*.rtf|HTML Files(*.html;*.htm)|*.html;*.htm|"
+      u"All Files(*.*)|*.*"_s;
+
+} // namespace
+
+TDocumentCommands::TDocumentCommands(TDeskDocuments &Docs, TEditorOf Editor, QObject *parent)
+    : QObject(parent)
+    , m_docs(Docs)
+    , m_editor(std::move(Editor))
+{ }
+
+TDocumentCommands::~TDocumentCommands() = default;
+
+bool TDocumentCommands::AddDoc(const QString &sFn)
+{
+    QString reason;
+    const TDocText doc = TDeskDocuments::ReadDocument(sFn, reason);
+    if (!reason.isEmpty()) {
+        WriteLog(u"AddDoc: "_s + reason);
+        MsgErrorFmt(u"Can not open \"%s\"!\r\n\r\n%s"_s, sFn, reason);
+        return false;
+    }
+    m_editor(m_docs.AddDoc(sFn, doc))->SetText(doc.text);
+    return true;
+}
+
+void TDocumentCommands::LoadDocs()
+{
+    QStringList docs;
+    AppConfig->ReadStrings(DocumentsSection.toString(), &docs);
+    for (const QString &doc : std::as_const(docs))
+        AddDoc(doc);
+}
+
+bool TDocumentCommands::DoSave(int i)
+{
+    if (m_docs.IsUntitled(i) && !CfmChangeDocFn(i))
+        return false;
+    if (!m_docs.Save(i, m_editor(i)->Text())) {
+        MsgErrorFmt(u"Can not save \"%s\"!"_s, m_docs.FileName(i));
+        return false;
+    }
+    m_editor(i)->SetModified(false);
+    return true;
+}
+
+bool TDocumentCommands::ChooseSaveName(QString &Name, const QString &DefaultExt,
+                                       const QString &Filter, int FilterIndex)
+{
+    QString error;
+    if (!SaveFileDialog(Name, QString(), DefaultExt, Filter, FilterIndex, QString(), &error)) {
+        if (!error.isEmpty())
+            MsgError(error);
+        return false;
+    }
+    return !QFileInfo::exists(Name)
+        || MsgConfirmFmt(u"\"%s\" already exists. Overwrite it?"_s, Name);
+}
+
+bool TDocumentCommands::CfmChangeDocFn(int i)
+{
+    QString name = m_docs.FileName(i);
+    if (!ChooseSaveName(name, u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1))
+        return false;
+    if (!m_docs.Rename(i, name)) {
+        MsgError(u"The file is currently opened. Please close the file first."_s);
+        return false;
+    }
+    return true;
+}
+
+bool TDocumentCommands::CfmSave(int i, bool bRepeatAnswer)
+{
+    if (!m_docs.IsMdf(i))
+        return true;
+    int answer = 0;
+    if (bRepeatAnswer && RepeatAnswer > 0) {
+        answer = RepeatAnswer;
+    } else {
+        const QString note = bRepeatAnswer
+            ? u"\r\n\r\nNOTE: Hold down the SHIFT key to repeat this answer."_s
+            : QString();
+        answer = MsgYesNoCancelFmt(u"Save changes to %s?%s"_s,
+                                   QFileInfo(m_docs.FileName(i)).fileName(), note);
+        if (bRepeatAnswer && IsShiftDown())
+            RepeatAnswer = answer;
+    }
+    if (answer == IDYES)
+        return DoSave(i);
+    return answer == IDNO;
+}
+
+bool TDocumentCommands::CloseDocs(int Skip, bool bDelete)
+{
+    RepeatAnswer = 0;
+    int n = m_docs.MdfCnt();
+    if (Skip >= 0 && m_docs.IsMdf(Skip))
+        --n;
+    const bool ask = n > 1;
+    if (bDelete) {
+        for (int i = m_docs.DocCnt() - 1; i >= 0; --i) {
+            if (i == Skip)
+                continue;
+            if (!CfmSave(i, ask))
+                return false;
+            m_docs.DelDoc(i);
+        }
+        return true;
+    }
+    for (int i = 0; i < m_docs.DocCnt(); ++i)
+        if (i != Skip && !CfmSave(i, ask))
+            return false;
+    return true;
+}
+
+void TDocumentCommands::actFileNewExecute()
+{
+    m_docs.SetDocIdx(m_docs.AddUntitled());
+}
+
+void TDocumentCommands::actFileOpenExecute()
+{
+    int filterIndex = AppConfig->GetInt(u"OpenFltrIdx"_s, 1, u"Numbers"_s);
+    const QString initDir = AppConfig->GetStr(u"OpenInitDir"_s, GetMyDocumentsDir(), u"Strings"_s);
+    QStringList files;
+    QString error;
+    if (!OpenFilesDialog(files, filterIndex, initDir, OpenFilter, u"txt"_s, QString(), &error)) {
+        if (!error.isEmpty())
+            MsgError(error);
+        return;
+    }
+    AppConfig->SetInt(u"OpenFltrIdx"_s, filterIndex, u"Numbers"_s);
+    AppConfig->SetStr(u"OpenInitDir"_s, QFileInfo(files.first()).absolutePath(), u"Strings"_s);
+    OpenFiles(files);
+}
+
+void TDocumentCommands::OpenFiles(const QStringList &Files)
+{
+    int existing = -1;
+    for (const QString &file : Files) {
+        QString name = file;
+        if (IsConvertibleFile(file)) {
+            QString docDir = GetOptStr(u"edtDocDir"_s, QString());
+            if (docDir.isEmpty())
+                docDir = QFileInfo(file).absolutePath();
+            name = GetUniqueFileName(docDir, ExtractFileNameOnly(file), u"txt"_s);
+            const TConvertResult result = ConvertDocument(file, name);
+            if (!result.ok()) {
+                MsgError(result.error);
+                return;
+            }
+        }
+        const int i = m_docs.DocIndexOf(name);
+        if (i >= 0)
+            existing = i;
+        else
+            AddDoc(name);
+    }
+    if (m_docs.DocCnt() > 0)
+        m_docs.SetDocIdx(existing >= 0 ? existing : m_docs.DocCnt() - 1);
+}
+
+void TDocumentCommands::actFileSaveExecute()
+{
+    if (m_docs.DocIdx() >= 0)
+        DoSave(m_docs.DocIdx());
+}
+
+void TDocumentCommands::actFileSaveAsExecute()
+{
+    if (m_docs.DocIdx() >= 0 && CfmChangeDocFn(m_docs.DocIdx()))
+        DoSave(m_docs.DocIdx());
+}
+
+void TDocumentCommands::actFileSaveAllExecute()
+{
+    for (int i = 0; i < m_docs.DocCnt(); ++i)
+        if (m_docs.IsMdf(i))
+            DoSave(i);
+}
+
+void TDocumentCommands::actFileCloseExecute()
+{
+    if (const int i = m_docs.DocIdx(); i >= 0 && CfmSave(i, false))
+        m_docs.DelDoc(i);
+}
+
+void TDocumentCommands::actFileCloseAllExecute()
+{
+    (void)CloseDocs(-1, true);
+}
+
+void TDocumentCommands::actFileCloseOthersExecute()
+{
+    (void)CloseDocs(m_docs.DocIdx(), true);
+}
+
+void TDocumentCommands::DropFiles(const QStringList &Files)
+{
+    bool added = false;
+    for (const QString &file : Files) {
+        if (QFileInfo(file).suffix().toLower() != u"txt"_s || m_docs.DocIndexOf(file) >= 0)
+            continue;
+        if (AddDoc(file))
+            added = true;
+    }
+    if (added)
+        m_docs.SetDocIdx(m_docs.DocCnt() - 1);
+}

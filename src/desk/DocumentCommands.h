@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDeskDocuments;
+class TMemo;
+
+// The File menu's work on the desk's documents: opening (converting what is no text file),
+// saving, renaming and closing, with the questions and messages these ask. It changes the
+// document list; the editors, which hold the texts, are reached through Editor.
+class TDocumentCommands final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDocumentCommands)
+
+public:
+    using TEditorOf = std::function<TMemo *(int Doc)>;
+
+    TDocumentCommands(TDeskDocuments &Docs, TEditorOf Editor, QObject *parent = nullptr);
+    ~TDocumentCommands() override;
+
+    // Asks for the name to save under (a dialog error is shown) and, when the file exists,
+    // whether to overwrite it. False when the user gave up.
+    [[nodiscard]] static bool ChooseSaveName(QString &Name, const QString &DefaultExt,
+                                             const QString &Filter, int FilterIndex);
+
+    // Adds a document for sFn and loads the file when it exists. A file that exists but cannot
+    // be read adds none (a save would write an empty text over it): false, and the user is told.
+    bool AddDoc(const QString &sFn);
+    // Opens the documents stored at the last end.
+    void LoadDocs();
+    // True only when the document was really written.
+    bool DoSave(int i);
+    // False when the user chose Cancel, or chose Yes and the save did not happen.
+    [[nodiscard]] bool CfmSave(int i, bool bRepeatAnswer);
+    [[nodiscard]] bool CfmChangeDocFn(int i);
+    // The asking commands that close several documents (Close All, Close Others, window close);
+    // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
+    [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
+    // Opens chosen files as Open does after its dialog: converts documents, adds the rest.
+    void OpenFiles(const QStringList &Files);
+    // Files dropped from the desktop: only .txt files not open yet are added.
+    void DropFiles(const QStringList &Files);
+
+    void actFileNewExecute();
+    void actFileOpenExecute();
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void actFileSaveAllExecute();
+    void actFileCloseExecute();
+    void actFileCloseAllExecute();
+    void actFileCloseOthersExecute();
+
+    // A save answer remembered for the rest of a multi-document close; 0 for none.
+    int RepeatAnswer = 0;
+
+private:
+    TDeskDocuments &m_docs;
+    TEditorOf m_editor;
+};
