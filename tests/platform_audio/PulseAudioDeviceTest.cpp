@@ -1,17 +1,14 @@
 #include "AudioTestSupport.h"
 #include "MarkedStream.h"
 #include "NoSoundServer.h"
+#include "SinkRecorder.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
-#include <signal.h>
 #include <thread>
 
 using namespace orv::audio;
@@ -21,55 +18,6 @@ namespace {
 
 const PcmFormat Engine { 22050, 1, 16 };
 
-QString pactl(const QStringList &arguments, bool *ok = nullptr)
-{
-    QProcess process;
-    process.start(u"pactl"_s, arguments);
-    const bool done = process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-    if (ok)
-        *ok = done;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-bool soundServerRuns()
-{
-    QProcess pactl;
-    pactl.start(u"pactl"_s, { u"info"_s });
-    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit
-        && pactl.exitCode() == 0;
-}
-
-// Records the null sink's monitor, as a listener at the sound card would hear it.
-class MonitorRecording
-{
-public:
-    MonitorRecording(const QString &sink, const QString &path)
-        : m_path(path)
-    {
-        m_parec.start(u"parec"_s,
-                      { u"-d"_s, sink + u".monitor"_s, u"--latency-msec=20"_s,
-                        u"--file-format=wav"_s, path });
-        m_parec.waitForStarted();
-        // parec is ready once the file header exists.
-        for (int i = 0; i < 200 && QFileInfo(path).size() == 0; ++i)
-            QThread::msleep(10);
-    }
-
-    WaveSummary stop()
-    {
-        // What was played last still has to pass the monitor's small buffer.
-        QThread::msleep(300);
-        ::kill(pid_t(m_parec.processId()), SIGINT);
-        m_parec.waitForFinished(5000);
-        return readWave(m_path);
-    }
-
-private:
-    QString m_path;
-    QProcess m_parec;
-};
-
 // Each test plays into a null sink of its own (the default sink of this process), so tests
 // of other modules playing at the same time are not recorded with ours.
 class PulseAudioDeviceTest : public testing::Test
@@ -77,25 +25,13 @@ class PulseAudioDeviceTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!soundServerRuns())
+        if (!SinkRecorder::serverAvailable())
             GTEST_SKIP() << "No PulseAudio server; test.sh starts one.";
-        m_sink = u"orv_audio_test_%1"_s.arg(QCoreApplication::applicationPid());
-        bool ok = false;
-        m_module
-            = pactl({ u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + m_sink }, &ok);
-        ASSERT_TRUE(ok) << "The sound server refused a null sink.";
-        qputenv("PULSE_SINK", m_sink.toUtf8());
+        m_sink.emplace();
+        ASSERT_TRUE(m_sink->isValid()) << "The sound server refused a null sink.";
     }
 
-    void TearDown() override
-    {
-        qunsetenv("PULSE_SINK");
-        if (!m_module.isEmpty())
-            pactl({ u"unload-module"_s, m_module });
-    }
-
-    QString m_sink;
-    QString m_module;
+    std::optional<PrivateSink> m_sink;
 };
 
 } // namespace
@@ -103,7 +39,8 @@ protected:
 TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPosition)
 {
     QTemporaryDir dir;
-    MonitorRecording recording(m_sink, dir.filePath(u"monitor.wav"_s));
+    SinkRecorder recording(dir.filePath(u"monitor.wav"_s), m_sink->monitor());
+    ASSERT_TRUE(recording.start());
     std::unique_ptr<AudioDevice> device = createSoundCardDevice();
     ASSERT_TRUE(device->open(Engine)) << device->errorString().toStdString();
     MarkedStream stream(*device);
@@ -122,7 +59,8 @@ TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPo
         EXPECT_EQ(marks[i].first, qint64(i + 1));
         EXPECT_GE(marks[i].second, at[i].frame + 1);
     }
-    const WaveSummary heard = recording.stop();
+    recording.stop();
+    const WaveSummary heard = readWave(recording.file());
     ASSERT_TRUE(heard.ok);
     // A sine is above the threshold 94 % of the time; leave room for a busy machine.
     EXPECT_GE(heard.loudFrames, heard.sampleRate * 3 / 4);
@@ -182,14 +120,16 @@ TEST_F(PulseAudioDeviceTest, WaveOutVolumeScalesWhatIsHeard)
     const auto playAndRecord = [this](const WaveOutVolume &volume) {
         setWaveOutVolume(volume);
         QTemporaryDir dir;
-        MonitorRecording recording(m_sink, dir.filePath(u"monitor.wav"_s));
+        SinkRecorder recording(dir.filePath(u"monitor.wav"_s), m_sink->monitor());
+        EXPECT_TRUE(recording.start());
         std::unique_ptr<AudioDevice> device = createSoundCardDevice();
         EXPECT_TRUE(device->open(Engine));
         EXPECT_EQ(device->volume(), volume);
         MarkedStream stream(*device);
         const QByteArray tone = sineTone(Engine, 600);
         EXPECT_TRUE(stream.write(tone.constData(), tone.size()) && stream.finish());
-        return recording.stop();
+        recording.stop();
+        return readWave(recording.file());
     };
     const WaveSummary full = playAndRecord({ 0xFFFF, 0xFFFF });
     const WaveSummary half = playAndRecord({ 0x8000, 0x8000 });
