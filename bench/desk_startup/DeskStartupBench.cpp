@@ -196,7 +196,7 @@ void OpenLargeFile(TfrmMain &Window, const QString &File, const QByteArray &Line
                 "ratio %.1f; memory held %.1f MB, %.2f times the file (limit 4)\n",
                 Shape, sizeMb, openMs, rawMs, openMs / rawMs, heldMb, heldMb / sizeMb);
     std::fflush(stdout);
-    Window.Docs().DelDoc(Window.DocIdx());
+    Window.Docs().DelDoc(Window.Docs().DocIdx());
 }
 
 int RunLargeFiles(int argc, char **argv)

@@ -9,6 +9,7 @@
 #include "VxLog.h"
 #include "VxMemo.h"
 #include "VxMsgBox.h"
+#include "VxNumbers.h"
 #include "VxShell.h"
 #include "VxTextFile.h"
 
@@ -54,6 +55,16 @@ void TDocumentCommands::LoadDocs()
     AppConfig->ReadStrings(DocumentsSection.toString(), &docs);
     for (const QString &doc : std::as_const(docs))
         AddDoc(doc);
+    m_docs.SetDocIdx(
+        ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, m_docs.DocCnt() - 1));
+}
+
+void TDocumentCommands::StoreDocs() const
+{
+    int current = -1;
+    const QStringList stored = m_docs.StoredDocs(current);
+    AppConfig->SetInt(u"DocIdx"_s, current, u"Numbers"_s);
+    AppConfig->WriteStrings(DocumentsSection.toString(), stored);
 }
 
 bool TDocumentCommands::DoSave(int i)

@@ -31,8 +31,10 @@ public:
     // Adds a document for sFn and loads the file when it exists. A file that exists but cannot
     // be read adds none (a save would write an empty text over it): false, and the user is told.
     bool AddDoc(const QString &sFn);
-    // Opens the documents stored at the last end.
+    // Opens the documents stored at the last end, the current one current again.
     void LoadDocs();
+    // Stores the documents with a file, and which is current, for the next start.
+    void StoreDocs() const;
     // True only when the document was really written.
     bool DoSave(int i);
     // False when the user chose Cancel, or chose Yes and the save did not happen.

@@ -9,14 +9,12 @@
 #include "VxClipMon.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
-#include "VxDialogs.h"
+#include "VxEditCommands.h"
 #include "VxFormLayout.h"
 #include "VxImageList.h"
 #include "VxLog.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
-#include "VxMsgBox.h"
-#include "VxNumbers.h"
 #include "VxPageControl.h"
 #include "VxShell.h"
 #include "VxShortcut.h"
@@ -25,21 +23,17 @@
 #include "VxToolbar.h"
 #include "VxTrackBar.h"
 #include "VxTray.h"
-#include "WaveOutVolume.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSessionManager>
@@ -47,8 +41,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -65,12 +57,6 @@ QMenu *NewMenu(QWidget *Owner, const QString &Name, const QString &Title = {},
     if (!Hint.isEmpty())
         menu->menuAction()->setStatusTip(Hint);
     return menu;
-}
-
-// The document editor that has the focus, when it is one.
-TMemo *FocusedMemo()
-{
-    return qobject_cast<TMemo *>(QApplication::focusWidget());
 }
 
 } // namespace
@@ -283,9 +269,9 @@ void TfrmMain::ConnectActions()
     for (int n = 0; n < int(std::size(tags)); ++n)
         connect(tags[n], &QAction::triggered, this, [this, n] { InsertCtrlTag(n); });
 
-    for (QAction *action : { actEditUndo, actEditCut, actEditCopy, actEditPaste, actEditDel,
-                             actEditSelAll, actEditFind })
-        connect(action, &QAction::triggered, this, [this, action] { EditAction(action); });
+    for (const auto &[action, command] : EditCommands())
+        connect(action, &QAction::triggered, this,
+                [c = command] { RunEditCommand(c, QApplication::focusWidget()); });
     connect(actHelpTopics, &QAction::triggered, this,
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
 
@@ -363,7 +349,6 @@ void TfrmMain::FormCreate()
         pcMainChange();
     });
     m_files->LoadDocs();
-    m_docs->SetDocIdx(ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, DocCnt() - 1));
     connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
 
@@ -430,10 +415,7 @@ void TfrmMain::FormDestroy()
     m_destroyed = true;
     try {
         mnDefHotkeys.Clear();
-        int d = -1;
-        const QStringList stored = m_docs->StoredDocs(d);
-        AppConfig->SetInt(u"DocIdx"_s, d, u"Numbers"_s);
-        AppConfig->WriteStrings(u"Documents"_s, stored);
+        m_files->StoreDocs();
         AppConfig->WriteStrings(u"Reminders"_s, mssRmds);
         tmrWord->stop();
         m_session.reset();
@@ -495,51 +477,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::EditAction(QAction *Sender)
+QList<std::pair<QAction *, TEditCommand>> TfrmMain::EditCommands() const
 {
-    if (TMemo *memo = FocusedMemo()) {
-        if (Sender == actEditUndo)
-            memo->undo();
-        else if (Sender == actEditCut)
-            memo->cut();
-        else if (Sender == actEditCopy)
-            memo->copy();
-        else if (Sender == actEditPaste)
-            memo->paste();
-        else if (Sender == actEditDel)
-            memo->removeSelectedText();
-        else if (Sender == actEditSelAll)
-            memo->selectAll();
-        else if (Sender == actEditFind) {
-            QString what = memo->SelText();
-            if (!InputQueryStr(u"Find what:"_s, what) || what.isEmpty())
-                return;
-            if (!memo->find(what)) {
-                // The search starts again at the top; a failed one leaves the user's place.
-                const int anchor = memo->anchorPosition();
-                const int caret = memo->caretPosition();
-                memo->SetSelStart(0);
-                if (!memo->find(what)) {
-                    memo->setCaretPosition(anchor);
-                    memo->setCaretPosition(caret, true);
-                    MsgInfo(u"Cannot find \"%1\""_s.arg(what), MB_OK | MB_ICONINFORMATION);
-                }
-            }
-        }
-    } else if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
-        if (Sender == actEditUndo)
-            edit->undo();
-        else if (Sender == actEditCut)
-            edit->cut();
-        else if (Sender == actEditCopy)
-            edit->copy();
-        else if (Sender == actEditPaste)
-            edit->paste();
-        else if (Sender == actEditDel)
-            edit->del();
-        else if (Sender == actEditSelAll)
-            edit->selectAll();
-    }
+    return { { actEditUndo, TEditCommand::Undo },  { actEditCut, TEditCommand::Cut },
+             { actEditCopy, TEditCommand::Copy },  { actEditPaste, TEditCommand::Paste },
+             { actEditDel, TEditCommand::Delete }, { actEditSelAll, TEditCommand::SelectAll },
+             { actEditFind, TEditCommand::Find } };
 }
 
 void TfrmMain::ClipboardDataChanged()
@@ -552,9 +495,9 @@ void TfrmMain::AppEvntsIdle()
     if (m_destroyed || !m_session)
         return;
     try {
-        const int docs = DocCnt();
+        const int docs = m_docs->DocCnt();
         const bool has = docs > 0;
-        const int i = DocIdx();
+        const int i = m_docs->DocIdx();
         TMemo *ed = CurEditor();
         const TVxSpeech &speech = m_session->Speech();
         const bool idle = m_session->ReadType() == rtNone;
@@ -615,17 +558,8 @@ void TfrmMain::AppEvntsIdle()
         actSpchDefSpd->setEnabled(idle || s5);
         actSpchDefPit->setEnabled(idle && s4);
 
-        // The standard edit actions follow the focused editor.
-        TMemo *memo = FocusedMemo();
-        const bool writable = memo && !memo->isReadOnly();
-        const bool selected = memo && memo->hasSelection();
-        actEditUndo->setEnabled(writable && memo->isUndoAvailable());
-        actEditCut->setEnabled(writable && selected);
-        actEditCopy->setEnabled(selected);
-        actEditPaste->setEnabled(writable && clip);
-        actEditDel->setEnabled(writable && selected);
-        actEditSelAll->setEnabled(memo && !memo->isEmpty());
-        actEditFind->setEnabled(memo && !memo->isEmpty());
+        for (const auto &[action, command] : EditCommands())
+            action->setEnabled(EditCommandEnabled(command, QApplication::focusWidget(), clip));
     } catch (...) {
         // A failed pass leaves the states set before the failure; the next pass tries again.
     }
@@ -643,7 +577,7 @@ void TfrmMain::UpdOptCtrls()
         actToolWordToSpeech->setChecked(GetOptChk(u"chkWordToSpeech"_s, false));
         actToolSentenceToSpeech->setChecked(GetOptChk(u"chkSentenceToSpeech"_s, false));
         const TColor color = EditorColor();
-        for (int i = 0; i < DocCnt(); ++i) {
+        for (int i = 0; i < m_docs->DocCnt(); ++i) {
             TMemo *editor = GetEditor(i);
             if (!editor)
                 continue;

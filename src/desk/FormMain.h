@@ -2,6 +2,7 @@
 
 #include "ReadingSession.h"
 #include "VxColor.h"
+#include "VxEditCommands.h"
 #include "VxLists.h"
 
 #include <QList>
@@ -32,11 +33,11 @@ class TTrackBar;
 class TVoicePanel;
 
 // The desktop program's main window: a multi-document plain-text editor around a reading
-// session. It shows the document list (TDeskDocuments) as tabs of editors and the session's
-// state, and turns commands into calls on them. Split by theme: FormMain.cpp (window life,
-// actions, menus, idle update), FormMainDocs.cpp (documents and tabs), FormMainVoice.cpp
-// (voice, speed, pitch and volume controls), FormMainSpeak.cpp (the speech commands and what
-// the window shows of a reading).
+// session. It shows the document list (TDeskDocuments) as tabs of editors, the voice settings
+// in its voice band (TVoicePanel) and the session's state, and turns commands into calls on
+// them and on the File commands (TDocumentCommands). Split by theme: FormMain.cpp (window
+// life, menus, idle update), FormMainDocs.cpp (tabs and editors), FormMainVoice.cpp (speed
+// and status), FormMainSpeak.cpp (the speech commands and what the window shows of a reading).
 class TfrmMain final : public QMainWindow, private TReadingHost
 {
     Q_OBJECT
@@ -62,8 +63,6 @@ public:
     void actFileExitExecute();
 
     // ---- Documents and tabs ----
-    [[nodiscard]] int DocCnt() const;
-    [[nodiscard]] int DocIdx() const;
     [[nodiscard]] TMemo *CurEditor() const;
     [[nodiscard]] TMemo *GetEditor(int i) const;
     void UpdCaptions();
@@ -130,14 +129,11 @@ public:
     // created, before the program body shows it.
     [[nodiscard]] bool Closed() const { return m_closed; }
 
-    // ---- Fields ----
     int m_nSpeedPercent = 100;
     std::unique_ptr<TClipboardMonitor> cmMain;
     QStringList mssRmds;
     // The design shortcut of every action, by action index.
     TIntList mnDefHotkeys;
-
-    // ---- Components ----
     TStatusBar *staMain = nullptr;
     QProgressBar *prgMain = nullptr;
     QWidget *clbrMain = nullptr;
@@ -268,8 +264,8 @@ private:
     // Commands not built yet: shown with caption, shortcut and image, never enabled.
     void DisableUnbuiltActions();
     void InitDefHotkeys();
-    // The standard edit actions act on the focused editor.
-    void EditAction(QAction *Sender);
+    // The Edit menu's standard commands with their actions.
+    [[nodiscard]] QList<std::pair<QAction *, TEditCommand>> EditCommands() const;
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();

@@ -13,23 +13,12 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-int TfrmMain::DocCnt() const
-{
-    return m_docs->DocCnt();
-}
-
-int TfrmMain::DocIdx() const
-{
-    return m_docs->DocIdx();
-}
 
 TMemo *TfrmMain::GetEditor(int i) const
 {
@@ -39,7 +28,7 @@ TMemo *TfrmMain::GetEditor(int i) const
 
 TMemo *TfrmMain::CurEditor() const
 {
-    return GetEditor(DocIdx());
+    return GetEditor(m_docs->DocIdx());
 }
 
 int TfrmMain::TabImage(int i) const
@@ -104,8 +93,8 @@ void TfrmMain::DocRemoved(int i)
 
 void TfrmMain::UpdCaptions()
 {
-    if (DocCnt() > 0 && DocIdx() >= 0)
-        setWindowTitle(u"%1 - [%2]"_s.arg(AppTitle(), m_docs->FileName(DocIdx())));
+    if (m_docs->DocCnt() > 0 && m_docs->DocIdx() >= 0)
+        setWindowTitle(u"%1 - [%2]"_s.arg(AppTitle(), m_docs->FileName(m_docs->DocIdx())));
     else
         setWindowTitle(AppTitle());
     StatusPlayback();
@@ -130,7 +119,7 @@ void TfrmMain::pcMainOnTabDrop(int nCurTabIdx, int nNewTabIdx)
 
 void TfrmMain::pcMainOnTabMClick(int nIdx)
 {
-    if (nIdx < 0 || nIdx >= DocCnt())
+    if (nIdx < 0 || nIdx >= m_docs->DocCnt())
         return;
     // The document being read stays open, as the Close command is refused then too.
     if (m_session->IsReadDoc(nIdx))
@@ -151,7 +140,7 @@ void TfrmMain::actFileOpenOutputExecute()
 
 void TfrmMain::actEditWordWrapExecute()
 {
-    for (int i = 0; i < DocCnt(); ++i)
+    for (int i = 0; i < m_docs->DocCnt(); ++i)
         if (TMemo *editor = GetEditor(i))
             editor->SetWordWrapEx(actEditWordWrap->isChecked());
 }

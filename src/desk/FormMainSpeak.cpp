@@ -1,15 +1,9 @@
-#include "DeskDocuments.h"
+#include "CtrlTags.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
-#include "VoiceSettings.h"
-#include "VxApp.h"
 #include "VxColor.h"
-#include "VxConfig.h"
-#include "VxDialogs.h"
 #include "VxMemo.h"
 #include "VxMsgBox.h"
-#include "VxPageControl.h"
-#include "VxShell.h"
 #include "VxStatusBar.h"
 
 #include <QAction>
@@ -23,50 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString AudioFilter = u"WAV Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3"_s;
-
-// The output of the file commands: option item 0 "WAV" is mode 1, item 1 "MP3" mode 2.
-int FileMode()
-{
-    return GetOptIdx(u"cboOutFmt"_s, 0) == 1 ? 2 : 1;
-}
-
-int OptionValue(const QString &Name)
-{
-    return AppConfig->GetInt(Name, 0, u"frmOptions"_s);
-}
-
-// A pause of Seconds, written in milliseconds.
-QString PauseTag(int Seconds)
-{
-    return u"\\Pau="_s + QString::number(Seconds) + u"000\\"_s;
-}
-
-// The text of a control tag, with the option values read now.
-QString CtrlTagText(int nTag)
-{
-    switch (nTag) {
-    case 0:
-        return PauseTag(OptionValue(u"spnShortPau.Value"_s));
-    case 1:
-        return PauseTag(OptionValue(u"spnLongPau.Value"_s));
-    case 2:
-        return u"\\Chr=\"Whisper\"\\"_s;
-    case 3:
-        return u"\\Chr=\"Monotone\"\\"_s;
-    case 4:
-        return u"\\Chr=\"Normal\"\\"_s;
-    case 5:
-        return u"\\Emp\\"_s;
-    case 6:
-        return u"\\Vol=%1\\"_s.arg(OptionValue(u"spnVol.Value"_s));
-    case 7:
-        return u"\\Spd=%1\\"_s.arg(OptionValue(u"spnSpd.Value"_s));
-    case 8:
-        return u"\\Pit=%1\\"_s.arg(OptionValue(u"spnPit.Value"_s));
-    default:
-        return QString();
-    }
-}
 
 // Reads the text from the caret, or the selection, of the current document: its offset in the
 // editor (one character per line break, as the text counts them) is where the caret follows.
@@ -182,7 +132,7 @@ void TfrmMain::actSpchTTSExecute()
 
 void TfrmMain::actSpchTTFExecute()
 {
-    ReadDocument(*this, FileMode());
+    ReadDocument(*this, TReadingSession::FileMode());
 }
 
 void TfrmMain::actSpchTTSPosExecute()
@@ -192,7 +142,7 @@ void TfrmMain::actSpchTTSPosExecute()
 
 void TfrmMain::actSpchTTFPosExecute()
 {
-    ReadPart(*this, false, FileMode());
+    ReadPart(*this, false, TReadingSession::FileMode());
 }
 
 void TfrmMain::actSpchTTSSelExecute()
@@ -202,7 +152,7 @@ void TfrmMain::actSpchTTSSelExecute()
 
 void TfrmMain::actSpchTTFSelExecute()
 {
-    ReadPart(*this, true, FileMode());
+    ReadPart(*this, true, TReadingSession::FileMode());
 }
 
 void TfrmMain::actSpchTTSClipExecute()
@@ -212,7 +162,7 @@ void TfrmMain::actSpchTTSClipExecute()
 
 void TfrmMain::actSpchTTFClipExecute()
 {
-    TextToX(QGuiApplication::clipboard()->text(), rtClipboard, FileMode(), false);
+    TextToX(QGuiApplication::clipboard()->text(), rtClipboard, TReadingSession::FileMode(), false);
 }
 
 void TfrmMain::actSpchPauExecute()

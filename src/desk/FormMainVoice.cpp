@@ -1,3 +1,4 @@
+#include "DeskDocuments.h"
 #include "FormMain.h"
 #include "SpeedSteps.h"
 #include "VoiceSettings.h"
@@ -71,8 +72,8 @@ void TfrmMain::StatusPlayback()
     QString title = u"Orvanta"_s;
     if (m_session->ReadType() == rtClipboard)
         title = u"Orvanta - (Clipboard)"_s;
-    else if (DocCnt() > 0 && DocIdx() >= 0)
-        title = u"Orvanta - "_s + pcMain->tabText(DocIdx());
+    else if (m_docs->DocCnt() > 0 && m_docs->DocIdx() >= 0)
+        title = u"Orvanta - "_s + pcMain->tabText(m_docs->DocIdx());
     QString state;
     if (m_session->Paused())
         state = u" [Paused]"_s;

@@ -46,11 +46,11 @@ TEST(Documents, NewNumbersUntitledAndCaptionsFollowTheActiveTab)
     w.actFileNew->trigger();
     w.actFileNew->trigger();
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { u"Untitled1"_s, u"Untitled2"_s }));
-    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.Docs().DocIdx(), 1);
     EXPECT_TRUE(w.Docs().IsUntitled(1));
     EXPECT_EQ(w.windowTitle(), AppTitle() + u" - [Untitled2]"_s);
     w.actFileCloseAll->trigger();
-    EXPECT_EQ(w.DocCnt(), 0);
+    EXPECT_EQ(w.Docs().DocCnt(), 0);
     EXPECT_EQ(w.windowTitle(), AppTitle());
 }
 
@@ -100,12 +100,12 @@ TEST(Documents, OpeningAnOpenFileActivatesItInsteadOfAddingATab)
     TfrmMain &w = fx.open({ a });
     w.Files().OpenFiles({ b, a, c });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c }));
-    EXPECT_EQ(w.DocIdx(), 0);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
     // File names are case-sensitive: a name that differs in case is another file.
     const QString d = fx.writeFile(u"A.txt"_s, "d");
     w.Files().OpenFiles({ d });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { a, b, c, d }));
-    EXPECT_EQ(w.DocIdx(), 3);
+    EXPECT_EQ(w.Docs().DocIdx(), 3);
 }
 
 TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
@@ -118,7 +118,7 @@ TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
         = fx.writeFile(u"Report.html"_s, "<html><body><p>Hello from the page</p></body></html>");
     TfrmMain &w = fx.open({});
     w.Files().OpenFiles({ html });
-    ASSERT_EQ(w.DocCnt(), 1);
+    ASSERT_EQ(w.Docs().DocCnt(), 1);
     EXPECT_EQ(w.Docs().FileName(0), fx.path(u"docs/Report (2).txt"_s));
     EXPECT_TRUE(editorText(w, 0).contains(u"Hello from the page"_s));
     EXPECT_EQ(fx.readFile(u"docs/Report.txt"_s), "older");
@@ -133,7 +133,7 @@ TEST(Documents, DroppedFilesAddOnlyTextFilesNotOpenYet)
     TfrmMain &w = fx.open({ c });
     w.Files().DropFiles({ a, b, c });
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { c, a }));
-    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.Docs().DocIdx(), 1);
 }
 
 TEST(Documents, TabDragKeepsTheListInTabOrderAndTheStoredOrderFollows)
@@ -175,7 +175,7 @@ TEST_P(StoredIndex, ClampedAtStartAndCountedWithoutUntitledAtExit)
     const QString a = fx.writeFile(u"a.txt"_s, "a");
     const QString b = fx.writeFile(u"b.txt"_s, "b");
     TfrmMain &w = fx.open({ a, b }, c.docIdx);
-    EXPECT_EQ(w.DocIdx(), c.expectedStart);
+    EXPECT_EQ(w.Docs().DocIdx(), c.expectedStart);
     if (c.untitledMiddle) {
         w.actFileNew->trigger();
         w.pcMainOnTabDrop(2, 1);
@@ -210,7 +210,7 @@ TEST(Documents, MiddleClickIsRefusedOnTheDocumentBeingRead)
     w.actSpchTTS->trigger();
     ASSERT_EQ(w.Session().SpokenDoc(), 1);
     w.pcMainOnTabMClick(1);
-    EXPECT_EQ(w.DocCnt(), 3);
+    EXPECT_EQ(w.Docs().DocCnt(), 3);
     // Another tab closes, and the read document keeps its identity.
     w.pcMainOnTabMClick(0);
     EXPECT_EQ(DocNames(w.Docs()), (QStringList { b, fx.path(u"c.txt"_s) }));

@@ -55,7 +55,7 @@ TEST_P(CloseAllAnswers, AskedFromTheLastDocumentDown)
     EXPECT_EQ(texts.size(), c.questions);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(docs.saved(i), c.saved[i]) << i;
-    EXPECT_EQ(docs.w->DocCnt(), c.left);
+    EXPECT_EQ(docs.w->Docs().DocCnt(), c.left);
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(
         texts[0],
@@ -93,7 +93,7 @@ TEST(SaveQuestions, CancelledSaveDialogKeepsTheWindowAndTheText)
     fx.answerBoxes(u"y"_s);
     fx.cancelFileDialog();
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(w.DocCnt(), 1);
+    EXPECT_EQ(w.Docs().DocCnt(), 1);
     EXPECT_TRUE(w.Docs().IsUntitled(0));
     EXPECT_TRUE(w.Docs().IsMdf(0));
     EXPECT_EQ(w.GetEditor(0)->Text(), u"precious words"_s);

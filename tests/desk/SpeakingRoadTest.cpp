@@ -127,7 +127,7 @@ TEST(SpeakingRoad, ReadingLocksTheDocumentAndStopRestoresIt)
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 
     // The user stopped: no continuation with the next document.
-    EXPECT_EQ(w.DocIdx(), 0);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
     EXPECT_EQ(w.Session().SpokenDoc(), -1);
     EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
     EXPECT_EQ(w.TabImage(0), 0);
@@ -171,7 +171,7 @@ TEST(SpeakingRoad, NextWhileReadingReadsTheNextDocument)
     w.actSpchTTS->trigger();
     w.AppEvntsIdle();
     w.actSpchNext->trigger();
-    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.Docs().DocIdx(), 1);
     EXPECT_EQ(w.Session().ReadType(), rtDoc);
     EXPECT_EQ(w.Session().SpokenDoc(), 1);
     EXPECT_FALSE(w.GetEditor(0)->isReadOnly());
@@ -180,14 +180,14 @@ TEST(SpeakingRoad, NextWhileReadingReadsTheNextDocument)
 
     // Idle: Previous and Next only move, and wrap only with repeat on.
     w.actSpchNextExecute();
-    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.Docs().DocIdx(), 1);
     SetOptChk(u"chkIsRepeat"_s, true);
     w.AppEvntsIdle();
     w.actSpchNext->trigger();
-    EXPECT_EQ(w.DocIdx(), 0);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
     w.AppEvntsIdle();
     w.actSpchPrev->trigger();
-    EXPECT_EQ(w.DocIdx(), 1);
+    EXPECT_EQ(w.Docs().DocIdx(), 1);
     EXPECT_TRUE(Idle(w));
 }
 
@@ -312,7 +312,7 @@ TEST(SpeakingRoad, FailedMp3KeepsTheAudioAndStops)
     EXPECT_FALSE(told.isEmpty());
     EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
     EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
-    EXPECT_EQ(w.DocIdx(), 0);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
 }
 
 TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
@@ -386,7 +386,7 @@ TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
     ASSERT_EQ(w.Session().ReadType(), rtDoc);
     w.AppEvntsIdle();
     w.actSpchNext->trigger();
-    EXPECT_EQ(w.DocIdx(), 2);
+    EXPECT_EQ(w.Docs().DocIdx(), 2);
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
     EXPECT_EQ(w.Session().ReadMode(), 2);
     EXPECT_EQ(AudioFiles(out), (QStringList { u"Sample2.mp3"_s, u"Sample3.mp3"_s }))

@@ -1,4 +1,5 @@
 #include "EventPump.h"
+#include "DeskDocuments.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
 #include "SinkRecorder.h"
@@ -142,8 +143,8 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     *mssPron = QStringList { u"1;Welcome;Well come;0;1"_s };
     TfrmMain &w = show();
     w.resize(420, 300);
-    ASSERT_EQ(w.DocCnt(), 3);
-    ASSERT_EQ(w.DocIdx(), 0);
+    ASSERT_EQ(w.Docs().DocCnt(), 3);
+    ASSERT_EQ(w.Docs().DocIdx(), 0);
     TMemo *editor = w.CurEditor();
     // Large print, as many listeners use: the text runs far below the editor's bottom.
     QFont large = editor->font();

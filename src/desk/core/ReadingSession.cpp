@@ -85,6 +85,12 @@ TReadingSession::~TReadingSession()
     m_speech.reset();
 }
 
+int TReadingSession::FileMode()
+{
+    // Option item 0 is "WAV", item 1 "MP3".
+    return GetOptIdx(u"cboOutFmt"_s, 0) == 1 ? 2 : 1;
+}
+
 bool TReadingSession::HasUsableVoice(bool bTell)
 {
     if (m_speech->CurEngineVer() != sapiError)

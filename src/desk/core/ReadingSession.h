@@ -65,6 +65,9 @@ public:
     // Ends the running request; the speech component is freed without telling anybody.
     ~TReadingSession() override;
 
+    // The mode of the "to file" commands, as the options choose WAVE (1) or MP3 (2).
+    [[nodiscard]] static int FileMode();
+
     [[nodiscard]] TVxSpeech &Speech() const { return *m_speech; }
     [[nodiscard]] TVoiceSettings &Voices() const { return *m_voices; }
 
