@@ -5,9 +5,21 @@
 
 #include <QMutex>
 
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QString Demangled(const char *Name)
+{
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> plain(
+        abi::__cxa_demangle(Name, nullptr, nullptr, &status), &std::free);
+    return QString::fromLatin1(status == 0 && plain ? plain.get() : Name);
+}
 
 // Speech layers may report from their worker threads; entries must not interleave.
 QMutex g_logLock;
@@ -139,4 +151,22 @@ QString GetMemoryText()
     if (!memory)
         return {};
     return FormatMemoryText(memory->totalBytes, memory->freeBytes);
+}
+
+void LogAppException(const QObject *, const std::exception &E)
+{
+    LogExceptionFmt(u"%s [%s]"_s, QString::fromLocal8Bit(E.what()), Demangled(typeid(E).name()));
+}
+
+void LogCurrentException(const QObject *Sender)
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        LogAppException(Sender, e);
+    } catch (...) {
+        const std::type_info *type = abi::__cxa_current_exception_type();
+        LogExceptionFmt(u"%s [%s]"_s, u"unknown exception"_s,
+                        type ? Demangled(type->name()) : u"unknown"_s);
+    }
 }

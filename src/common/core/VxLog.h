@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <exception>
+
+class QObject;
+
 // The run log log.txt: UTF-16LE with a byte-order mark, one entry per CRLF-terminated line,
 // every entry on disk when the call returns. None of these functions raises or reports a
 // failure: an entry that cannot be formatted or written is simply missing.
@@ -19,6 +23,10 @@ void CloseLog();
 void WriteLog(const QString &S);
 void LogException(const QString &S);
 void LogSystemInfo();
+// Logs "EXCEPTION| message [class]"; shows nothing.
+void LogAppException(const QObject *Sender, const std::exception &E);
+// The same for the exception being handled now, whatever its type (inside a catch block).
+void LogCurrentException(const QObject *Sender);
 
 void WriteLogFmtV(const QString &Fmt, const QVariantList &Args);
 void LogExceptionFmtV(const QString &Fmt, const QVariantList &Args);

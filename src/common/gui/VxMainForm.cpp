@@ -13,22 +13,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cxxabi.h>
 #include <limits>
 #include <memory>
-#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString Demangled(const char *Name)
-{
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(Name, nullptr, nullptr, &status), &std::free);
-    return QString::fromLatin1(status == 0 && plain ? plain.get() : Name);
-}
 
 // The main window published by InitMainForm: the one an end signal closes.
 QPointer<QWidget> g_mainForm;
@@ -88,24 +78,6 @@ bool TVxApplication::notify(QObject *Receiver, QEvent *Event)
         LogCurrentException(Receiver);
     }
     return false;
-}
-
-void LogAppException(QObject *, const std::exception &E)
-{
-    LogExceptionFmt(u"%s [%s]"_s, QString::fromLocal8Bit(E.what()), Demangled(typeid(E).name()));
-}
-
-void LogCurrentException(QObject *Sender)
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        LogAppException(Sender, e);
-    } catch (...) {
-        const std::type_info *type = abi::__cxa_current_exception_type();
-        LogExceptionFmt(u"%s [%s]"_s, u"unknown exception"_s,
-                        type ? Demangled(type->name()) : u"unknown"_s);
-    }
 }
 
 void InitMainForm(QWidget *AOwner)

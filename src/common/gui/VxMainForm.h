@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QApplication>
+#include "VxLog.h"
 
-#include <exception>
+#include <QApplication>
 
 class QWidget;
 
@@ -29,11 +29,6 @@ private:
 // window "Orvanta", creates AppTray, and publishes the window for the single-instance guard and
 // for the end signals (SIGTERM, SIGINT, SIGHUP close it like the user would).
 void InitMainForm(QWidget *AOwner);
-
-// Logs "EXCEPTION| message [class]"; shows nothing.
-void LogAppException(QObject *Sender, const std::exception &E);
-// The same for the exception being handled now, whatever its type (inside a catch block).
-void LogCurrentException(QObject *Sender);
 
 // The common library's start-up for the desktop program, in order: the single-instance guard,
 // then the store and the log. The destructor runs the shut-down (guard, store, log), so declare

@@ -262,8 +262,8 @@ void TReadingSession::msMainStop(QObject *)
         Q_EMIT playbackChanged();
         if (mnReadMode != 0 && outputOk && GetOptChk(u"chkAutoOpenOut"_s, false))
             Q_EMIT outputReady(QFileInfo(m_sOutFile).absolutePath());
-    } catch (const std::exception &e) {
-        LogException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        LogCurrentException(this);
     }
 }
 
