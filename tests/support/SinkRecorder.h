@@ -13,12 +13,10 @@
 #include <csignal>
 #include <functional>
 
-namespace sinkrecorder {
-
 // The program's standard output, and through `exitCode` how it ended (-1: crashed or hung).
 // sox writes its statistics to the error channel: those callers merge the two.
-inline QString runTool(const QString &program, const QStringList &args, int *exitCode,
-                       QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
+inline QString SinkRunTool(const QString &program, const QStringList &args, int *exitCode,
+                           QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
 {
     QProcess p;
     p.setProcessChannelMode(mode);
@@ -33,7 +31,7 @@ inline QString runTool(const QString &program, const QStringList &args, int *exi
 
 // Polls `done` until it holds or `ms` have passed; whether it holds. The bound only ends a
 // wait that would otherwise hang.
-inline bool waitUntil(const std::function<bool()> &done, int ms)
+inline bool SinkWaitUntil(const std::function<bool()> &done, int ms)
 {
     const QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -43,8 +41,6 @@ inline bool waitUntil(const std::function<bool()> &done, int ms)
     }
     return true;
 }
-
-} // namespace sinkrecorder
 
 // A null sink of the test's own on the PulseAudio server, made the default sink of the streams
 // this process opens while it lives, so tests running side by side never hear each other.
@@ -56,12 +52,12 @@ public:
         , m_previous(qgetenv("PULSE_SINK"))
     {
         int code = 0;
-        const QString module = sinkrecorder::runTool(QStringLiteral("pactl"),
-                                                     { QStringLiteral("load-module"),
-                                                       QStringLiteral("module-null-sink"),
-                                                       QStringLiteral("sink_name=") + m_name },
-                                                     &code)
-                                   .trimmed();
+        const QString module
+            = SinkRunTool(QStringLiteral("pactl"),
+                          { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                            QStringLiteral("sink_name=") + m_name },
+                          &code)
+                  .trimmed();
         if (code != 0)
             return;
         m_module = module;
@@ -72,8 +68,7 @@ public:
         if (m_module.isEmpty())
             return;
         int code = 0;
-        sinkrecorder::runTool(QStringLiteral("pactl"),
-                              { QStringLiteral("unload-module"), m_module }, &code);
+        SinkRunTool(QStringLiteral("pactl"), { QStringLiteral("unload-module"), m_module }, &code);
         if (m_previous.isEmpty())
             qunsetenv("PULSE_SINK");
         else
@@ -106,7 +101,7 @@ public:
     [[nodiscard]] static bool serverAvailable()
     {
         int code = 0;
-        sinkrecorder::runTool(QStringLiteral("pactl"), { QStringLiteral("info") }, &code);
+        SinkRunTool(QStringLiteral("pactl"), { QStringLiteral("info") }, &code);
         return code == 0;
     }
 
@@ -125,7 +120,7 @@ public:
             return false;
         // parec writes the file's header before it even reaches the server; only audio in
         // the file shows that its stream is connected and capturing.
-        return sinkrecorder::waitUntil([this] { return recordedFrames() > 0; }, 10000);
+        return SinkWaitUntil([this] { return recordedFrames() > 0; }, 10000);
     }
 
     // Waits until the file holds everything played to the sink before this call, then ends
@@ -140,7 +135,7 @@ public:
         // that was played before this call, however late parec connected or however far its
         // reading fell behind on a busy machine.
         const qint64 due = (m_launched.elapsed() + RenderedAheadMs) * Rate / 1000;
-        (void)sinkrecorder::waitUntil([&] { return recordedFrames() >= due; }, 30000);
+        (void)SinkWaitUntil([&] { return recordedFrames() >= due; }, 30000);
         ::kill(pid_t(m_parec.processId()), SIGINT);
         if (!m_parec.waitForFinished(10000)) {
             m_parec.kill();
@@ -155,17 +150,16 @@ public:
     {
         const QString trimmed = m_file + QStringLiteral(".audible.wav");
         int code = 0;
-        sinkrecorder::runTool(QStringLiteral("sox"),
-                              { m_file, trimmed, QStringLiteral("silence"), QStringLiteral("1"),
-                                QStringLiteral("0.02"), QStringLiteral("0.5%"),
-                                QStringLiteral("-1"), QStringLiteral("0.02"),
-                                QStringLiteral("0.5%") },
-                              &code);
+        SinkRunTool(QStringLiteral("sox"),
+                    { m_file, trimmed, QStringLiteral("silence"), QStringLiteral("1"),
+                      QStringLiteral("0.02"), QStringLiteral("0.5%"), QStringLiteral("-1"),
+                      QStringLiteral("0.02"), QStringLiteral("0.5%") },
+                    &code);
         if (code != 0)
             return 0;
-        const QString stat = sinkrecorder::runTool(
-            QStringLiteral("sox"), { trimmed, QStringLiteral("-n"), QStringLiteral("stat") }, &code,
-            QProcess::MergedChannels);
+        const QString stat = SinkRunTool(QStringLiteral("sox"),
+                                         { trimmed, QStringLiteral("-n"), QStringLiteral("stat") },
+                                         &code, QProcess::MergedChannels);
         const QRegularExpressionMatch m
             = QRegularExpression(QStringLiteral("Length \\(seconds\\):\\s*([0-9.]+)")).match(stat);
         return m.hasMatch() ? m.captured(1).toDouble() : 0;
