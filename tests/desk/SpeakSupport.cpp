@@ -1,8 +1,7 @@
 #include "SpeakSupport.h"
 
-#include "AudioClock.h"
-#include "NullAudioDevice.h"
 #include "Pronunciation.h"
+#include "RealVoices.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
@@ -13,16 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-orv::audio::SteadyAudioClock &Clock()
-{
-    static orv::audio::SteadyAudioClock clock;
-    return clock;
-}
-
-} // namespace
 
 SpeakFixture::SpeakFixture()
 {
@@ -39,8 +28,7 @@ TfrmMain &SpeakFixture::openWindow(const QStringList &Docs, int DocIdx)
 {
     AppConfig->WriteStrings(u"Documents"_s, Docs.isEmpty() ? QStringList { u"-"_s } : Docs);
     AppConfig->SetInt(u"DocIdx"_s, DocIdx, u"Numbers"_s);
-    window = std::make_unique<TfrmMain>(
-        nullptr, [] { return std::make_unique<orv::audio::NullAudioDevice>(Clock()); });
+    window = std::make_unique<TfrmMain>(nullptr, PacedNullSoundCard());
     if (Docs.isEmpty())
         window->Docs().DelDoc(0);
     return *window;
@@ -56,18 +44,7 @@ TfrmMain &SpeakFixture::openTexts(const QStringList &Names, const QStringList &T
 
 bool SpeakFixture::selectVoice(TSAPIVersion Version)
 {
-    const TVxSpeech &speech = window->Session().Speech();
-    int found = -1;
-    for (int i = 0; i < speech.EngineCount(); ++i) {
-        if (speech.GetSAPIVersion(i) != Version)
-            continue;
-        if (found < 0)
-            found = i;
-        if (Version == sapi5 && speech.Engines().at(i).Name.startsWith(u"English"_s)) {
-            found = i;
-            break;
-        }
-    }
+    const int found = FirstVoiceOf(window->Session().Speech(), Version);
     if (found < 0)
         return false;
     window->Session().Voices().setVoiceIndex(found);

@@ -120,13 +120,19 @@ void TDeskDocuments::MoveDoc(int From, int To)
     if (From < 0 || From >= DocCnt() || To < 0 || To >= DocCnt() || From == To)
         return;
     m_docs.move(From, To);
-    if (m_current == From)
-        m_current = To;
-    else if (From < m_current && m_current <= To)
-        --m_current;
-    else if (To <= m_current && m_current < From)
-        ++m_current;
+    m_current = IndexAfterMove(m_current, From, To);
     Q_EMIT docMoved(From, To);
+}
+
+int TDeskDocuments::IndexAfterMove(int Index, int From, int To)
+{
+    if (Index == From)
+        return To;
+    if (From < Index && Index <= To)
+        return Index - 1;
+    if (To <= Index && Index < From)
+        return Index + 1;
+    return Index;
 }
 
 bool TDeskDocuments::Rename(int i, const QString &Name)

@@ -59,6 +59,8 @@ public:
     void DelDoc(int i);
     // The user dragged a tab from one place to another.
     void MoveDoc(int From, int To);
+    // Where the document at Index stands after the one at From moved to To.
+    [[nodiscard]] static int IndexAfterMove(int Index, int From, int To);
     // Gives document i the name Name; false when another open document has that name.
     [[nodiscard]] bool Rename(int i, const QString &Name);
     // Writes Text to document i's file in the form it was read; unmodified once written. True

@@ -444,10 +444,5 @@ void TReadingSession::DocRemoved(int i)
 
 void TReadingSession::DocMoved(int From, int To)
 {
-    if (mnSpkIdx == From)
-        mnSpkIdx = To;
-    else if (From < mnSpkIdx && mnSpkIdx <= To)
-        --mnSpkIdx;
-    else if (To <= mnSpkIdx && mnSpkIdx < From)
-        ++mnSpkIdx;
+    mnSpkIdx = TDeskDocuments::IndexAfterMove(mnSpkIdx, From, To);
 }
