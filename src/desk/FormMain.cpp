@@ -276,7 +276,7 @@ void TfrmMain::ConnectActions()
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
-    connect(pnlVoc, &TVoicePanel::speedShown, this, &TfrmMain::UpdSpdStatus);
+    connect(pnlVoc, &TVoicePanel::speedShown, this, &TfrmMain::StatusPlayback);
     connect(pnlVoc, &TVoicePanel::status, this, &TfrmMain::Status);
     connect(staMain, &TStatusBar::OnResize, this, &TfrmMain::staMainResize);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -362,7 +362,8 @@ void TfrmMain::FormCreate()
     connect(m_session.get(), &TReadingSession::converting, this, &TfrmMain::Converting);
     connect(m_session.get(), &TReadingSession::outputReady, this,
             [](const QString &Folder) { ShellOpen(Folder, u"Open"_s, SW_SHOWMAXIMIZED); });
-    pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 });
+    pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 },
+                 { actToolSpdUp, actToolSpdDown, actToolSpdMax, actToolSpdMin, miSpd });
 
     if (GetOptChk(u"chkGreeting"_s, false))
         TextToX(GetOptStr(u"edtGreeting"_s, QString()), rtMisc, 0, false);
@@ -588,7 +589,7 @@ void TfrmMain::UpdOptCtrls()
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
         m_session->Speech().SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));
         m_session->Speech().SetSAPI4TagsEnabled(GetOptChk(u"chkTag4"_s, true));
-        UpdSpdStatus();
+        pnlVoc->UpdSpdStatus();
         if (AppTray) {
             AppTray->SetActive(GetOptChk(u"chkTray"_s, true));
             AppTray->SetMinimizeToTray(GetOptChk(u"chkMinToTray"_s, false));

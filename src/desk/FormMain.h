@@ -85,13 +85,8 @@ public:
 
     // ---- Speed and status ----
     void staMainResize();
-    void UpdSpdStatus();
     void Status(const QString &S);
     void StatusPlayback();
-    void actToolSpdUpExecute();
-    void actToolSpdDownExecute();
-    void actToolSpdMaxExecute();
-    void actToolSpdMinExecute();
     void actSpchDefSpdExecute();
     void actSpchDefPitExecute();
 
@@ -129,7 +124,6 @@ public:
     // created, before the program body shows it.
     [[nodiscard]] bool Closed() const { return m_closed; }
 
-    int m_nSpeedPercent = 100;
     std::unique_ptr<TClipboardMonitor> cmMain;
     QStringList mssRmds;
     // The design shortcut of every action, by action index.

@@ -1,7 +1,9 @@
 #include "VoicePanel.h"
 
+#include "SpeedSteps.h"
 #include "VoiceSettings.h"
 #include "VxComboBox.h"
+#include "VxConfig.h"
 #include "VxTrackBar.h"
 #include "WaveOutVolume.h"
 
@@ -28,6 +30,16 @@ void SetBarQuietly(TTrackBar *Bar, int Min, int Max, int Position)
     Bar->setMinimum(Min);
     Bar->setMaximum(Max);
     Bar->setValue(Position);
+}
+
+TSpeedScale SpeedScaleOf(const TVoiceSettings &Voices)
+{
+    return { Voices.isRate(), Voices.minSpeed(), Voices.maxSpeed(), Voices.defSpeed() };
+}
+
+int SpeedStep()
+{
+    return SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
 }
 
 } // namespace
@@ -83,10 +95,15 @@ TVoicePanel::TVoicePanel(QWidget *parent)
 
 TVoicePanel::~TVoicePanel() = default;
 
-void TVoicePanel::Bind(TVoiceSettings &Voices, QList<QMenu *> Menus)
+void TVoicePanel::Bind(TVoiceSettings &Voices, QList<QMenu *> Menus, const TSpeedCommands &Speed)
 {
     m_voices = &Voices;
     m_menus = std::move(Menus);
+    m_speed = Speed;
+    connect(m_speed.Up, &QAction::triggered, this, &TVoicePanel::actToolSpdUpExecute);
+    connect(m_speed.Down, &QAction::triggered, this, &TVoicePanel::actToolSpdDownExecute);
+    connect(m_speed.Max, &QAction::triggered, this, &TVoicePanel::actToolSpdMaxExecute);
+    connect(m_speed.Min, &QAction::triggered, this, &TVoicePanel::actToolSpdMinExecute);
     for (qsizetype i = 0; i < m_menus.size(); ++i)
         m_groups.append(new QActionGroup(this));
     connect(cbVoc, &QComboBox::activated, this, &TVoicePanel::cbVocChange);
@@ -160,7 +177,47 @@ void TVoicePanel::ShowVoice()
         SetBarQuietly(trkPit, m_voices->minPitch(), m_voices->maxPitch(), m_voices->pitch());
         UpdPitStatus();
     }
+    UpdSpdStatus();
+}
+
+void TVoicePanel::UpdSpdStatus()
+{
+    const TSpeedScale scale = SpeedScaleOf(*m_voices);
+    const std::optional<int> p = ::SpeedPercent(scale, trkSpd->value());
+    const std::optional<int> maximum = MaxSpeedPercent(scale);
+    const std::optional<int> minimum = MinSpeedPercent(scale);
+    // A voice without a default speed has no percentage: the texts stay as they were.
+    if (!p || !maximum || !minimum || !m_speed.Menu)
+        return;
+    const int s = SpeedStep();
+    m_speed.Up->setText(u"Speed Up (%1%)"_s.arg(StepUpPercent(*p, s, *maximum)));
+    m_speed.Down->setText(u"Speed Down (%1%)"_s.arg(StepDownPercent(*p, s, *minimum)));
+    m_speed.Max->setText(u"Speed Max (%1%)"_s.arg(*maximum));
+    m_speed.Min->setText(u"Speed Min (%1%)"_s.arg(*minimum));
+    lblSpd->setText(u"Speed (%1%):"_s.arg(*p));
+    m_speed.Menu->setTitle(u"Speed (%1%)"_s.arg(*p));
+    m_nSpeedPercent = *p;
     Q_EMIT speedShown();
+}
+
+void TVoicePanel::actToolSpdUpExecute()
+{
+    trkSpd->setValue(SpeedUpPosition(SpeedScaleOf(*m_voices), trkSpd->value(), SpeedStep()));
+}
+
+void TVoicePanel::actToolSpdDownExecute()
+{
+    trkSpd->setValue(SpeedDownPosition(SpeedScaleOf(*m_voices), trkSpd->value(), SpeedStep()));
+}
+
+void TVoicePanel::actToolSpdMaxExecute()
+{
+    trkSpd->setValue(m_voices->maxSpeed());
+}
+
+void TVoicePanel::actToolSpdMinExecute()
+{
+    trkSpd->setValue(m_voices->minSpeed());
 }
 
 void TVoicePanel::trkSpdChange()

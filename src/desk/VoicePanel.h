@@ -24,9 +24,19 @@ public:
     explicit TVoicePanel(QWidget *parent = nullptr);
     ~TVoicePanel() override;
 
-    // Shows Voices from now on; the menus list the voices too, each with its radio group.
-    // Voices must outlive the panel's use of it.
-    void Bind(TVoiceSettings &Voices, QList<QMenu *> Menus);
+    // The speed commands and the speed menu, whose captions name the speed each gives.
+    struct TSpeedCommands
+    {
+        QAction *Up = nullptr;
+        QAction *Down = nullptr;
+        QAction *Max = nullptr;
+        QAction *Min = nullptr;
+        QMenu *Menu = nullptr;
+    };
+
+    // Shows Voices from now on; the menus list the voices too, each with its radio group, and
+    // the speed commands change the speed. Voices must outlive the panel's use of it.
+    void Bind(TVoiceSettings &Voices, QList<QMenu *> Menus, const TSpeedCommands &Speed);
     // Lists the voices again (after the options changed them) and shows the selected one.
     void InitVocCtrls();
     void cbVocChange();
@@ -35,6 +45,13 @@ public:
     void trkPitChange();
     void trkVolChange();
     void UpdPitStatus();
+    // Names the speed, and the speed each command gives, in percent of the voice's default.
+    void UpdSpdStatus();
+    [[nodiscard]] int SpeedPercent() const { return m_nSpeedPercent; }
+    void actToolSpdUpExecute();
+    void actToolSpdDownExecute();
+    void actToolSpdMaxExecute();
+    void actToolSpdMinExecute();
 
     QLabel *lblVoc = nullptr;
     TComboBox *cbVoc = nullptr;
@@ -46,7 +63,7 @@ public:
     TTrackBar *trkVol = nullptr;
 
 Q_SIGNALS:
-    // The selected voice or its speed is shown anew.
+    // The speed shown changed its percentage.
     void speedShown();
     // A text for the status bar about a change the user made.
     void status(const QString &Text);
@@ -57,4 +74,6 @@ private:
     TVoiceSettings *m_voices = nullptr;
     QList<QMenu *> m_menus;
     QList<QActionGroup *> m_groups;
+    TSpeedCommands m_speed;
+    int m_nSpeedPercent = 100;
 };
