@@ -2,12 +2,12 @@
 
 #include "VxLog.h"
 #include "VxText.h"
+#include "VxTextFile.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -64,51 +64,6 @@ QString ValueOfLine(const QString &Line)
     return eq < 0 ? QString() : Line.mid(eq + 1);
 }
 
-QString Decode(const QByteArray &Bytes, TVxMemIniFile::TEncoding &Encoding)
-{
-    if (Bytes.startsWith("\xEF\xBB\xBF")) {
-        Encoding = TVxMemIniFile::TEncoding::Utf8Bom;
-        return QString::fromUtf8(Bytes.mid(3));
-    }
-    if (Bytes.startsWith("\xFF\xFE")) {
-        Encoding = TVxMemIniFile::TEncoding::Utf16LE;
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return decoder(Bytes.mid(2));
-    }
-    if (Bytes.startsWith("\xFE\xFF")) {
-        Encoding = TVxMemIniFile::TEncoding::Utf16BE;
-        QStringDecoder decoder(QStringConverter::Utf16BE);
-        return decoder(Bytes.mid(2));
-    }
-    Encoding = TVxMemIniFile::TEncoding::Utf8;
-    // A file from a single-byte code page is not UTF-8; reading its bytes one to one keeps
-    // every character the user wrote instead of turning them into replacement marks.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder(Bytes);
-    if (decoder.hasError())
-        text = QString::fromLatin1(Bytes);
-    return text;
-}
-
-QByteArray Encode(const QString &Text, TVxMemIniFile::TEncoding Encoding)
-{
-    switch (Encoding) {
-    case TVxMemIniFile::TEncoding::Utf8:
-        return Text.toUtf8();
-    case TVxMemIniFile::TEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + Text.toUtf8();
-    case TVxMemIniFile::TEncoding::Utf16LE: {
-        QStringEncoder encoder(QStringConverter::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(encoder(Text));
-    }
-    case TVxMemIniFile::TEncoding::Utf16BE: {
-        QStringEncoder encoder(QStringConverter::Utf16BE);
-        return QByteArray("\xFE\xFF") + QByteArray(encoder(Text));
-    }
-    }
-    return {};
-}
-
 } // namespace
 
 TVxMemIniFile::TVxMemIniFile(const QString &FileName)
@@ -136,7 +91,7 @@ void TVxMemIniFile::LoadValues(bool AdoptEncoding)
         return;
     }
     TEncoding found = TEncoding::Utf8;
-    const QString text = Decode(bytes, found);
+    const QString text = DecodeTextBytes(bytes, &found);
     if (AdoptEncoding)
         m_encoding = found;
     SetText(text);
@@ -360,14 +315,18 @@ bool TVxMemIniFile::UpdateFile()
     m_writeError.clear();
     if (m_fileName.isEmpty())
         return true;
-    QSaveFile file(m_fileName);
-    // A program folder the user cannot write to may still hold a writable config.ini: writing
-    // it in place there beats never saving a setting.
-    file.setDirectWriteFallback(true);
-    const QByteArray bytes = Encode(ToText(), m_encoding);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString text = ToText();
+    bool encoded = false;
+    QByteArray bytes = EncodeTextBytes(text, m_encoding, &encoded);
+    if (!encoded) {
+        // A character Latin-1 cannot hold turns the file into UTF-8, which holds them all.
+        m_encoding = TEncoding::Utf8;
+        bytes = EncodeTextBytes(text, m_encoding);
+    }
+    QString reason;
+    if (!orv::system::writeWholeFile(m_fileName, bytes, &reason)) {
         m_writeError = QCoreApplication::translate("TVxMemIniFile", "Cannot write %1: %2")
-                           .arg(m_fileName, file.errorString());
+                           .arg(m_fileName, reason);
         WriteLog(m_writeError);
         return false;
     }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "VxTextFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // The whole configuration file in memory. Sections and keys are found without regard to letter
 // case; a file that repeats a section or a key is answered from the last occurrence and written
-// back as it was. The file keeps the encoding it was found in (the byte-order mark decides;
-// without one it is UTF-8) and is written with CRLF line ends.
+// back as it was. The file keeps the encoding it was found in (DecodeTextBytes tells which; a
+// byte that is no UTF-8 is written back as it was) and is written with CRLF line ends.
 class TVxMemIniFile
 {
 public:
-    enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+    using TEncoding = TTextEncoding;
 
     // Loads FileName when it is given and exists; otherwise the store starts empty.
     explicit TVxMemIniFile(const QString &FileName);

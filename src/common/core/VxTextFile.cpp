@@ -3,11 +3,12 @@
 #include "System.h"
 #include "VxLog.h"
 #include "VxRegistry.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 using namespace Qt::StringLiterals;
 
@@ -34,23 +35,162 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-QString decode(const QByteArray &data)
+struct TMark
 {
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
-    if (data.startsWith("\xFF\xFE")) {
-        QStringDecoder utf16(QStringConverter::Utf16LE);
-        return utf16(data.mid(2));
+    TTextEncoding encoding;
+    QByteArrayView mark;
+};
+
+constexpr TMark Marks[] = {
+    { TTextEncoding::Utf8Bom, "\xEF\xBB\xBF" },
+    { TTextEncoding::Utf16LE, "\xFF\xFE" },
+    { TTextEncoding::Utf16BE, "\xFE\xFF" },
+};
+
+constexpr char16_t FirstEscape = 0xDC80;
+
+bool isContinuation(uchar b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence starting at Bytes[I] (the table of the Unicode
+// standard: no overlong forms, no surrogates, nothing past U+10FFFF); 0 when none starts there.
+qsizetype sequenceLength(QByteArrayView Bytes, qsizetype I)
+{
+    const auto at = [&](qsizetype k) { return static_cast<uchar>(Bytes[k]); };
+    const uchar lead = at(I);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
     }
-    if (data.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringConverter::Utf16BE);
-        return utf16(data.mid(2));
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(data);
-    if (!utf8.hasError())
+    if (I + length > Bytes.size() || at(I + 1) < low || at(I + 1) > high)
+        return 0;
+    for (qsizetype k = 2; k < length; ++k)
+        if (!isContinuation(at(I + k)))
+            return 0;
+    return length;
+}
+
+// UTF-8 with each stray byte escaped; *Latin1 tells whether the stray bytes outnumber the
+// characters of more than one byte.
+QString decodeUtf8(QByteArrayView Bytes, bool *Latin1)
+{
+    QStringDecoder strict(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless
+                              | QStringConverter::Flag::ConvertInitialBom);
+    QString text = strict(Bytes);
+    *Latin1 = false;
+    if (!strict.hasError())
         return text;
-    return QString::fromLatin1(data);
+    text.clear();
+    text.reserve(Bytes.size());
+    // The runs between stray bytes are well formed; a mark among them is a character.
+    const auto utf8 = [&strict](QByteArrayView Run) { return QString(strict(Run)); };
+    qsizetype stray = 0;
+    qsizetype wide = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < Bytes.size();) {
+        const qsizetype length = sequenceLength(Bytes, i);
+        if (length > 0) {
+            wide += length > 1;
+            i += length;
+            continue;
+        }
+        text += utf8(Bytes.sliced(run, i - run));
+        text += QChar(FirstEscape + static_cast<uchar>(Bytes[i]) - 0x80);
+        ++stray;
+        run = ++i;
+    }
+    text += utf8(Bytes.sliced(run));
+    *Latin1 = stray > wide;
+    return text;
+}
+
+QString decode(const QByteArray &Data, TTextEncoding *Encoding)
+{
+    TTextEncoding encoding = TTextEncoding::Utf8;
+    QByteArrayView bytes(Data);
+    for (const TMark &m : Marks) {
+        if (bytes.startsWith(m.mark)) {
+            encoding = m.encoding;
+            bytes = bytes.sliced(m.mark.size());
+            break;
+        }
+    }
+    if (Encoding)
+        *Encoding = encoding;
+    if (encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE) {
+        // A second mark after the first is text of the file, kept as such.
+        QStringDecoder utf16(encoding == TTextEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::Stateless
+                                 | QStringConverter::Flag::ConvertInitialBom);
+        return utf16(bytes);
+    }
+    bool latin1 = false;
+    QString text = decodeUtf8(bytes, &latin1);
+    if (latin1 && encoding == TTextEncoding::Utf8) {
+        if (Encoding)
+            *Encoding = TTextEncoding::Latin1;
+        return QString::fromLatin1(bytes);
+    }
+    return text;
+}
+
+// UTF-8 with each escaped byte written back as it was read.
+QByteArray encodeUtf8(QStringView Text)
+{
+    QByteArray bytes;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (!IsEscapedByte(Text, i))
+            continue;
+        if (bytes.isNull())
+            bytes.reserve(Text.size() + Text.size() / 2);
+        bytes += Text.sliced(run, i - run).toUtf8();
+        bytes += static_cast<char>(Text[i].unicode() - FirstEscape + 0x80);
+        run = i + 1;
+    }
+    if (run == 0)
+        return Text.toUtf8();
+    bytes += Text.sliced(run).toUtf8();
+    return bytes;
+}
+
+bool encodeLatin1(QStringView Text, QByteArray &Bytes)
+{
+    const qsizetype start = Bytes.size();
+    Bytes.resize(start + Text.size());
+    char *out = Bytes.data() + start;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c <= 0xFF)
+            out[i] = static_cast<char>(c);
+        else if (IsEscapedByte(Text, i))
+            out[i] = static_cast<char>(c - FirstEscape + 0x80);
+        else
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -99,17 +239,52 @@ bool SaveTextToFile(const QString &Text, const QString &FileName)
     QString text;
     for (const QString &line : splitLines(Text))
         text += line + kCrLf;
-    const QByteArray data = text.toUtf8();
-    QSaveFile file(FileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    const QByteArray data = encodeUtf8(text);
+    QString reason;
+    if (orv::system::writeWholeFile(FileName, data, &reason))
         return true;
-    LogException(u"SaveTextToFile(%1): %2"_s.arg(FileName, file.errorString()));
+    LogException(u"SaveTextToFile(%1): %2"_s.arg(FileName, reason));
     return false;
 }
 
-QString DecodeTextBytes(const QByteArray &Data)
+QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding)
 {
-    return decode(Data);
+    return decode(Data, Encoding);
+}
+
+QByteArray EncodeTextBytes(QStringView Text, TTextEncoding Encoding, bool *Ok)
+{
+    if (Ok)
+        *Ok = true;
+    QByteArray bytes;
+    for (const TMark &m : Marks)
+        if (m.encoding == Encoding)
+            bytes = m.mark.toByteArray();
+    switch (Encoding) {
+    case TTextEncoding::Utf8:
+    case TTextEncoding::Utf8Bom:
+        return bytes + encodeUtf8(Text);
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE: {
+        QStringEncoder utf16(Encoding == TTextEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                : QStringConverter::Utf16BE);
+        return bytes + QByteArray(utf16(Text));
+    }
+    case TTextEncoding::Latin1:
+        if (encodeLatin1(Text, bytes))
+            return bytes;
+        break;
+    }
+    if (Ok)
+        *Ok = false;
+    return QByteArray();
+}
+
+bool IsEscapedByte(QStringView Text, qsizetype I)
+{
+    const char16_t c = Text[I].unicode();
+    // The low half of a surrogate pair is a character of its own.
+    return c >= FirstEscape && c <= 0xDCFF && (I == 0 || !Text[I - 1].isHighSurrogate());
 }
 
 QString LoadTextFromFile(const QString &FileName, bool *Ok)
@@ -122,7 +297,7 @@ QString LoadTextFromFile(const QString &FileName, bool *Ok)
         return QString();
     }
     QString text;
-    for (const QString &line : splitLines(decode(file.readAll())))
+    for (const QString &line : splitLines(decode(file.readAll(), nullptr)))
         text += line + kCrLf;
     if (text.size() > 2 && text.endsWith(kCrLf))
         text.chop(2);

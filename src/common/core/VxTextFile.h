@@ -13,14 +13,26 @@
 // otherwise the desktop's documents folder; without a trailing "/".
 [[nodiscard]] QString GetMyDocumentsDir();
 
+// How a text file is encoded. A byte-order mark names UTF-8 or UTF-16; a file without one is
+// UTF-8, unless more of its bytes are no UTF-8 than characters are: then it was written in a
+// single-byte code page and reads as Latin-1.
+enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Latin1 };
+
 // Writes Text with every line ended by CR LF, as UTF-8 without a byte-order mark, through a
 // temporary file that replaces FileName only when complete. A failure is logged and returned.
 [[nodiscard]] bool SaveTextToFile(const QString &Text, const QString &FileName);
-// The file's lines joined by CR LF, decoded by its byte-order mark (UTF-8, UTF-16 LE or BE) and
-// as UTF-8 without one; bytes that are no UTF-8 read as Latin-1, so none is lost. A single final
-// line break is dropped unless it is all the text. A failure is logged, gives an empty text
-// and sets *Ok to false.
+// The file's lines joined by CR LF, decoded as DecodeTextBytes does. A single final line break
+// is dropped unless it is all the text. A failure is logged, gives an empty text and sets *Ok to
+// false.
 [[nodiscard]] QString LoadTextFromFile(const QString &FileName, bool *Ok = nullptr);
-// A file's bytes as text, decoded as LoadTextFromFile decodes them; line breaks are left as
-// they are.
-[[nodiscard]] QString DecodeTextBytes(const QByteArray &Data);
+// A file's bytes as text, its mark left out and line breaks left as they are; *Encoding, when
+// given, tells how it was encoded. Each byte of a UTF-8 file that is no UTF-8 becomes one
+// character of U+DC80 to U+DCFF (IsEscapedByte), which EncodeTextBytes writes back as that byte,
+// so no byte is lost.
+[[nodiscard]] QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding = nullptr);
+// Text in Encoding with its mark first: the bytes DecodeTextBytes read it from. Empty with *Ok
+// false when Latin-1 cannot hold one of its characters.
+[[nodiscard]] QByteArray EncodeTextBytes(QStringView Text, TTextEncoding Encoding,
+                                         bool *Ok = nullptr);
+// Whether Text[I] stands for a byte that was no UTF-8: shown as such, never spoken.
+[[nodiscard]] bool IsEscapedByte(QStringView Text, qsizetype I);

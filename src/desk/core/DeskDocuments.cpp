@@ -81,6 +81,7 @@ int TDeskDocuments::AddDoc(const QString &FileName, const TDocText &Doc)
     doc.fileName = FileName;
     doc.encoding = Doc.encoding;
     doc.lineBreak = Doc.lineBreak;
+    doc.mixedBreaks = Doc.mixedBreaks;
     doc.finalBreak = Doc.finalBreak;
     m_docs.append(doc);
     const int i = DocCnt() - 1;
@@ -145,15 +146,16 @@ bool TDeskDocuments::Rename(int i, const QString &Name)
     return true;
 }
 
-bool TDeskDocuments::Save(int i, const QString &Text)
+bool TDeskDocuments::Save(int i, const QString &Text, QString *Error)
 {
     const TDeskDocument &doc = m_docs.at(i);
     TDocText text;
     text.text = Text;
     text.encoding = doc.encoding;
     text.lineBreak = doc.lineBreak;
+    text.mixedBreaks = doc.mixedBreaks;
     text.finalBreak = doc.finalBreak;
-    if (!SaveDocText(text, doc.fileName))
+    if (!SaveDocText(text, doc.fileName, Error))
         return false;
     SetMdf(i, false);
     return true;

@@ -15,6 +15,7 @@ struct TDeskDocument
     QString fileName;
     TDocEncoding encoding = TDocEncoding::Utf8;
     TLineBreak lineBreak = TLineBreak::Lf;
+    bool mixedBreaks = false;
     bool finalBreak = true;
     bool modified = false;
     // N of "UntitledN"; 0 for a document that has a file.
@@ -64,8 +65,8 @@ public:
     // Gives document i the name Name; false when another open document has that name.
     [[nodiscard]] bool Rename(int i, const QString &Name);
     // Writes Text to document i's file in the form it was read; unmodified once written. True
-    // only when the file was really written.
-    [[nodiscard]] bool Save(int i, const QString &Text);
+    // only when the file was really written; otherwise *Error, when given, says why.
+    [[nodiscard]] bool Save(int i, const QString &Text, QString *Error = nullptr);
 
     // The documents to open at the next start (those with a file) and the current one among
     // them (-1 for none).

@@ -1,71 +1,62 @@
 #include "DocText.h"
 
 #include "VxLog.h"
-#include "VxTextFile.h"
+#include "WholeFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
-#include <QStringEncoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TEncodingMark
+// Breaks as the file holds them, one byte per line, for a save that keeps them.
+using TBreaks = QByteArray;
+
+bool ReadBytes(const QString &FileName, QByteArray &Bytes, QString &Error)
 {
-    TDocEncoding encoding;
-    QByteArrayView mark;
-    QStringConverter::Encoding converter;
-};
-
-// The encodings a file names with a mark at its start; any other file is UTF-8 without one.
-constexpr TEncodingMark EncodingMarks[] = {
-    { TDocEncoding::Utf8Bom, "\xEF\xBB\xBF", QStringConverter::Utf8 },
-    { TDocEncoding::Utf16LE, "\xFF\xFE", QStringConverter::Utf16LE },
-    { TDocEncoding::Utf16BE, "\xFE\xFF", QStringConverter::Utf16BE },
-};
-
-TDocEncoding DetectEncoding(const QByteArray &Head)
-{
-    for (const TEncodingMark &m : EncodingMarks)
-        if (Head.startsWith(m.mark))
-            return m.encoding;
-    return TDocEncoding::Utf8;
-}
-
-} // namespace
-
-TDocText LoadDocText(const QString &FileName)
-{
-    TDocText doc;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        LogException(u"LoadDocText(%1): %2"_s.arg(FileName, file.errorString()));
-        doc.ok = false;
-        return doc;
+        Error = file.errorString();
+        return false;
     }
-    const QByteArray bytes = file.readAll();
-    doc.encoding = DetectEncoding(bytes.left(3));
-    doc.text = DecodeTextBytes(bytes);
+    Bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The document in Bytes; with Breaks, each line's break too.
+TDocText DecodeDoc(const QByteArray &Bytes, TBreaks *Breaks)
+{
+    TDocText doc;
+    doc.text = DecodeTextBytes(Bytes, &doc.encoding);
     // CR LF, CR and LF all become the editor's one line break, in place and in one pass.
     QChar *chars = doc.text.data();
     const qsizetype size = doc.text.size();
     qsizetype kept = 0;
     bool seenBreak = false;
     for (qsizetype i = 0; i < size; ++i) {
+        TLineBreak found = TLineBreak::Lf;
         if (chars[i] == u'\r') {
-            chars[kept++] = u'\n';
-            const bool crLf = i + 1 < size && chars[i + 1] == u'\n';
-            if (!seenBreak)
-                doc.lineBreak = crLf ? TLineBreak::CrLf : TLineBreak::Cr;
-            seenBreak = true;
-            if (crLf)
+            found = i + 1 < size && chars[i + 1] == u'\n' ? TLineBreak::CrLf : TLineBreak::Cr;
+            if (found == TLineBreak::CrLf)
                 ++i;
-        } else {
-            if (chars[i] == u'\n')
-                seenBreak = true;
+        } else if (chars[i] != u'\n') {
             chars[kept++] = chars[i];
+            continue;
         }
+        chars[kept++] = u'\n';
+        if (!seenBreak)
+            doc.lineBreak = found;
+        doc.mixedBreaks = doc.mixedBreaks || found != doc.lineBreak;
+        seenBreak = true;
+        if (Breaks)
+            Breaks->append(static_cast<char>(found));
     }
     doc.text.truncate(kept);
     // A final line break ends the last line; it is no empty line of its own, also when it is
@@ -76,30 +67,118 @@ TDocText LoadDocText(const QString &FileName)
     return doc;
 }
 
-bool SaveDocText(const TDocText &Doc, const QString &FileName)
+QStringView BreakText(TLineBreak Break)
 {
-    QString text = Doc.text;
-    if (Doc.finalBreak)
-        text += u'\n';
-    if (Doc.lineBreak == TLineBreak::CrLf)
-        text.replace(u'\n', u"\r\n"_s);
-    else if (Doc.lineBreak == TLineBreak::Cr)
-        text.replace(u'\n', u'\r');
-    // The mark is written here, not by the encoder, which leaves it out of an empty text.
+    switch (Break) {
+    case TLineBreak::CrLf:
+        return u"\r\n";
+    case TLineBreak::Cr:
+        return u"\r";
+    case TLineBreak::Lf:
+        break;
+    }
+    return u"\n";
+}
+
+// Which of Doc's lines keep the break they have in the file being replaced: those before
+// Prefix, and those from Suffix on (line i there is line i + Shift of the file). Every other
+// line was edited, or lies between edits, and takes the document's break.
+struct TKeptBreaks
+{
+    TBreaks old;
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+    qsizetype shift = 0;
+
+    TLineBreak of(qsizetype Line, TLineBreak Otherwise) const
+    {
+        qsizetype oldLine = -1;
+        if (Line < prefix)
+            oldLine = Line;
+        else if (Line >= suffix)
+            oldLine = Line + shift;
+        return oldLine >= 0 && oldLine < old.size() ? static_cast<TLineBreak>(old[oldLine])
+                                                    : Otherwise;
+    }
+};
+
+TKeptBreaks MatchFile(const QString &Text, const QString &FileName)
+{
+    TKeptBreaks kept;
     QByteArray bytes;
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    for (const TEncodingMark &m : EncodingMarks) {
-        if (m.encoding == Doc.encoding) {
-            bytes = m.mark.toByteArray();
-            encoding = m.converter;
-        }
+    QString error;
+    if (!ReadBytes(FileName, bytes, error))
+        return kept;
+    const QString old = DecodeDoc(bytes, &kept.old).text;
+    bytes.clear();
+    const qsizetype common = std::min(old.size(), Text.size());
+    qsizetype head = 0;
+    while (head < common && old[head] == Text[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && old[old.size() - 1 - tail] == Text[Text.size() - 1 - tail])
+        ++tail;
+    const qsizetype lines = Text.count(u'\n') + 1;
+    const QStringView newTail = QStringView(Text).last(tail);
+    // A line is kept whole with its break, or (the last) when the texts are the same.
+    kept.prefix = head == old.size() && head == Text.size()
+        ? lines
+        : QStringView(Text).first(head).count(u'\n');
+    const auto lineStart
+        = [tail](const QString &S) { return tail == S.size() || S[S.size() - tail - 1] == u'\n'; };
+    const qsizetype tailLines
+        = newTail.count(u'\n') + (lineStart(Text) && lineStart(old) && kept.prefix < lines);
+    kept.suffix = lines - tailLines;
+    kept.shift = old.count(u'\n') + 1 - lines;
+    return kept;
+}
+
+QString WithBreaks(const TDocText &Doc, const TKeptBreaks &Kept)
+{
+    const QStringView text(Doc.text);
+    QString out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    qsizetype start = 0;
+    for (qsizetype line = 0;; ++line) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        out += text.sliced(start, (end < 0 ? text.size() : end) - start);
+        if (end >= 0 || Doc.finalBreak)
+            out += BreakText(Kept.of(line, Doc.lineBreak));
+        if (end < 0)
+            return out;
+        start = end + 1;
     }
-    QStringEncoder encoder(encoding);
-    bytes.append(QByteArray(encoder.encode(text)));
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        LogException(u"SaveDocText(%1): %2"_s.arg(FileName, file.errorString()));
-        return false;
+}
+
+} // namespace
+
+TDocText LoadDocText(const QString &FileName)
+{
+    QByteArray bytes;
+    QString error;
+    if (!ReadBytes(FileName, bytes, error)) {
+        LogException(u"LoadDocText(%1): %2"_s.arg(FileName, error));
+        TDocText doc;
+        doc.ok = false;
+        return doc;
     }
-    return true;
+    return DecodeDoc(bytes, nullptr);
+}
+
+bool SaveDocText(const TDocText &Doc, const QString &FileName, QString *Error)
+{
+    QString reason;
+    bool encoded = false;
+    const QByteArray bytes = EncodeTextBytes(
+        WithBreaks(Doc, Doc.mixedBreaks ? MatchFile(Doc.text, FileName) : TKeptBreaks()),
+        Doc.encoding, &encoded);
+    if (!encoded)
+        reason = QCoreApplication::translate(
+            "TDocText", "The text holds characters that its Latin-1 file cannot hold.");
+    if (encoded && orv::system::writeWholeFile(FileName, bytes, &reason))
+        return true;
+    LogException(u"SaveDocText(%1): %2"_s.arg(FileName, reason));
+    if (Error)
+        *Error = reason;
+    return false;
 }

@@ -40,11 +40,13 @@ QString TempWaveFile(const QString &Target)
 // separator as a line break. One character stays one, so positions in the text still hold.
 QString SpeakableText(QString Text)
 {
-    for (QChar &c : Text) {
-        if (c == QChar::Nbsp)
-            c = u' ';
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        // A byte of a file that was no UTF-8 is kept for the save, never read out.
+        if (c == QChar::Nbsp || IsEscapedByte(Text, i))
+            Text[i] = u' ';
         else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u'\n';
+            Text[i] = u'\n';
     }
     return Text;
 }

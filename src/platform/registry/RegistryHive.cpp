@@ -1,10 +1,11 @@
 #include "RegistryHive.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <map>
 #include <mutex>
@@ -251,9 +252,9 @@ bool RegistryHive::save(const QString &file, QString *error) const
         }
         data += text.toUtf8();
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-        *error = u"cannot write %1: %2"_s.arg(file, out.errorString());
+    QString reason;
+    if (!orv::system::writeWholeFile(file, data, &reason)) {
+        *error = u"cannot write %1: %2"_s.arg(file, reason);
         return false;
     }
     return true;

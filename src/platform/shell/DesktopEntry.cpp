@@ -1,9 +1,10 @@
 #include "DesktopEntry.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -108,9 +109,9 @@ bool writeDesktopEntry(const QString &fileName, const QList<QPair<QString, QStri
         return false;
     }
     const QByteArray data = text.toUtf8();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        *error = u"cannot write %1: %2"_s.arg(fileName, file.errorString());
+    QString reason;
+    if (!orv::system::writeWholeFile(fileName, data, &reason)) {
+        *error = u"cannot write %1: %2"_s.arg(fileName, reason);
         return false;
     }
     return true;
