@@ -81,8 +81,9 @@ QStringView BreakText(TLineBreak Break)
 }
 
 // Which of Doc's lines keep the break they have in the file being replaced: those before
-// Prefix, and those from Suffix on (line i there is line i + Shift of the file). Every other
-// line was edited, or lies between edits, and takes the document's break.
+// prefix, and those from suffix on (line i there is line i + shift of the file). Every other
+// line was edited, or lies between edits, and takes the document's break; unless no line came
+// or went, when each line keeps the break of its own line of the file.
 struct TKeptBreaks
 {
     TBreaks old;
@@ -93,7 +94,7 @@ struct TKeptBreaks
     TLineBreak of(qsizetype Line, TLineBreak Otherwise) const
     {
         qsizetype oldLine = -1;
-        if (Line < prefix)
+        if (Line < prefix || shift == 0)
             oldLine = Line;
         else if (Line >= suffix)
             oldLine = Line + shift;
@@ -120,10 +121,11 @@ TKeptBreaks MatchFile(const QString &Text, const QString &FileName)
         ++tail;
     const qsizetype lines = Text.count(u'\n') + 1;
     const QStringView newTail = QStringView(Text).last(tail);
-    // A line is kept whole with its break, or (the last) when the texts are the same.
+    // A line is kept whole with its break; the file's last line also when the document has a
+    // break after it, or when the texts are the same.
     kept.prefix = head == old.size() && head == Text.size()
         ? lines
-        : QStringView(Text).first(head).count(u'\n');
+        : QStringView(Text).first(head).count(u'\n') + (head == old.size() && Text[head] == u'\n');
     const auto lineStart
         = [tail](const QString &S) { return tail == S.size() || S[S.size() - tail - 1] == u'\n'; };
     const qsizetype tailLines
