@@ -1,7 +1,10 @@
+#include "CaseName.h"
 #include "FileBytes.h"
+#include "SmallDisk.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxLog.h"
+#include "VxTextFile.h"
 
 #include <QDir>
 #include <QLocale>
@@ -75,24 +78,118 @@ TEST_F(ConfigStore, SingleByteFileKeepsItsCharacters)
     EXPECT_EQ(config.GetStr(u"Name"_s, {}, u"S"_s), u"Café"_s);
 }
 
+// A stray byte (here in a comment) leaves the file UTF-8: a stored path keeps its letters, and
+// a stray byte in a value is written back as it was.
+TEST_F(ConfigStore, StrayBytesLeaveTheFileUtf8)
+{
+    const QString file = Path(u"config.ini"_s);
+    ASSERT_TRUE(writeFileBytes(file,
+                               "; caf\xE9\r\n[Documents]\r\n0=/home/u/caf\xC3\xA9.txt\r\n"
+                               "1=/home/u/\xE9t\xC3\xA9.txt\r\n"));
+    TVxConfig config(file);
+    EXPECT_EQ(config.Encoding(), TVxMemIniFile::TEncoding::Utf8);
+    QStringList docs;
+    config.ReadStrings(u"Documents"_s, &docs);
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs[0], u"/home/u/café.txt"_s);
+    ASSERT_TRUE(config.UpdateFile());
+    EXPECT_EQ(readFileBytes(file),
+              QByteArray("[Documents]\r\n0=/home/u/caf\xC3\xA9.txt\r\n"
+                         "1=/home/u/\xE9t\xC3\xA9.txt\r\n\r\n"));
+}
+
+// A file of a single-byte code page is written back in it until it must hold a character
+// Latin-1 has not; then it becomes UTF-8.
+TEST_F(ConfigStore, SingleByteFileStaysSoWhileItCan)
+{
+    const QString file = Path(u"latin1.ini"_s);
+    ASSERT_TRUE(writeFileBytes(file, QByteArray("[S]\r\nName=Caf\xE9\r\n")));
+    TVxConfig config(file);
+    config.SetStr(u"Other"_s, u"\u00fcber"_s, u"S"_s);
+    ASSERT_TRUE(config.UpdateFile());
+    EXPECT_EQ(readFileBytes(file),
+              QByteArray("[S]\r\nName=Caf\xE9\r\nOther=\xFC"
+                         "ber\r\n\r\n"));
+    config.SetStr(u"Other"_s, u"\u20ac"_s, u"S"_s);
+    ASSERT_TRUE(config.UpdateFile());
+    EXPECT_EQ(config.Encoding(), TVxMemIniFile::TEncoding::Utf8);
+    EXPECT_EQ(readFileBytes(file),
+              QByteArray("[S]\r\nName=Caf\xC3\xA9\r\nOther=\xE2\x82\xAC\r\n\r\n"));
+}
+
+namespace {
+
+struct TFullDiskCase
+{
+    const char *name;
+    // Writes a text of Size characters to File; false only for a failure it reported.
+    bool (*write)(const QString &File, qsizetype Size);
+    qsizetype size;
+    // Whether the disk is filled up before the write.
+    bool full;
+};
+
+bool WriteConfig(const QString &File, qsizetype Size)
+{
+    TVxConfig config(File);
+    config.SetStr(u"Name"_s, QString(Size, u'n'), u"Strings"_s);
+    return config.UpdateFile() || config.WriteError().isEmpty();
+}
+
+bool WriteText(const QString &File, qsizetype Size)
+{
+    return SaveTextToFile(QString(Size, u'n'), File);
+}
+
+class WriteOnAFullDisk : public testing::TestWithParam<TFullDiskCase>
+{
+};
+
+} // namespace
+
+TEST_P(WriteOnAFullDisk, FailsAndKeepsTheOldFile)
+{
+    const TFullDiskCase &c = GetParam();
+    SmallDisk disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << SmallDisk::NotMounted;
+    }
+    const QString file = disk.filePath(u"config.ini"_s);
+    const QByteArray old = "[Strings]\r\nName=" + QByteArray(1000, 'o') + "\r\n\r\n";
+    ASSERT_TRUE(writeFileBytes(file, old));
+    if (c.full) {
+        ASSERT_TRUE(disk.fill());
+    }
+    EXPECT_FALSE(c.write(file, c.size));
+    EXPECT_EQ(readFileBytes(file), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriteOnAFullDisk,
+    testing::Values(TFullDiskCase { "ConfigOneKilobyte", WriteConfig, 1024, true },
+                    TFullDiskCase { "ConfigTwentyMegabytes", WriteConfig, 20 << 20, false },
+                    TFullDiskCase { "TextOneKilobyte", WriteText, 1024, true },
+                    TFullDiskCase { "TextTwentyMegabytes", WriteText, 20 << 20, false }),
+    CaseName());
+
 TEST_F(ConfigStore, TypedReadsFollowTheValueForms)
 {
     const QString file = Path(u"config.ini"_s);
     ASSERT_TRUE(writeFileBytes(file,
-                           "[NUMBERS]\r\n"
-                           "BOOLWORD=True\r\n"
-                           "BoolOne=1\r\n"
-                           "BoolZero=0\r\n"
-                           "Hex=0x1F\r\n"
-                           "HexUpper=0X10\r\n"
-                           "Negative=-42\r\n"
-                           "Huge=99999999999\r\n"
-                           "Blank=   \r\n"
-                           "Word=abc\r\n"
-                           "Float=1.5\r\n"
-                           "Quoted=\"word\"\r\n"
-                           "  Padded  =   spaced value   \r\n"
-                           "OneQuote=\"\r\n"));
+                               "[NUMBERS]\r\n"
+                               "BOOLWORD=True\r\n"
+                               "BoolOne=1\r\n"
+                               "BoolZero=0\r\n"
+                               "Hex=0x1F\r\n"
+                               "HexUpper=0X10\r\n"
+                               "Negative=-42\r\n"
+                               "Huge=99999999999\r\n"
+                               "Blank=   \r\n"
+                               "Word=abc\r\n"
+                               "Float=1.5\r\n"
+                               "Quoted=\"word\"\r\n"
+                               "  Padded  =   spaced value   \r\n"
+                               "OneQuote=\"\r\n"));
     TVxConfig config(file);
     const QString s = u"Numbers"_s;
 
@@ -204,17 +301,17 @@ TEST_F(ConfigStore, LoadingDropsCommentsStrayLinesAndKeepsDuplicateSections)
 {
     const QString file = Path(u"config.ini"_s);
     ASSERT_TRUE(writeFileBytes(file,
-                           "stray=before any section\r\n"
-                           "; a comment\n"
-                           "  [ First ]  \r"
-                           "a = 1\n"
-                           "\x01lonely line\x02\r\n"
-                           "\r\n"
-                           "[second]\r\n"
-                           "k=old\r\n"
-                           "[FIRST]\r\n"
-                           "a=2\r\n"
-                           "a=3\r\n"));
+                               "stray=before any section\r\n"
+                               "; a comment\n"
+                               "  [ First ]  \r"
+                               "a = 1\n"
+                               "\x01lonely line\x02\r\n"
+                               "\r\n"
+                               "[second]\r\n"
+                               "k=old\r\n"
+                               "[FIRST]\r\n"
+                               "a=2\r\n"
+                               "a=3\r\n"));
     TVxConfig config(file);
     EXPECT_EQ(config.GetInt(u"A"_s, 0, u"first"_s), 3);
     config.SetInt(u"a"_s, 4, u"First"_s);
@@ -256,8 +353,8 @@ TEST_F(ConfigStore, ListsReadInFileOrderAndEmptyListRemovesSection)
 {
     const QString file = Path(u"config.ini"_s);
     ASSERT_TRUE(writeFileBytes(file,
-                           "[Reminders]\r\n5=first\\Nup\r\n0=second\r\nx=third\r\n"
-                           "[After]\r\nk=v\r\n"));
+                               "[Reminders]\r\n5=first\\Nup\r\n0=second\r\nx=third\r\n"
+                               "[After]\r\nk=v\r\n"));
     TVxConfig config(file);
     QStringList list;
     config.ReadStrings(u"Reminders"_s, &list);

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase { "Utf16LE", QByteArray("\xFF\xFEh\0i\0\r\0\n\0", 10), u"hi"_s },
         LoadCase { "Utf16BE", QByteArray("\xFE\xFF\0h\0i", 6), u"hi"_s },
         // A legacy single-byte file keeps every byte rather than turning into replacement marks.
-        LoadCase { "NotUtf8", "caf\xE9", u"café"_s }),
+        LoadCase { "NotUtf8", "caf\xE9", u"café"_s },
+        LoadCase { "Utf8WithAStrayByte", "\xC3\xA9\xFF", u"\u00e9\xDCFF"_s }),
     CaseName());
 
 struct SaveCase
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase { "LoneBreaks", u"a\nb\rc\r\n"_s, "a\r\nb\r\nc\r\n" },
                       SaveCase { "BlankLines", u"\n\n"_s, "\r\n\r\n" },
                       SaveCase { "BeyondLatin1", u"Ω ☃ 😀"_s,
-                                 "\xCE\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80\r\n" }),
+                                 "\xCE\xA9 \xE2\x98\x83 \xF0\x9F\x98\x80\r\n" },
+                      SaveCase { "StrayByte", u"\u00e9\xDCFF"_s, "\xC3\xA9\xFF\r\n" }),
     CaseName());
 
 TEST(TextFile, FailuresAreLoggedAndReported)
