@@ -9,8 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-TVxSpeech *msMain = nullptr;
-
 TVxSpeech::TVxSpeech(QObject *AOwner, TSoundCardFactory SoundCard)
     : QObject(AOwner)
 {

@@ -154,6 +154,3 @@ private:
     bool m_stopped = true;
     quint32 m_pos = 0;
 };
-
-// The process-wide speech object, created and freed explicitly by the program's start-up.
-extern TVxSpeech *msMain;
