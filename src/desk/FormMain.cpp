@@ -347,6 +347,9 @@ void TfrmMain::FormCreate()
     connect(m_docs.get(), &TDeskDocuments::docIdxChanged, this, [this](int i) {
         pcMain->setCurrentIndex(i);
         pcMainChange();
+        // Typing goes to the document shown, never to the control next in line.
+        if (TMemo *editor = CurEditor())
+            editor->setFocus();
     });
     m_files->LoadDocs();
     connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
@@ -389,6 +392,8 @@ void TfrmMain::FormCreate()
     StatusPlayback();
     Status(u"Welcome to Orvanta"_s);
     UpdOptCtrls();
+    if (TMemo *editor = CurEditor())
+        editor->setFocus();
 }
 
 bool TfrmMain::FormClose()

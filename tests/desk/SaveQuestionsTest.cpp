@@ -1,7 +1,10 @@
 #include "CaseName.h"
 #include "DeskFixture.h"
+#include "EventPump.h"
+#include "VxMainForm.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
+#include "VxTray.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -174,4 +177,26 @@ TEST(SaveQuestions, CloseOthersKeepsTheActiveDocument)
     EXPECT_EQ(DocNames(docs.w->Docs()), QStringList { docs.files[1] });
     EXPECT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].endsWith(u"this answer."_s));
+}
+
+// An end signal closes the window as File > Exit does: one question per unsaved document, and
+// Cancel keeps the program running, also when closing would hide the window in the tray.
+TEST(SaveQuestions, EndSignalAsksOnceAndCancelKeepsTheProgram)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "old");
+    TfrmMain &w = fx.open({ a });
+    typeText(w.GetEditor(0), u"new"_s);
+    AppTray->SetCloseToTray(true);
+    w.show();
+    QStringList texts;
+    fx.answerBoxes(u"cc"_s, &texts);
+    CloseMainForm();
+    ASSERT_TRUE(pumpUntil([&texts] { return !texts.isEmpty(); }));
+    pumpFor(500);
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.Closed());
+    EXPECT_TRUE(AppTray->CloseToTray());
+    EXPECT_EQ(fx.readFile(a), "old");
 }

@@ -7,6 +7,7 @@
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
 #include "VxToolbar.h"
+#include "VxTrackBar.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -255,4 +256,50 @@ TEST(Window, EditCommandsWorkOnTheFocusedEditor)
     EXPECT_TRUE(w.actEditCopy->isEnabled());
     for (QAction *action : { w.actEditUndo, w.actEditCut, w.actEditPaste, w.actEditDel })
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+// The current document's editor has the focus at start and after a tab is chosen, opened or
+// closed, so typing never reaches another control.
+TEST(Window, TheCurrentEditorHasTheFocus)
+{
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "a");
+    const QString b = fx.writeFile(u"b.txt"_s, "b");
+    TfrmMain &w = fx.open({ a, b }, 1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.GetEditor(1));
+    w.pcMain->setCurrentIndex(0);
+    EXPECT_EQ(QApplication::focusWidget(), w.GetEditor(0));
+    w.Files().OpenFiles({ fx.writeFile(u"c.txt"_s, "c") });
+    EXPECT_EQ(QApplication::focusWidget(), w.GetEditor(2));
+    w.actFileClose->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), w.CurEditor());
+    QTest::keyClicks(QApplication::focusWidget(), u"f"_s);
+    EXPECT_EQ(w.CurEditor()->Text(), u"fb"_s);
+}
+
+// The window's action shortcuts reach their actions from the editor; a key whose action is
+// disabled stays the editor's.
+TEST(Window, ActionShortcutsComeBeforeTheEditorsKeys)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"a.txt"_s }, { u"one\ntwo"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TMemo *editor = w.GetEditor(0);
+    editor->SetSelStart(4);
+    w.AppEvntsIdle();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(w.trkSpd->value(), w.trkSpd->maximum());
+    EXPECT_EQ(editor->SelStart(), 4);
+    // At the maximum, Speed Max is off and Ctrl+Home goes to the start of the text.
+    w.AppEvntsIdle();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(editor->SelStart(), 0);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.trkSpd->value(), w.trkSpd->minimum());
 }

@@ -23,24 +23,6 @@ namespace {
 // The main window published by InitMainForm: the one an end signal closes.
 QPointer<QWidget> g_mainForm;
 
-void CloseMainForm()
-{
-    WriteLog(u"End requested by a signal"_s);
-    // A modal dialog runs its own loop; end it first so the main window can close.
-    while (QWidget *modal = QApplication::activeModalWidget()) {
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        if (QApplication::activeModalWidget() == modal)
-            break;
-    }
-    QTimer::singleShot(0, qApp, [] {
-        if (!g_mainForm || !g_mainForm->close())
-            QApplication::quit();
-    });
-}
-
 // The end signals close the main window like the user would. Installed right after the
 // single-instance guard, for as long as the application object lives.
 QPointer<orv::system::EndSignals> g_endSignals;
@@ -55,6 +37,33 @@ void CloseOnEndSignals()
 }
 
 } // namespace
+
+void CloseMainForm()
+{
+    WriteLog(u"End requested by a signal"_s);
+    // A modal dialog runs its own loop; end it first so the main window can close.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    QTimer::singleShot(0, qApp, [] {
+        if (!g_mainForm) {
+            QApplication::quit();
+            return;
+        }
+        // Ends the program as File > Exit does, even when closing would only hide to the tray;
+        // a user who cancels a save question keeps the program running.
+        const bool toTray = AppTray && AppTray->CloseToTray();
+        if (AppTray)
+            AppTray->SetCloseToTray(false);
+        if (!g_mainForm->close() && AppTray)
+            AppTray->SetCloseToTray(toTray);
+    });
+}
 
 TVxApplication::TVxApplication(int &argc, char **argv)
     : QApplication(argc, argv)

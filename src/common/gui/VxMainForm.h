@@ -29,6 +29,10 @@ private:
 // window "Orvanta", creates AppTray, and publishes the window for the single-instance guard and
 // for the end signals (SIGTERM, SIGINT, SIGHUP close it like the user would).
 void InitMainForm(QWidget *AOwner);
+// What an end signal does: closes the published window as File > Exit would, once the modal
+// dialogs are gone. Each unsaved document is asked about once; a Cancel keeps the program
+// running. Without a published window the program ends.
+void CloseMainForm();
 
 // The common library's start-up for the desktop program, in order: the single-instance guard,
 // then the store and the log. The destructor runs the shut-down (guard, store, log), so declare

@@ -2,6 +2,7 @@
 
 #include "VxMemo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -137,6 +138,17 @@ bool IsEditorKey(QKeyEvent *e, bool ReadOnly)
         return true;
     return std::any_of(std::begin(EditKeys), std::end(EditKeys),
                        [e](QKeySequence::StandardKey Key) { return e->matches(Key); });
+}
+
+// Whether Key is the shortcut of an enabled action of Window.
+bool IsWindowActionKey(const QWidget *Window, const QKeyEvent *Key)
+{
+    const QKeySequence pressed(Key->keyCombination());
+    const QList<QAction *> actions = Window->actions();
+    return std::any_of(actions.cbegin(), actions.cend(), [&pressed](const QAction *Action) {
+        return Action->isEnabled() && Action->shortcutContext() != Qt::WidgetShortcut
+            && Action->shortcuts().contains(pressed);
+    });
 }
 
 } // namespace
@@ -418,9 +430,10 @@ void TMemo::dropPreedit()
 bool TMemo::event(QEvent *e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
-        // Keys the editor handles itself win over the window's shortcuts, as in any text field.
+        // Keys the editor handles itself win over shortcuts, as in any text field, but for the
+        // shortcuts of the window's enabled actions: the window's commands come first.
         auto *key = static_cast<QKeyEvent *>(e);
-        if (IsEditorKey(key, m_readOnly)) {
+        if (IsEditorKey(key, m_readOnly) && !IsWindowActionKey(window(), key)) {
             e->accept();
             return true;
         }
