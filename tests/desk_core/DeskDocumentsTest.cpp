@@ -1,7 +1,10 @@
 #include "CaseName.h"
 #include "DeskCoreSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,26 @@ TEST(DeskDocuments, RenameIsRefusedOntoAnotherOpenNameWhichIsCaseSensitive)
     ASSERT_EQ(renamed.count(), 2);
     EXPECT_EQ(renamed.at(0).at(0).toInt(), 1);
     EXPECT_EQ(renamed.at(1).at(0).toInt(), 0);
+}
+
+// A file reached through a symbolic link or another spelling of its folder is the document
+// already open, and a rename onto it is refused.
+TEST(DeskDocuments, OneFileByTwoPathsIsOneDocument)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(u"real.txt"_s);
+    const QString link = dir.filePath(u"link.txt"_s);
+    ASSERT_TRUE(QFile(real).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(real, link));
+    TDeskDocuments docs;
+    docs.AddDoc(real, TDocText());
+    docs.AddDoc(dir.filePath(u"other.txt"_s), TDocText());
+    EXPECT_EQ(docs.DocIndexOf(link), 0);
+    EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"sub/../real.txt"_s)), -1) << "no such folder";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub"_s));
+    EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"sub/../real.txt"_s)), 0);
+    EXPECT_FALSE(docs.Rename(1, link));
+    EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"missing.txt"_s)), -1);
 }
 
 TEST(DeskDocuments, ChangesAreSignalledOnceAndRepeatsNotAtAll)

@@ -72,6 +72,13 @@ int TDeskDocuments::DocIndexOf(const QString &FileName) const
     for (int i = 0; i < DocCnt(); ++i)
         if (m_docs.at(i).fileName == FileName)
             return i;
+    // One file reached by another path (a symbolic link, "..") is the same document.
+    const QString file = QFileInfo(FileName).canonicalFilePath();
+    if (file.isEmpty())
+        return -1;
+    for (int i = 0; i < DocCnt(); ++i)
+        if (!IsUntitled(i) && QFileInfo(m_docs.at(i).fileName).canonicalFilePath() == file)
+            return i;
     return -1;
 }
 

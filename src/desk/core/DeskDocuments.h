@@ -50,7 +50,8 @@ public:
     [[nodiscard]] int MdfCnt() const;
     [[nodiscard]] bool HasMdf() const;
     // The index of the document named FileName, -1 when it is not open. File names are
-    // case-sensitive here: "A.txt" and "a.txt" are two documents.
+    // case-sensitive here: "A.txt" and "a.txt" are two documents; one file reached by two
+    // paths is one.
     [[nodiscard]] int DocIndexOf(const QString &FileName) const;
 
     // Appends a document read from FileName in the form Doc was read; its index.
