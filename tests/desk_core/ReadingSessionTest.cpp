@@ -289,3 +289,26 @@ TEST(ReadingSession, NoVoiceListedStartsNothing)
     EXPECT_EQ(s.SpokenDoc(), -1);
     EXPECT_EQ(started.count() + ended.count(), 0);
 }
+
+// A byte of the file that was no UTF-8 is kept in the document and never spoken; the caret
+// still lands on each word.
+TEST(ReadingSession, StrayBytesAreNotSpoken)
+{
+    SessionFixture fx;
+    const QString text = u"alpha\xDCE9"
+                         u"beta gamma"_s;
+    fx.open({ u"Stray.txt"_s }, { text });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    QList<int> carets;
+    QObject context;
+    QObject::connect(&s.Speech(), &TVxSpeech::OnWord, &context, [&] {
+        const int caret = s.WordPosition(static_cast<int>(text.size())).caret;
+        if (carets.isEmpty() || carets.last() != caret)
+            carets.append(caret);
+    });
+    fx.readCurrent();
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_EQ(s.Speech().Text(), QStringList { u"alpha beta gamma"_s });
+    EXPECT_EQ(carets, (QList<int> { 0, 6, 11 }));
+}
