@@ -385,3 +385,26 @@ TEST(Memo, ScrollBarCountsRowsRightAfterEdits)
     QTest::keyClick(&m.memo, Qt::Key_Delete);
     EXPECT_TRUE(same());
 }
+
+// Bytes of a file that were no UTF-8 stand in the text as lone surrogates: each is drawn as a
+// mark of its own, is one step of the caret and goes with one key, the rest left as it was.
+TEST(Memo, StrayBytesShowAsOneCharacterEach)
+{
+    const QString text = u"caf\xDCE9\xDCFF x"_s;
+    TShownMemo m(text);
+    const QImage shot = m.view()->grab().toImage();
+    const QColor ink = m.memo.palette().color(QPalette::Text);
+    EXPECT_GT(Count(shot, m.memo.characterRect(3), ink), 5);
+    EXPECT_GT(m.memo.characterRect(4).left(), m.memo.characterRect(3).left());
+
+    m.memo.setCaretPosition(2);
+    QList<int> steps;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&m.memo, Qt::Key_Right);
+        steps.append(m.memo.caretPosition());
+    }
+    EXPECT_EQ(steps, (QList<int> { 3, 4, 5, 6 }));
+    m.memo.setCaretPosition(4);
+    QTest::keyClick(&m.memo, Qt::Key_Delete);
+    EXPECT_EQ(m.memo.Text(), u"caf\xDCE9 x"_s);
+}
