@@ -176,7 +176,7 @@ bool SaveDocText(const TDocText &Doc, const QString &FileName, QString *Error)
         Doc.encoding, &encoded);
     if (!encoded)
         reason = QCoreApplication::translate(
-            "TDocText", "The text holds characters that its Latin-1 file cannot hold.");
+            "TDocText", "The file is Latin-1, which cannot hold some characters of the text.");
     if (encoded && orv::system::writeWholeFile(FileName, bytes, &reason))
         return true;
     LogException(u"SaveDocText(%1): %2"_s.arg(FileName, reason));
