@@ -2,7 +2,10 @@
 #include "VxNumbers.h"
 #include "VxText.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -153,9 +156,12 @@ TEST(Numbers, TextTestsAndClamping)
     EXPECT_TRUE(StrNotZero(QString()));
     EXPECT_TRUE(StrNotZero(u"00"_s));
     EXPECT_FALSE(StrNotZero(u"0"_s));
-    EXPECT_EQ(PowerOfTwo(0), 1);
-    EXPECT_EQ(PowerOfTwo(3), 8);
-    EXPECT_EQ(PowerOfTwo(30), 1 << 30);
+    // An index beyond what an int holds, or below 0, is held to the nearest power that fits.
+    const std::pair<int, int> powers[]
+        = { { 0, 1 },        { 3, 8 },          { 30, 1 << 30 }, { 31, 1 << 30 },
+            { 32, 1 << 30 }, { 1000, 1 << 30 }, { -1, 1 },       { INT_MIN, 1 } };
+    for (const auto &[n, expected] : powers)
+        EXPECT_EQ(PowerOfTwo(n), expected) << n;
     EXPECT_EQ(BoolToDigit(true), u"1"_s);
     EXPECT_FALSE(IsValidIndex(-1, 3));
     EXPECT_FALSE(IsValidIndex(3, 3));
@@ -195,10 +201,30 @@ TEST(IntList, KeepsOrderAndSorts)
     EXPECT_EQ(list.Items(), (QList<int> { 1, 3, 5 }));
     EXPECT_EQ(list.First(), 1);
     EXPECT_EQ(list.Last(), 5);
+    EXPECT_EQ(list[1], 3);
     EXPECT_EQ(list.IndexOf(5), 2);
 
     QObject a;
     QObject b;
     EXPECT_TRUE(ControlInList(&a, { &b, &a }));
     EXPECT_FALSE(ControlInList(&a, { &b }));
+}
+
+TEST(IntList, IndexOutsideTheListRaises)
+{
+    TIntList list;
+    EXPECT_THROW((void)list.First(), std::out_of_range);
+    EXPECT_THROW((void)list.Last(), std::out_of_range);
+    EXPECT_THROW((void)list[0], std::out_of_range);
+    EXPECT_THROW(list.Delete(0), std::out_of_range);
+    EXPECT_THROW(list.Insert(1, 7), std::out_of_range);
+    list.Insert(0, 7);
+    EXPECT_EQ(list.First(), 7);
+    EXPECT_EQ(list.Last(), 7);
+    for (const int bad : { -1, 1 }) {
+        EXPECT_THROW((void)list[bad], std::out_of_range) << bad;
+        EXPECT_THROW(list.Delete(bad), std::out_of_range) << bad;
+    }
+    EXPECT_THROW(list.Insert(-1, 8), std::out_of_range);
+    EXPECT_EQ(list.Items(), QList<int> { 7 }) << "a refused change leaves the list as it was";
 }

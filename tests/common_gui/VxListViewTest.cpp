@@ -123,8 +123,13 @@ TEST(ListView, DefaultComparison)
         const char *b;
         int sign;
     };
-    const TCase cases[] = { { "10", "9", 1 },   { "10a", "9a", -1 },  { "-7", "5", -1 },
-                            { "-7", "-10", 1 }, { "abc", "ABD", -1 }, { "Same", "same", 0 } };
+    const TCase cases[] = {
+        { "10", "9", 1 },          { "10a", "9a", -1 },      { "-7", "5", -1 },
+        { "-7", "-10", 1 },        { "abc", "ABD", -1 },     { "Same", "same", 0 },
+        { "1,000", "999", 1 },     { "-1,000", "-999", -1 }, { "1,000", "1000", 0 },
+        { "12,345", "9,999", 1 },  { "1.5", "10", -1 },      { "+3", "10", -1 },
+        { "99999999999", "9", 1 }, { "1,000", "999 a", -1 },
+    };
     for (const TCase &c : cases) {
         QTreeWidgetItem a(QStringList { QString::fromUtf8(c.a) });
         QTreeWidgetItem b(QStringList { QString::fromUtf8(c.b) });

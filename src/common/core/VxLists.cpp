@@ -4,6 +4,8 @@
 #include "VxText.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -84,12 +86,26 @@ int TIntList::Add(int Item)
 
 void TIntList::Insert(int Index, int Item)
 {
+    CheckIndex(Index, Count() + 1);
     m_items.insert(Index, Item);
 }
 
 void TIntList::Delete(int Index)
 {
+    CheckIndex(Index, Count());
     m_items.removeAt(Index);
+}
+
+int TIntList::operator[](int Index) const
+{
+    CheckIndex(Index, Count());
+    return m_items.at(Index);
+}
+
+void TIntList::CheckIndex(int Index, int Limit)
+{
+    if (Index < 0 || Index >= Limit)
+        throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
 int TIntList::Extract(int Item)

@@ -22,7 +22,8 @@ int SplitStr(const QString &Text, QStringList *List, QChar Delim);
 // The fields of the trimmed Text as integers, Default for a field that is no integer.
 [[nodiscard]] QList<int> StrToIntArray(const QString &Text, int Default, QChar Delim);
 
-// A list of 32-bit integers.
+// A list of 32-bit integers. An index outside the list (for First and Last, an empty list)
+// raises std::out_of_range, as the class library's lists raise their list error.
 class TIntList final
 {
 public:
@@ -39,15 +40,18 @@ public:
     // Removes the first occurrence; returns its index, or -1 when it is absent.
     int Remove(int Item);
     [[nodiscard]] int IndexOf(int Item) const;
-    [[nodiscard]] int First() const { return m_items.first(); }
-    [[nodiscard]] int Last() const { return m_items.last(); }
+    [[nodiscard]] int First() const { return (*this)[0]; }
+    [[nodiscard]] int Last() const { return (*this)[Count() - 1]; }
     [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }
-    [[nodiscard]] int operator[](int Index) const { return m_items.at(Index); }
+    [[nodiscard]] int operator[](int Index) const;
     void Clear() { m_items.clear(); }
     void Sort();
     [[nodiscard]] const QList<int> &Items() const { return m_items; }
 
 private:
+    // Raises std::out_of_range unless 0 <= Index < Limit.
+    static void CheckIndex(int Index, int Limit);
+
     QList<int> m_items;
 };
 

@@ -106,5 +106,5 @@ int ClampInt(int Value, int Lo, int Hi)
 
 int PowerOfTwo(int N)
 {
-    return static_cast<int>(std::lround(std::pow(2.0, N)));
+    return static_cast<int>(std::lround(std::pow(2.0, ClampInt(N, 0, 30))));
 }

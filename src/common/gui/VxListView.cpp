@@ -1,8 +1,12 @@
 #include "VxListView.h"
 
+#include "VxNumbers.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +15,17 @@ namespace {
 int SortColumn(int Code)
 {
     return Code < 0 ? -1 : Code / 2;
+}
+
+// The value of a number shown with group separators ("-1,234"); nothing for other text.
+std::optional<qlonglong> NumberOf(const QString &Text)
+{
+    QString number = Text.trimmed();
+    if (!IsNumberText(number))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong value = number.remove(u',').toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(value) : std::nullopt;
 }
 
 int SortDirection(int Code)
@@ -127,12 +142,10 @@ int TListView::DefaultCompare(QTreeWidgetItem *Item1, QTreeWidgetItem *Item2, in
     const int direction = SortDirection(ACustomSortType);
     const QString t1 = Item1->text(column);
     const QString t2 = Item2->text(column);
-    bool ok1 = false;
-    bool ok2 = false;
-    const qlonglong n1 = t1.trimmed().toLongLong(&ok1);
-    const qlonglong n2 = t2.trimmed().toLongLong(&ok2);
-    if (ok1 && ok2)
-        return direction * ((n1 > n2) - (n1 < n2));
+    const std::optional<qlonglong> n1 = NumberOf(t1);
+    const std::optional<qlonglong> n2 = NumberOf(t2);
+    if (n1 && n2)
+        return direction * ((*n1 > *n2) - (*n1 < *n2));
     const int c = QString::compare(t1, t2, Qt::CaseInsensitive);
     return direction * ((c > 0) - (c < 0));
 }

@@ -44,8 +44,9 @@ public:
     // The number of rows whose check box is ticked.
     [[nodiscard]] int ChkCount() const;
 
-    // The default comparison: two numbers compare by value with their sign, anything else
-    // as text without regard to case. 0 for the code -1.
+    // The default comparison: two numbers (digits with an optional leading "-" and group
+    // separators ",") compare by value with their sign, anything else as text without regard
+    // to case. 0 for the code -1.
     [[nodiscard]] static int DefaultCompare(QTreeWidgetItem *Item1, QTreeWidgetItem *Item2,
                                             int ACustomSortType);
     // The stripe colour, 0xF8E4D8 in the class library's byte order.
