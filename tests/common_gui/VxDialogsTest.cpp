@@ -213,6 +213,100 @@ TEST(FileDialogs, OpenSeveralFilesReportsTheFilterChosen)
     EXPECT_EQ(files, (QStringList { dir.filePath(u"a.txt"_s), dir.filePath(u"b.htm"_s) }));
 }
 
+struct TypedCase
+{
+    const char *name;
+    QString typed;
+    // The files opened, in the folder; none when the dialog stays open.
+    QStringList opened;
+    // The name the "not found" warning gives.
+    QString warned;
+    // The folder the dialog shows when it stays open.
+    QString stayedIn;
+};
+
+class TypedNames : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+// The default extension is "txt", as for documents.
+TEST_P(TypedNames, ExistingNameOpensAsTypedElseWithTheDefaultExtension)
+{
+    const TypedCase &c = GetParam();
+    QTemporaryDir dir;
+    for (const QString &name :
+         { u"notes"_s, u"readme.txt"_s, u"a.txt"_s, u"both"_s, u"both.txt"_s }) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub"_s));
+    QString warning;
+    QString folder;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        whenModal<QMessageBox>(
+            [&](QMessageBox *box) {
+                warning = box->text();
+                box->accept();
+            },
+            dialog);
+        // Typed as a user types, into the focused name box, once the folder has been read: the
+        // rows of the names found are selected then, and those of the others are not.
+        auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
+        auto *poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, view, poll] {
+            if (view->model()->rowCount(view->rootIndex()) < 6)
+                return;
+            poll->stop();
+            auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QApplication::setActiveWindow(dialog);
+            edit->setFocus();
+            EXPECT_TRUE(edit->hasFocus());
+            edit->setText(c.typed);
+            static_cast<QDialog *>(dialog)->accept();
+            if (dialog->isVisible()) {
+                folder = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        poll->start(10);
+    });
+    QStringList files;
+    // All files, so the poll above sees every row.
+    int filterIndex = 2;
+    const bool opened
+        = OpenFilesDialog(files, filterIndex, dir.path(),
+                          u"Text Files(*.txt)|*.txt|All Files|*.*"_s, u"txt"_s, QString());
+    EXPECT_EQ(opened, !c.opened.isEmpty());
+    if (opened) {
+        QStringList expected;
+        for (const QString &name : c.opened)
+            expected.append(dir.filePath(name));
+        EXPECT_EQ(files.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
+    if (c.warned.isEmpty())
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+    else
+        EXPECT_TRUE(warning.startsWith(c.warned + u"\nFile not found."_s)) << warning.toStdString();
+    EXPECT_EQ(folder.toStdString(),
+              c.stayedIn.isEmpty() ? std::string()
+                                   : QDir::cleanPath(dir.filePath(c.stayedIn)).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedNames,
+    ::testing::Values(TypedCase { "AsTyped", u"notes"_s, { u"notes"_s }, {}, {} },
+                      TypedCase { "WithTheExtension", u"readme"_s, { u"readme.txt"_s }, {}, {} },
+                      TypedCase { "AsTypedBeforeTheExtension", u"both"_s, { u"both"_s }, {}, {} },
+                      TypedCase { "List",
+                                  u"\"notes\" \"a.txt\" \"readme\""_s,
+                                  { u"notes"_s, u"a.txt"_s, u"readme.txt"_s },
+                                  {},
+                                  {} },
+                      TypedCase {
+                          "MissingInAList", u"\"a.txt\" \"missing\""_s, {}, u"missing"_s, u"."_s },
+                      TypedCase { "Folder", u"sub"_s, {}, {}, u"sub"_s }),
+    CaseName());
+
 TEST(FontDialog, TakesTheChosenFontOnlyOnOk)
 {
     QFont font(u"Sans"_s, 10);

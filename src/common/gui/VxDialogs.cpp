@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -58,6 +60,89 @@ bool failed(const QString &what, const QString &reason, QString *Error)
     return false;
 }
 
+// Opening, it takes a typed name as it stands when a file has that name, and with the default
+// extension only when none has; a list of typed names is taken whole, each checked. Qt's own
+// dialog would add the extension first ("notes" opens "notes.txt" or fails), and drop from a
+// typed list every name that names no file. Saving, it is Qt's dialog.
+class TFileDialog final : public QFileDialog
+{
+public:
+    TFileDialog(QWidget *parent, const QString &DefaultExt)
+        : QFileDialog(parent)
+        , m_defaultExt(DefaultExt)
+    { }
+
+    // What accept() found; empty when the dialog chose itself.
+    [[nodiscard]] const QStringList &typedFiles() const { return m_files; }
+
+    void accept() override
+    {
+        m_files.clear();
+        auto *edit = findChild<QLineEdit *>(u"fileNameEdit"_s);
+        const QStringList names
+            = edit && acceptMode() == AcceptOpen ? typedNames(edit->text()) : QStringList();
+        if (names.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        QStringList files;
+        for (const QString &name : names) {
+            const QString file = existingFile(name);
+            if (file.isEmpty()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nFile not found.\nPlease verify the correct file "
+                                        "name was given.")
+                                         .arg(name));
+                return;
+            }
+            if (QFileInfo(file).isDir()) {
+                setDirectory(file);
+                edit->clear();
+                return;
+            }
+            files.append(file);
+        }
+        m_files = files;
+        QDialog::accept();
+    }
+
+private:
+    // "name" or the quoted names of a list: "a.txt" "b".
+    static QStringList typedNames(const QString &Text)
+    {
+        if (!Text.contains(u'"'))
+            return Text.isEmpty() ? QStringList() : QStringList { Text };
+        QStringList names;
+        const QStringList parts = Text.split(u'"');
+        for (qsizetype i = 1; i < parts.size(); i += 2) {
+            if (!parts.at(i).isEmpty())
+                names.append(parts.at(i));
+        }
+        return names;
+    }
+
+    // The file Name stands for in the shown folder: itself, else with the default extension;
+    // empty when neither exists.
+    QString existingFile(const QString &Name) const
+    {
+        QString path = Name;
+        if (path == u"~"_s || path.startsWith(u"~/"_s))
+            path.replace(0, 1, QDir::homePath());
+        path = QDir::cleanPath(directory().absoluteFilePath(path));
+        if (QFileInfo::exists(path))
+            return path;
+        if (!m_defaultExt.isEmpty() && !QFileInfo(path).fileName().contains(u'.')) {
+            const QString withExt = path + u'.' + m_defaultExt;
+            if (QFileInfo::exists(withExt))
+                return withExt;
+        }
+        return {};
+    }
+
+    QString m_defaultExt;
+    QStringList m_files;
+};
+
 struct TFileDialogRequest
 {
     QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
@@ -86,7 +171,10 @@ bool runFileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return failed(what, u"no graphical application is running"_s, Error);
     try {
-        QFileDialog dialog(DialogOwner());
+        const QString defaultExt
+            = request.defaultExt.startsWith(u'.') ? request.defaultExt.mid(1) : request.defaultExt;
+        const bool open = request.accept == QFileDialog::AcceptOpen;
+        TFileDialog dialog(DialogOwner(), open ? defaultExt : QString());
         dialog.setAcceptMode(request.accept);
         dialog.setFileMode(request.mode);
         // Callers ask their own overwrite question.
@@ -94,9 +182,8 @@ bool runFileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
         dialog.setFilter(dialog.filter() | QDir::Hidden);
         if (!request.title.isEmpty())
             dialog.setWindowTitle(request.title);
-        if (!request.defaultExt.isEmpty())
-            dialog.setDefaultSuffix(request.defaultExt.startsWith(u'.') ? request.defaultExt.mid(1)
-                                                                        : request.defaultExt);
+        if (!open && !defaultExt.isEmpty())
+            dialog.setDefaultSuffix(defaultExt);
         const QStringList filters = nameFilters(request.filter);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
@@ -108,7 +195,7 @@ bool runFileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
             dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        result.files = dialog.selectedFiles();
+        result.files = dialog.typedFiles().isEmpty() ? dialog.selectedFiles() : dialog.typedFiles();
         result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         return !result.files.isEmpty();
     } catch (const std::exception &e) {
