@@ -1,5 +1,6 @@
 #include "Lame.h"
 
+#include "CaseName.h"
 #include "FileBytes.h"
 #include "ProcessRunner.h"
 #include "ScopedEnv.h"
@@ -15,6 +16,29 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A file's owner, group and other permissions (Qt adds the running user's on reading).
+QFile::Permissions modeOf(const QString &File)
+{
+    const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    return QFile::permissions(File) & ~user;
+}
+
+// The permissions a new output file gets here (the process's file mode creation mask applied).
+QFile::Permissions newFilePermissions(const QString &Folder)
+{
+    QFile probe(QDir(Folder).filePath(u"probe"_s));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    const QFile::Permissions permissions = modeOf(probe.fileName());
+    probe.remove();
+    return permissions;
+}
+
+QStringList filesIn(const QString &Folder)
+{
+    return QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
 QByteArray soxi(const QString &Option, const QString &File)
 {
@@ -64,6 +88,12 @@ TEST(Mp3Tables, ArgumentOrderAndIndexes)
                             Mp3Mode.toString(), Mp3Quality.toString()),
               (QStringList { u"--resample"_s, u"44.1"_s, u"-b"_s, u"192"_s, u"-m"_s, u"s"_s,
                              u"-q"_s, u"5"_s, u"/a b/in.wav"_s, u"/a b/out.mp3"_s }));
+    // lame takes any name starting with "-" for an option, and "-" for the standard input.
+    const QStringList relative
+        = LameArguments(u"-in.wav"_s, u"-"_s, u"8"_s, u"8"_s, u"s"_s, u"5"_s);
+    EXPECT_EQ(relative.mid(8),
+              (QStringList { QDir::current().absoluteFilePath(u"-in.wav"_s),
+                             QDir::current().absoluteFilePath(u"-"_s) }));
     EXPECT_EQ(Mp3SampleRate(4), u"22.05"_s);
     EXPECT_EQ(Mp3BitRate(11), u"128"_s);
     EXPECT_EQ(Mp3SampleRate(8), u"48"_s);
@@ -151,14 +181,88 @@ TEST_F(WavToMp3Test, WaveAlreadyBesideTheMp3StaysWhereItIs)
     expectKeptBeside(r, wav);
 }
 
-TEST_F(WavToMp3Test, FailingLameIsReportedAndTheWaveKept)
+TEST_F(WavToMp3Test, FolderThatCannotBeWrittenIsReportedAndTheWaveKept)
 {
-    // lame cannot write into a folder that does not exist; neither can the WAVE go there.
+    // Nothing can be written into a folder that does not exist; neither can the WAVE go there.
     const QString mp3 = m_work.filePath(u"no such folder/out.mp3"_s);
     const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"128"_s, u"s"_s, u"5"_s);
     expectKeptBeside(r, m_wav);
-    EXPECT_TRUE(r.error.contains(u"exit code"_s)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(m_work.filePath(u"no such folder"_s))) << r.error.toStdString();
 }
+
+TEST_F(WavToMp3Test, ReplacesAnExistingMp3OnlyWhenDoneAndKeepsItsPermissions)
+{
+    const QString mp3 = m_work.filePath(u"out.mp3"_s);
+    ASSERT_TRUE(writeFileBytes(mp3, "the user's old MP3"));
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(mp3, own));
+    TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"64"_s, u"s"_s, u"5"_s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(soxi(u"-r"_s, mp3), QByteArray("22050"));
+    EXPECT_EQ(modeOf(mp3), own);
+
+    const QString fresh = m_work.filePath(u"new.mp3"_s);
+    r = WavToMp3(m_wav, fresh, u"22.05"_s, u"64"_s, u"s"_s, u"5"_s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(modeOf(fresh), newFilePermissions(m_work.path()));
+    EXPECT_EQ(filesIn(m_work.path()),
+              (QStringList { u"new.mp3"_s, u"out.mp3"_s, u"speak-temp.wav"_s }));
+}
+
+TEST_F(WavToMp3Test, NamesStartingWithADashReachLameAsFiles)
+{
+    const QString wav = m_work.filePath(u"-speak.wav"_s);
+    ASSERT_TRUE(QFile::rename(m_wav, wav));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_work.path()));
+    const TMp3Result r
+        = WavToMp3(u"-speak.wav"_s, u"-talk.mp3"_s, u"22.05"_s, u"64"_s, u"s"_s, u"5"_s);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_NEAR(soxi(u"-D"_s, m_work.filePath(u"-talk.mp3"_s)).toDouble(), 3.0, 0.2);
+}
+
+struct EncoderFault
+{
+    const char *name;
+    // What the stand-in encoder does after the "last" argument (its output file) is found.
+    const char *script;
+    const char *reason;
+};
+
+class FailingEncoder : public WavToMp3Test, public ::testing::WithParamInterface<EncoderFault>
+{
+};
+
+// An encoder that fails is put first in the program folder, where lame is looked up first.
+TEST_P(FailingEncoder, LeavesTheUsersMp3AndKeepsTheWaveAsAnOutputFile)
+{
+    const QString lame = AppDir + u"lame"_s;
+    ASSERT_TRUE(writeFileBytes(
+        lame, QByteArray("#!/bin/sh\nfor last; do :; done\n") + GetParam().script + '\n'));
+    ASSERT_TRUE(
+        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString mp3 = m_work.filePath(u"out.mp3"_s);
+    ASSERT_TRUE(writeFileBytes(mp3, "the user's old MP3"));
+    // The speech writes its temporary WAVE for the owner only.
+    ASSERT_TRUE(QFile::setPermissions(m_wav, QFile::ReadOwner | QFile::WriteOwner));
+
+    const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"128"_s, u"s"_s, u"5"_s);
+    expectKeptBeside(r, m_work.filePath(u"out.wav"_s));
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8(GetParam().reason))) << r.error.toStdString();
+    EXPECT_EQ(readFileBytes(mp3), QByteArray("the user's old MP3"));
+    EXPECT_EQ(modeOf(r.keptWave), newFilePermissions(m_work.path()));
+    EXPECT_EQ(filesIn(m_work.path()), (QStringList { u"out.mp3"_s, u"out.wav"_s }))
+        << "nothing half-written stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingEncoder,
+    ::testing::Values(
+        EncoderFault { "ExitCode", "printf broken > \"$last\"; exit 3", "exit code 3" },
+        EncoderFault { "NoOutput", "exit 0", "wrote no MP3 data" },
+        EncoderFault { "Killed", "printf broken > \"$last\"; kill -9 $$", "ended abnormally" }),
+    CaseName());
 
 TEST_F(WavToMp3Test, MissingInputIsReported)
 {

@@ -8,6 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -39,21 +44,78 @@ QString keptWaveName(const QString &WavFile, const QString &Mp3File)
     return name;
 }
 
-// Moves the audio beside the intended MP3; where that fails it stays where it is.
-QString keepWave(const QString &WavFile, const QString &Mp3File)
+// Moves the audio beside the intended MP3, where it gets Permissions when given; where that
+// fails it stays where it is, as it is.
+QString keepWave(const QString &WavFile, const QString &Mp3File,
+                 std::optional<QFile::Permissions> Permissions)
 {
     if (!QFileInfo::exists(WavFile))
         return {};
     const QString target = keptWaveName(WavFile, Mp3File);
-    if (QFileInfo(target) == QFileInfo(WavFile) || QFile::rename(WavFile, target))
+    if (QFileInfo(target) == QFileInfo(WavFile))
         return QFileInfo(target).absoluteFilePath();
-    return QFileInfo(WavFile).absoluteFilePath();
+    if (!QFile::rename(WavFile, target))
+        return QFileInfo(WavFile).absoluteFilePath();
+    if (Permissions)
+        QFile::setPermissions(target, *Permissions);
+    return QFileInfo(target).absoluteFilePath();
 }
 
-TMp3Result fail(const QString &Reason, const QString &WavFile, const QString &Mp3File)
+// The file the encoder writes: a new one beside the MP3, which replaces the MP3 only once the
+// encoder succeeded, so a failure never leaves a broken file under the user's name. Being
+// made here, it has the permissions every new output file gets. Removed unless committed.
+class TEncoderOutput final
+{
+public:
+    explicit TEncoderOutput(const QString &Mp3File)
+    {
+        const QFileInfo mp3(Mp3File);
+        const QString base = mp3.absoluteDir().filePath(mp3.completeBaseName());
+        for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
+            const QString name = u"%1.%2.mp3.tmp"_s.arg(
+                base, QString::number(QRandomGenerator::global()->generate() % 0x1000000, 16));
+            QFile file(name);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_name = name;
+            else if (!file.exists())
+                break;
+        }
+    }
+    ~TEncoderOutput()
+    {
+        if (!m_name.isEmpty())
+            QFile::remove(m_name);
+    }
+    Q_DISABLE_COPY_MOVE(TEncoderOutput)
+
+    // Empty when no file could be made beside the MP3.
+    [[nodiscard]] const QString &name() const { return m_name; }
+    [[nodiscard]] QFile::Permissions permissions() const { return QFile::permissions(m_name); }
+
+    // Puts the encoded file in the MP3's place. An MP3 that is replaced keeps its permissions.
+    [[nodiscard]] bool commit(const QString &Mp3File)
+    {
+        if (QFileInfo::exists(Mp3File))
+            QFile::setPermissions(m_name, QFile::permissions(Mp3File));
+        std::error_code error;
+        // QFile::rename never replaces a file; the system's rename does, in one step.
+        std::filesystem::rename(QFile::encodeName(m_name).toStdString(),
+                                QFile::encodeName(Mp3File).toStdString(), error);
+        if (error)
+            return false;
+        m_name.clear();
+        return true;
+    }
+
+private:
+    QString m_name;
+};
+
+TMp3Result fail(const QString &Reason, const QString &WavFile, const QString &Mp3File,
+                std::optional<QFile::Permissions> Permissions = std::nullopt)
 {
     TMp3Result result;
-    result.keptWave = keepWave(WavFile, Mp3File);
+    result.keptWave = keepWave(WavFile, Mp3File, Permissions);
     result.error = result.keptWave.isEmpty()
         ? QCoreApplication::translate("Lame", "The MP3 file could not be made: %1").arg(Reason)
         : QCoreApplication::translate(
@@ -78,43 +140,57 @@ QString Mp3BitRate(int Index)
 QStringList LameArguments(const QString &WavFile, const QString &Mp3File, const QString &Resample,
                           const QString &Bitrate, const QString &Mode, const QString &Quality)
 {
-    return { u"--resample"_s, Resample, u"-b"_s, Bitrate, u"-m"_s, Mode,
-             u"-q"_s,         Quality,  WavFile, Mp3File };
+    // lame knows no "--": an absolute name never passes for an option (or for "-", the
+    // standard input).
+    return { u"--resample"_s,
+             Resample,
+             u"-b"_s,
+             Bitrate,
+             u"-m"_s,
+             Mode,
+             u"-q"_s,
+             Quality,
+             QFileInfo(WavFile).absoluteFilePath(),
+             QFileInfo(Mp3File).absoluteFilePath() };
 }
 
 TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File, const QString &Resample,
                     const QString &Bitrate, const QString &Mode, const QString &Quality)
 {
+    TEncoderOutput output(Mp3File);
+    if (output.name().isEmpty())
+        return fail(QCoreApplication::translate("Lame", "no file can be written in the folder %1.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(Mp3File).absolutePath())),
+                    WavFile, Mp3File);
+    const QFile::Permissions permissions = output.permissions();
+
     const QString lame = FindProgram(LameProgram.toString(), AppDir);
     if (lame.isEmpty()) {
         WriteLogFmt(u"Lame.WavToMp3: Can not find %s"_s, AppDir + LameProgram);
         return fail(QCoreApplication::translate("Lame",
                                                 "the encoder \"lame\" was not found in "
                                                 "the program folder or on the path."),
-                    WavFile, Mp3File);
+                    WavFile, Mp3File, permissions);
     }
 
-    const bool mp3Existed = QFileInfo::exists(Mp3File);
     TRunOptions options;
     options.timeoutMs = encoderTimeoutMs(WavFile);
     const TRunResult run = RunProgram(
-        lame, LameArguments(WavFile, Mp3File, Resample, Bitrate, Mode, Quality), options);
+        lame, LameArguments(WavFile, output.name(), Resample, Bitrate, Mode, Quality), options);
     QString reason;
     if (!run.error.isEmpty())
         reason = run.error;
     else if (run.exitCode != 0)
         reason = QCoreApplication::translate("Lame", "the encoder ended with exit code %1.")
                      .arg(run.exitCode);
-    else if (QFileInfo(Mp3File).size() <= 0)
+    else if (QFileInfo(output.name()).size() <= 0)
         reason = QCoreApplication::translate("Lame", "the encoder wrote no MP3 data.");
+    else if (!output.commit(Mp3File))
+        reason = QCoreApplication::translate("Lame", "the MP3 file could not take the place of %1.")
+                     .arg(QDir::toNativeSeparators(Mp3File));
     if (reason.isEmpty())
         return { true, {}, {} };
-
-    // A half-written MP3 would pass for the real thing; one that was there before is the
-    // user's and stays.
-    if (!mp3Existed)
-        QFile::remove(Mp3File);
-    return fail(reason, WavFile, Mp3File);
+    return fail(reason, WavFile, Mp3File, permissions);
 }
 
 TMp3Result WavToMp3WithOptions(const QString &WavFile, const QString &Mp3File)

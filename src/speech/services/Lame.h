@@ -35,15 +35,19 @@ struct TMp3Result
     QString keptWave;
 };
 
-// The encoder's arguments: rate, bit rate, mode and quality, then the two files.
+// The encoder's arguments: rate, bit rate, mode and quality, then the two files by absolute
+// path, so that no file name passes for an option.
 [[nodiscard]] QStringList LameArguments(const QString &WavFile, const QString &Mp3File,
                                         const QString &Resample, const QString &Bitrate,
                                         const QString &Mode, const QString &Quality);
 
-// Encodes WavFile into Mp3File with lame and waits for it. On success the caller may delete
-// WavFile. On failure the audio is never lost: WavFile is moved beside the intended MP3 as
-// "<name>.wav" (a free name is chosen when that exists), or left where it was when it cannot
-// be moved, and keptWave names it; the caller must then not delete it.
+// Encodes WavFile into Mp3File with lame and waits for it. The encoder writes a new file beside
+// Mp3File, which takes Mp3File's place (and an existing one's permissions) only when the
+// encoder succeeded: a failure leaves an existing Mp3File as it was. On success the caller may
+// delete WavFile. On failure the audio is never lost: WavFile is moved beside the intended MP3
+// as "<name>.wav" (a free name is chosen when that exists) with the permissions of a new output
+// file, or left where it was when it cannot be moved, and keptWave names it; the caller must
+// then not delete it.
 [[nodiscard]] TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File,
                                   const QString &Resample, const QString &Bitrate,
                                   const QString &Mode, const QString &Quality);
