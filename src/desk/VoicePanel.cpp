@@ -2,6 +2,7 @@
 
 #include "SpeedSteps.h"
 #include "VoiceSettings.h"
+#include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
 #include "VxTrackBar.h"
@@ -15,7 +16,6 @@
 #include <QSignalBlocker>
 
 #include <climits>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +41,10 @@ int SpeedStep()
 {
     return SpeedStepPercent(GetOptIdx(u"cboSpdStp"_s, 0));
 }
+
+// The volume in percent, kept in config.ini so a restart finds it as the user left it.
+const QString VolumeKey = u"Volume"_s;
+const QString VolumeSection = u"Numbers"_s;
 
 } // namespace
 
@@ -87,9 +91,9 @@ TVoicePanel::TVoicePanel(QWidget *parent)
 
     {
         const QSignalBlocker blocker(trkVol);
-        trkVol->setValue(static_cast<int>(std::lround(GetWaveOutVolume() * 100.0 / 65535.0)));
+        trkVol->setValue(AppConfig->GetInt(VolumeKey, 100, VolumeSection));
     }
-    lblVol->setText(u"Volume (%1%):"_s.arg(trkVol->value()));
+    ApplyVolume();
     connect(trkVol, &QSlider::valueChanged, this, &TVoicePanel::trkVolChange);
 }
 
@@ -236,6 +240,12 @@ void TVoicePanel::trkPitChange()
 }
 
 void TVoicePanel::trkVolChange()
+{
+    ApplyVolume();
+    AppConfig->SetInt(VolumeKey, trkVol->value(), VolumeSection);
+}
+
+void TVoicePanel::ApplyVolume()
 {
     const int position = trkVol->value();
     SetWaveOutVolume(position * 65535 / 100);

@@ -43,6 +43,7 @@ public:
     void VocMenuItemClick(QAction *Sender);
     void trkSpdChange();
     void trkPitChange();
+    // Sets the program's sound-card volume to the bar's and stores it.
     void trkVolChange();
     void UpdPitStatus();
     // Names the speed, and the speed each command gives, in percent of the voice's default.
@@ -70,6 +71,7 @@ Q_SIGNALS:
 
 private:
     void ShowVoice();
+    void ApplyVolume();
 
     TVoiceSettings *m_voices = nullptr;
     QList<QMenu *> m_menus;
