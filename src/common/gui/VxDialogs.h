@@ -15,7 +15,9 @@ bool InputQueryStr(const QString &Prompt, QString &Value);
 // File dialogs. Filter is the class library's "Description|pattern;pattern|..." text and
 // FilterIndex counts its pairs from 1; empty InitialDir, DefaultExt and Title are left out.
 // Each returns true when the user chose; false for Cancel and for a failure, which is logged
-// and described in *Error (left empty on Cancel). Chosen names are never shortened.
+// and described in *Error (left empty on Cancel). Chosen names are never shortened. A name
+// typed into an open dialog opens as typed when a file has it, otherwise with DefaultExt; a
+// save dialog adds DefaultExt to a name without an extension.
 
 // An open dialog for one existing file, or a save dialog that leaves the overwrite question to
 // its caller.
