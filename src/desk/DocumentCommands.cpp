@@ -71,8 +71,11 @@ bool TDocumentCommands::DoSave(int i)
 {
     if (m_docs.IsUntitled(i) && !CfmChangeDocFn(i))
         return false;
-    if (!m_docs.Save(i, m_editor(i)->Text())) {
-        MsgErrorFmt(u"Can not save \"%s\"!"_s, m_docs.FileName(i));
+    QString error;
+    if (!m_docs.Save(i, m_editor(i)->Text(), &error)) {
+        // The reason, when the save gave one, follows on its own line.
+        MsgErrorFmt(u"Can not save \"%s\"!%s"_s, m_docs.FileName(i),
+                    error.isEmpty() ? QString() : u"\r\n\r\n"_s + error);
         return false;
     }
     m_editor(i)->SetModified(false);

@@ -113,7 +113,9 @@ TEST(SaveQuestions, FailedWriteIsReportedAndKeepsTheWindowOpen)
     fx.answerBoxes(u"yyo"_s, &texts);
     EXPECT_FALSE(w.close());
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[2], u"Can not save \"%1\"!"_s.arg(fx.path(u"no such folder/b.txt"_s)));
+    EXPECT_TRUE(texts[2].startsWith(
+        u"Can not save \"%1\"!\r\n\r\n"_s.arg(fx.path(u"no such folder/b.txt"_s))))
+        << texts[2].toStdString();
     EXPECT_EQ(fx.readFile(a), "one");
     EXPECT_TRUE(w.Docs().IsMdf(1));
     EXPECT_EQ(w.TabImage(1), 1);
