@@ -102,6 +102,28 @@ TEST_F(PulseAudioDeviceTest, ResetDropsQueuedAudioAndStartsOver)
     EXPECT_EQ(device->playedFrames(), 2205);
 }
 
+// Below its start threshold a stream is not played at all: it has played nothing after
+// waiting idle, and after an underrun it holds at what was heard, however long it waits, until
+// it is started again.
+TEST_F(PulseAudioDeviceTest, AStreamWaitingToStartHasPlayedNothingMore)
+{
+    std::unique_ptr<AudioDevice> device = createSoundCardDevice();
+    ASSERT_TRUE(device->open(Engine));
+    const QByteArray tone = sineTone(Engine, 500);
+    QThread::msleep(1000);
+    ASSERT_EQ(device->writeSome(tone.constData(), tone.size()), tone.size());
+    QThread::msleep(700);
+    EXPECT_EQ(device->playedFrames(), 0);
+
+    device->startPlaying();
+    ASSERT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 11025; }, 10000));
+    ASSERT_EQ(device->writeSome(tone.constData(), tone.size()), tone.size());
+    QThread::msleep(700);
+    EXPECT_EQ(device->playedFrames(), 11025);
+    device->startPlaying();
+    EXPECT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 22050; }, 10000));
+}
+
 TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
 {
     std::optional<NoSoundServer> noServer(std::in_place);

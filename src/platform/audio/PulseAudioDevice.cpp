@@ -130,6 +130,26 @@ void PulseAudioDevice::streamRequestCallback(pa_stream *, size_t, void *self)
     static_cast<PulseAudioDevice *>(self)->notifyProgress();
 }
 
+void PulseAudioDevice::streamStartedCallback(pa_stream *stream, void *self)
+{
+    auto *device = static_cast<PulseAudioDevice *>(self);
+    device->m_flowing = true;
+    // The timing at hand was taken before the start: it neither says the stream plays nor
+    // where.
+    if (pa_operation *operation = pa_stream_update_timing_info(stream, nullptr, nullptr))
+        pa_operation_unref(operation);
+    device->notifyProgress();
+}
+
+void PulseAudioDevice::streamUnderflowCallback(pa_stream *stream, void *self)
+{
+    auto *device = static_cast<PulseAudioDevice *>(self);
+    device->m_flowing = false;
+    if (pa_operation *operation = pa_stream_update_timing_info(stream, nullptr, nullptr))
+        pa_operation_unref(operation);
+    device->notifyProgress();
+}
+
 void PulseAudioDevice::drainCallback(pa_stream *, int success, void *self)
 {
     auto *device = static_cast<PulseAudioDevice *>(self);
@@ -199,7 +219,8 @@ bool PulseAudioDevice::createStreamLocked()
     pa_stream_set_state_callback(m_stream, &PulseAudioDevice::streamNotifyCallback, this);
     pa_stream_set_write_callback(m_stream, &PulseAudioDevice::streamRequestCallback, this);
     pa_stream_set_latency_update_callback(m_stream, &PulseAudioDevice::streamNotifyCallback, this);
-    pa_stream_set_underflow_callback(m_stream, &PulseAudioDevice::streamNotifyCallback, this);
+    pa_stream_set_underflow_callback(m_stream, &PulseAudioDevice::streamUnderflowCallback, this);
+    pa_stream_set_started_callback(m_stream, &PulseAudioDevice::streamStartedCallback, this);
 
     pa_buffer_attr attr {};
     attr.maxlength = quint32(-1);
@@ -211,8 +232,7 @@ bool PulseAudioDevice::createStreamLocked()
     pa_cvolume_set(&volume, spec.channels, paVolume(m_volume.left));
     if (spec.channels == 2)
         volume.values[1] = paVolume(m_volume.right);
-    const int flags = PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-        | (m_paused ? PA_STREAM_START_CORKED : 0);
+    const int flags = PA_STREAM_AUTO_TIMING_UPDATE | (m_paused ? PA_STREAM_START_CORKED : 0);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, pa_stream_flags_t(flags), &volume,
                                    nullptr)
         >= 0) {
@@ -221,6 +241,7 @@ bool PulseAudioDevice::createStreamLocked()
             if (state == PA_STREAM_READY) {
                 m_written = 0;
                 m_played = 0;
+                m_flowing = false;
                 // A pause that came while the stream was connecting.
                 if (m_paused != bool(flags & PA_STREAM_START_CORKED))
                     if (pa_operation *operation
@@ -248,6 +269,7 @@ void PulseAudioDevice::dropStreamLocked()
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
     pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_started_callback(m_stream, nullptr, nullptr);
     pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
     m_stream = nullptr;
@@ -379,11 +401,25 @@ qint64 PulseAudioDevice::playedLocked() const
     // can move it back: the position holds while paused and never goes backwards.
     // Only a finished drain proves the last sample was played; a sink that renders far
     // ahead (as a null sink does) may keep the timing short of the end for long.
-    pa_usec_t usec = 0;
-    if (m_drained)
+    if (m_drained) {
         m_played = m_written;
-    else if (!m_paused && pa_stream_get_time(m_stream, &usec) >= 0)
-        m_played = std::max(m_played, std::min(m_format.usToFrames(qint64(usec)), m_written - 1));
+        return m_played;
+    }
+    const pa_timing_info *timing = m_paused ? nullptr : pa_stream_get_timing_info(m_stream);
+    if (!timing || timing->read_index_corrupt)
+        return m_played;
+    // The stream's own clock (pa_stream_get_time) runs on while the stream waits for its
+    // start threshold or sits starved after an underrun, and never steps back: it would put
+    // words ahead of their sound for the rest of the speech. The sample heard is the last
+    // one the server took less what the sink holds, moved on by the time since the timing
+    // was taken; only a flowing stream moves past what the server took.
+    const qint64 taken = std::max<qint64>(timing->read_index, 0) / m_format.bytesPerFrame();
+    qint64 usec = m_format.framesToUs(taken) - qint64(timing->sink_usec)
+        + qint64(pa_timeval_age(&timing->timestamp));
+    if (!m_flowing || !timing->playing)
+        usec = std::min(usec, m_format.framesToUs(taken));
+    m_played = std::max(m_played,
+                        std::min(m_format.usToFrames(std::max<qint64>(usec, 0)), m_written - 1));
     return m_played;
 }
 

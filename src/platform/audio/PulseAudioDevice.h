@@ -13,8 +13,9 @@ struct pa_threaded_mainloop;
 namespace orv::audio {
 
 // A playback stream of the program's own on the PulseAudio server (threaded main loop). The
-// played position is the stream's timing, so it follows what is heard, pauses with a cork
-// and stops at an underrun.
+// played position comes from the server's timing of the stream (what it took, less what the
+// sink still holds), so it follows what is heard, pauses with a cork, and waits while the
+// stream waits for data.
 class PulseAudioDevice final : public AudioDevice
 {
 public:
@@ -43,6 +44,8 @@ private:
     static void contextStateCallback(pa_context *context, void *self);
     static void streamNotifyCallback(pa_stream *stream, void *self);
     static void streamRequestCallback(pa_stream *stream, size_t bytes, void *self);
+    static void streamStartedCallback(pa_stream *stream, void *self);
+    static void streamUnderflowCallback(pa_stream *stream, void *self);
     static void drainCallback(pa_stream *stream, int success, void *self);
 
     [[nodiscard]] bool connectContextLocked();
@@ -66,6 +69,9 @@ private:
     pa_operation *m_drain = nullptr;
     bool m_drained = false;
     bool m_paused = false;
+    // From the server's start of playback to an underrun: only then does the sound run on
+    // past what the server has taken from the stream.
+    bool m_flowing = false;
     WaveOutVolume m_volume;
 
     // Guards the fields below only; never held while taking the main loop's lock.
