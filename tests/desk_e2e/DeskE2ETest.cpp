@@ -1,7 +1,9 @@
-#include "EventPump.h"
+#include "CaseName.h"
 #include "DeskDocuments.h"
+#include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
+#include "RealVoices.h"
 #include "SinkRecorder.h"
 #include "TempRegistry.h"
 #include "VoiceSettings.h"
@@ -19,12 +21,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -121,16 +125,62 @@ private:
     QTimer m_boxWatch;
 };
 
-// The word starts of a text, where the caret may stand while it is read.
-QSet<int> WordStarts(const QString &Text)
+// The word starts of a text in order, where the caret may stand while it is read.
+QList<int> WordStarts(const QString &Text)
 {
-    QSet<int> starts;
+    QList<int> starts;
     const QRegularExpression word(u"\\w+"_s);
     for (auto it = word.globalMatch(Text); it.hasNext();)
-        starts.insert(int(it.next().capturedStart()));
+        starts.append(int(it.next().capturedStart()));
     return starts;
 }
 
+// Where each of `Count` sounds starts in a recording (SinkRecorder's: 16-bit stereo), in
+// seconds from its first frame: the starts after the `Count` longest quiet stretches, the
+// quiet before the first sound included. A pause between sentences is longer than any
+// within a word, so with one word a sentence these are the words' onsets.
+std::vector<double> SoundOnsets(const QString &File, size_t Count)
+{
+    QFile file(File);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("data");
+    if (data < 0)
+        return {};
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData() + data + 8);
+    const qint64 count = (bytes.size() - (data + 8)) / qint64(sizeof(qint16));
+    const int channels = SinkRecorder::channels();
+    // 5 ms windows, loud when a sample passes 2% of full scale: far above the null sink's
+    // digital silence, below the quietest word start of either voice.
+    constexpr int PerSecond = 200;
+    const int window = SinkRecorder::rate() / PerSecond;
+    const qint64 windows = count / channels / window;
+    struct TStart
+    {
+        qint64 quietBefore = 0;
+        qint64 at = 0;
+    };
+    std::vector<TStart> starts;
+    qint64 quiet = 0;
+    for (qint64 i = 0; i < windows; ++i) {
+        const qint16 *first = samples + i * window * channels;
+        const bool loud = std::any_of(first, first + window * channels,
+                                      [](qint16 sample) { return std::abs(sample) > 655; });
+        if (loud && (quiet > 0 || i == 0))
+            starts.push_back({ starts.empty() ? windows : quiet, i });
+        quiet = loud ? 0 : quiet + 1;
+    }
+    std::stable_sort(starts.begin(), starts.end(), [](const TStart &a, const TStart &b) {
+        return a.quietBefore > b.quietBefore;
+    });
+    starts.resize(std::min(starts.size(), Count));
+    std::vector<double> onsets;
+    for (const TStart &start : starts)
+        onsets.push_back(double(start.at) / PerSecond);
+    std::sort(onsets.begin(), onsets.end());
+    return onsets;
+}
 } // namespace
 
 // Speak from the keyboard is heard on the sound server, the caret sits on the spoken word at
@@ -151,7 +201,7 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     large.setPixelSize(36);
     editor->setFont(large);
     const QString text = editor->Text();
-    const QSet<int> starts = WordStarts(text);
+    const QList<int> starts = WordStarts(text);
     const int paragraph = int(text.indexOf(u"Orvanta reads"_s));
     const int farDown = int(text.indexOf(u"To stop"_s));
 
@@ -255,3 +305,101 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     EXPECT_NEAR(Seconds(mp3), wave, wave * 0.05);
     EXPECT_EQ(QDir(out).entryList({ u"*.tmp"_s }, QDir::Files), QStringList());
 }
+
+// A voice of one family: "SAPI 5" is espeak-ng's American English, "SAPI 4" the first flite
+// voice.
+struct TFamilyCase
+{
+    const char *name;
+    TSAPIVersion family;
+};
+
+class DeskE2EHeard : public DeskE2E, public testing::WithParamInterface<TFamilyCase>
+{
+};
+
+// Ten one-word sentences, read from the keyboard twice: every word is selected while it is
+// heard, from the first to the last, its selection appearing close to its sound's onset on
+// the monitor. The second reading plays into a stream that waited idle after the first.
+// Selection and sound are placed on the recorder's clock: the selection by sampling it, the
+// sound by when the recording's frames arrived.
+TEST_P(DeskE2EHeard, EachWordIsSelectedWhileItIsHeard)
+{
+    PrivateSink sink;
+    ASSERT_TRUE(sink.isValid());
+    TfrmMain &w = show();
+    const TVxSpeech &speech = w.Session().Speech();
+    int voice = -1;
+    for (int i = 0; i < speech.EngineCount() && voice < 0; ++i)
+        if (GetParam().family == sapi5 && speech.GetSAPIVersion(i) == sapi5
+            && speech.Engines().at(i).Name == u"English (America)"_s)
+            voice = i;
+    if (voice < 0)
+        voice = FirstVoiceOf(speech, GetParam().family);
+    if (voice < 0)
+        GTEST_SKIP() << "no voice of this family";
+    w.Session().Voices().setVoiceIndex(voice);
+    const QString text = u"Apple. Banana. Cherry. Damson. Elderberry. Fig. Grape. Hazelnut. "
+                         u"Kiwi. Lemon."_s;
+    TMemo *editor = w.CurEditor();
+    editor->SetText(text);
+    const QList<int> words = WordStarts(text);
+    constexpr int Readings = 2;
+
+    struct TShown
+    {
+        qint64 ms = 0;
+        int reading = 0;
+        int at = 0;
+    };
+    std::vector<TShown> shown;
+    int reading = 0;
+    SinkRecorder monitor(path(u"heard.wav"_s), sink.monitor());
+    ASSERT_TRUE(monitor.start());
+    QObject context;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, &context, [&] {
+        monitor.track();
+        if (w.Session().ReadType() == rtDoc && editor->SelLength() > 0)
+            shown.push_back({ monitor.elapsedMs(), reading, editor->SelStart() });
+    });
+    sampler.start(10);
+    for (reading = 0; reading < Readings; ++reading) {
+        pumpFor(2000);
+        editor->SetSelStart(0);
+        RunTool(u"xdotool"_s, { u"key"_s, u"--clearmodifiers"_s, u"ctrl+alt+z"_s });
+        ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtDoc; }, 10000));
+        ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, ReadingMs));
+    }
+    sampler.stop();
+    monitor.stop();
+
+    const size_t heardWords = size_t(words.size()) * Readings;
+    const std::vector<double> onsets = SoundOnsets(monitor.file(), heardWords);
+    ASSERT_EQ(onsets.size(), heardWords) << "sounds apart by silence";
+    std::vector<double> late;
+    for (size_t i = 0; i < heardWords; ++i) {
+        const int read = int(i) / int(words.size());
+        const int at = words[qsizetype(i) % words.size()];
+        const auto first = std::find_if(shown.cbegin(), shown.cend(), [&](const TShown &s) {
+            return s.reading == read && s.at == at;
+        });
+        const double heard = monitor.firstFrameMs() + onsets[i] * 1000.0;
+        if (first == shown.cend()) {
+            ADD_FAILURE() << "never selected: word " << i << ", heard at " << heard << " ms";
+            continue;
+        }
+        late.push_back(std::abs(double(first->ms) - heard) / 1000.0);
+        EXPECT_LE(late.back(), 0.5)
+            << "word " << i << " selected at " << first->ms << " ms, heard at " << heard << " ms";
+    }
+    ASSERT_FALSE(late.empty());
+    std::sort(late.begin(), late.end());
+    EXPECT_LE(late[late.size() / 2], 0.2) << "median distance of selection and sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DeskE2EHeard,
+                         testing::Values(TFamilyCase { "espeak", sapi5 },
+                                         TFamilyCase { "flite", sapi4 }),
+                         CaseName());

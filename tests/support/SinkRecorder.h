@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <limits>
 
 // The program's standard output, and through `exitCode` how it ended (-1: crashed or hung).
 // sox writes its statistics to the error channel: those callers merge the two.
@@ -145,6 +146,24 @@ public:
 
     [[nodiscard]] const QString &file() const { return m_file; }
 
+    // Milliseconds since start() began: the clock the recording is placed on.
+    [[nodiscard]] qint64 elapsedMs() const { return m_launched.elapsed(); }
+    // Notes how much the file holds now. Audio reaches the file no sooner than the sink plays
+    // it, so the earliest arrival seen places the recording on elapsedMs(): call this often
+    // while the sound of interest plays.
+    void track()
+    {
+        const qint64 now = m_launched.elapsed();
+        const double start = double(now) - double(recordedFrames()) * 1000.0 / Rate;
+        if (start < m_firstFrameMs)
+            m_firstFrameMs = start;
+    }
+    // The moment in elapsedMs() the recording's first frame was played; only as close as the
+    // track() calls made it.
+    [[nodiscard]] double firstFrameMs() const { return m_firstFrameMs; }
+    [[nodiscard]] static constexpr int rate() { return Rate; }
+    [[nodiscard]] static constexpr int channels() { return Channels; }
+
     // Seconds of the recording above the silence threshold, all silent stretches removed.
     [[nodiscard]] double audibleSeconds() const
     {
@@ -188,4 +207,5 @@ private:
     QString m_monitor;
     QProcess m_parec;
     QElapsedTimer m_launched;
+    double m_firstFrameMs = std::numeric_limits<double>::max();
 };
