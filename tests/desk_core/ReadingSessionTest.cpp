@@ -5,6 +5,7 @@
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
+#include "WaveHeader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         TListChange { "OneBehindMovedBefore", [](TDeskDocuments &d) { d.MoveDoc(2, 0); }, 2 }),
     CaseName());
 
-// Writing with automatic names asks nothing and leaves a WAVE file named after the document.
+// Writing with automatic names asks nothing and leaves a WAVE file named after the document;
+// the file is written after TextToX returned, as a reading is heard.
 class WaveFile : public EachFamily
 {
 };
@@ -212,8 +214,11 @@ TEST_P(WaveFile, GetsAnAutomaticName)
     TReadingSession &s = fx.start();
     ASSERT_TRUE(fx.selectVoice(GetParam()));
     const QString out = fx.useOutputFolder();
+    QSignalSpy started(&s, &TReadingSession::readStarted);
     QSignalSpy ended(&s, &TReadingSession::readEnded);
     fx.readCurrent(1);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(ended.isEmpty());
     ASSERT_TRUE(fx.waitIdle());
     EXPECT_EQ(s.ReadMode(), 1);
     EXPECT_EQ(Ints(ended), QList<int> { 0 });
@@ -223,6 +228,75 @@ TEST_P(WaveFile, GetsAnAutomaticName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, WaveFile, Families, NameFamily);
+
+struct TUnfinishedFile
+{
+    std::string name;
+    TSAPIVersion family;
+    int mode; // 1 WAVE, 2 MP3
+    // Whether the session goes while it writes, rather than the user stopping it.
+    bool sessionEnds;
+};
+
+class UnfinishedFile : public testing::TestWithParam<TUnfinishedFile>
+{
+};
+
+// A file that stops being written before the end of its text: a WAVE is kept, valid, with
+// what was written; an MP3 is not made, and the engine's WAVE file goes too.
+TEST_P(UnfinishedFile, LeavesAValidWaveOrNothing)
+{
+    const TUnfinishedFile &c = GetParam();
+    SessionFixture fx;
+    const QString text
+        = u"One two three four five six seven eight nine ten eleven twelve.\n"_s.repeated(3000);
+    fx.open({ u"Long.txt"_s }, { text });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(c.family));
+    const QString out = fx.useOutputFolder();
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    QSignalSpy converting(&s, &TReadingSession::converting);
+    fx.readCurrent(c.mode);
+    EXPECT_EQ(s.ReadMode(), c.mode);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(s.ReadType(), rtDoc);
+    ASSERT_TRUE(pumpUntil([&s] { return s.Speech().Position() > 0; }));
+    if (c.sessionEnds) {
+        fx.session.reset();
+    } else {
+        s.Stop();
+        ASSERT_TRUE(fx.waitIdle());
+        EXPECT_EQ(Ints(ended), QList<int> { 0 });
+    }
+    EXPECT_TRUE(converting.isEmpty());
+    EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
+    if (c.mode == 2) {
+        EXPECT_EQ(AudioFiles(out), QStringList());
+        return;
+    }
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Long.wav"_s });
+    const WaveHeader wave = readWaveHeader(out + u"/Long.wav"_s);
+    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_GT(wave.frames, 0);
+}
+
+std::vector<TUnfinishedFile> UnfinishedFiles()
+{
+    std::vector<TUnfinishedFile> cases;
+    for (const TSAPIVersion family : { sapi4, sapi5 }) {
+        for (const int mode : { 1, 2 }) {
+            for (const bool sessionEnds : { false, true }) {
+                cases.push_back({ FamilyName(family) + (mode == 1 ? "Wave" : "Mp3")
+                                      + (sessionEnds ? "SessionEnds" : "Stopped"),
+                                  family, mode, sessionEnds });
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnfinishedFile, testing::ValuesIn(UnfinishedFiles()), CaseName());
 
 // Without automatic names the host chooses the file, and its name the format; giving up
 // starts nothing.

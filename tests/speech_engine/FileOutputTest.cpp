@@ -1,20 +1,33 @@
 #include "CaseName.h"
 #include "SinkRecorder.h"
 #include "SpeechTestSupport.h"
+#include "WaveHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sndfile.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString HelloText = u"Hello world. Second sentence."_s;
+
+// Count numbered sentences on one line: a text whose writing takes many passes of the event loop
+// once the count runs into the hundreds.
+QString NumberedSentences(int count)
+{
+    QStringList sentences;
+    for (int i = 1; i <= count; ++i)
+        sentences.append(u"This is sentence number %1 of a long document."_s.arg(i));
+    return sentences.join(u' ');
+}
 
 struct FormatCase
 {
@@ -68,13 +81,19 @@ public:
         selected = voice >= 0 && speech->SelectEngine(voice);
     }
 
-    // Speaks into `file` and waits for the request's stop.
-    bool write(const QString &file, int type)
+    // Starts writing `text` into `file`; Speak returns while it is written.
+    void start(const QString &file, int type, const QString &text)
     {
         events->log.clear();
         speech->SetFileName(file);
         speech->SetOutputFormat(type);
-        speech->Speak(HelloText);
+        speech->Speak(text);
+    }
+
+    // Speaks into `file` and waits for the request's stop.
+    bool write(const QString &file, int type, const QString &text = HelloText)
+    {
+        start(file, type, text);
         if (!events->waitForStop())
             return false;
         // Late notifications of the request would show up here.
@@ -105,16 +124,13 @@ TEST_P(FileOutputTest, WritesTheWaveFormatAsked)
         << qPrintable(f.events->errors.join(u'\n'));
     EXPECT_TRUE(f.speech->Stopped());
 
-    SF_INFO info {};
-    SNDFILE *sf = sf_open(QFile::encodeName(file).constData(), SFM_READ, &info);
-    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
-    sf_close(sf);
-    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
-    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.format.subtype);
-    EXPECT_EQ(info.samplerate, c.format.rate);
-    EXPECT_EQ(info.channels, c.format.channels);
+    const WaveHeader wave = readWaveHeader(file);
+    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_EQ(wave.format & SF_FORMAT_SUBMASK, c.format.subtype);
+    EXPECT_EQ(wave.sampleRate, c.format.rate);
+    EXPECT_EQ(wave.channels, c.format.channels);
     // "Hello world. Second sentence." lasts well over a second.
-    EXPECT_GT(double(info.frames) / info.samplerate, 1.0);
+    EXPECT_GT(wave.seconds(), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FileOutputTest, testing::ValuesIn(fileCases()), caseName);
@@ -177,5 +193,163 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase { sapi5, "EspeakTrueSpeech", 40, u"out.wav"_s },
                     FailureCase { sapi5, "EspeakFullDisk", 22, u"/dev/full"_s }),
     CaseName());
+
+class BackgroundFileTest : public testing::TestWithParam<TSAPIVersion>
+{
+};
+
+std::string familyCaseName(const testing::TestParamInfo<TSAPIVersion> &p)
+{
+    return FamilyName(p.param);
+}
+
+// Speak returns before the file is written; the event loop runs meanwhile, and a timer reading
+// the position, as the window's progress bar does, sees it move through the text.
+TEST_P(BackgroundFileTest, WritesWhileTheEventLoopRuns)
+{
+    FileFixture f(GetParam());
+    ASSERT_TRUE(f.selected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"long.wav"_s);
+    const QString text = NumberedSentences(60);
+    QList<quint32> seen;
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, &progress, [&] {
+        if (!f.events->log.contains(u"stop"_s))
+            seen.append(f.speech->Position());
+    });
+    progress.start(5);
+    f.start(file, 22, text);
+    EXPECT_TRUE(f.events->log.isEmpty()) << f.events->describe();
+    ASSERT_TRUE(f.events->waitForStop()) << f.events->describe();
+    progress.stop();
+    pumpFor(300);
+    EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s })) << f.events->describe();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    QSet<quint32> moving(seen.begin(), seen.end());
+    moving.remove(0);
+    EXPECT_GE(moving.size(), 2) << "the timer saw " << seen.size() << " passes";
+    EXPECT_GT(readWaveHeader(file).seconds(), 60.0);
+}
+
+// Stop ends the writing near where it was, paused or not, with one stop; the file holds a
+// valid WAVE of what was written. A pause holds the writing until the stop.
+TEST_P(BackgroundFileTest, StopEndsTheWritingWithAValidWave)
+{
+    for (const bool paused : { false, true }) {
+        FileFixture f(GetParam());
+        ASSERT_TRUE(f.selected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"stopped.wav"_s);
+        // Written whole, this would take a long while and reach its last word.
+        const QString text = NumberedSentences(6000);
+        f.start(file, 22, text);
+        ASSERT_TRUE(pumpUntil([&f] { return f.speech->Position() > 0; })) << paused;
+        if (paused) {
+            f.speech->Pause();
+            // Words already written are still on their way.
+            pumpFor(300);
+            const quint32 held = f.speech->Position();
+            pumpFor(500);
+            EXPECT_EQ(f.speech->Position(), held);
+            EXPECT_FALSE(f.events->log.contains(u"stop"_s));
+        }
+        f.speech->Stop();
+        ASSERT_TRUE(f.events->waitForStop()) << paused;
+        pumpFor(300);
+        EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s })) << f.events->describe();
+        EXPECT_LT(f.speech->Position(), quint32(text.size() / 2)) << paused;
+        const WaveHeader wave = readWaveHeader(file);
+        EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV) << paused;
+        EXPECT_GT(wave.frames, 0) << paused;
+    }
+}
+
+// A file request made while another file is still written replaces it, also under the same
+// name: one stop, and the file holds the new text's audio only.
+TEST_P(BackgroundFileTest, ANewFileRequestReplacesTheOneBeingWritten)
+{
+    FileFixture f(GetParam());
+    ASSERT_TRUE(f.selected);
+    QTemporaryDir dir;
+    const QString alone = dir.filePath(u"alone.wav"_s);
+    ASSERT_TRUE(f.write(alone, 22));
+    const QString file = dir.filePath(u"same.wav"_s);
+    f.start(file, 22, NumberedSentences(6000));
+    ASSERT_TRUE(pumpUntil([&f] { return f.speech->Position() > 0; }));
+    ASSERT_TRUE(f.write(file, 22));
+    EXPECT_EQ(f.events->log.count(u"stop"_s), 1) << f.events->describe();
+    EXPECT_FALSE(f.events->log.contains(u"error"_s)) << f.events->describe();
+    // Stopped in mid-word, espeak-ng may begin the next text a few samples apart.
+    const double frames = double(readWaveHeader(alone).frames);
+    EXPECT_NEAR(double(readWaveHeader(file).frames), frames, 0.01 * frames);
+}
+
+// Ending the component while it writes completes the file with what was written.
+TEST_P(BackgroundFileTest, EndingTheComponentLeavesAValidWave)
+{
+    FileFixture f(GetParam());
+    ASSERT_TRUE(f.selected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"ended.wav"_s);
+    f.start(file, 22, NumberedSentences(6000));
+    ASSERT_TRUE(pumpUntil([&f] { return f.speech->Position() > 0; }));
+    f.events.reset();
+    f.speech.reset();
+    const WaveHeader wave = readWaveHeader(file);
+    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_GT(wave.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BackgroundFileTest, testing::Values(sapi4, sapi5),
+                         familyCaseName);
+
+// The espeak-ng program's name for a voice the component lists: the file column of its voice
+// list, whose name column spells spaces as underscores.
+QString espeakProgramVoice(const QString &name)
+{
+    QProcess espeak;
+    espeak.start(u"espeak-ng"_s, { u"--voices"_s });
+    if (!espeak.waitForFinished(30000))
+        return {};
+    const QStringList lines = QString::fromUtf8(espeak.readAllStandardOutput()).split(u'\n');
+    for (const QString &line : lines) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() >= 5 && QString(columns[3]).replace(u'_', u' ') == name)
+            return columns[4];
+    }
+    return {};
+}
+
+// Written in the background to its end, a text makes as much audio as espeak-ng's own program
+// makes of it with the same voice.
+TEST(EspeakFileOutputTest, AWholeTextMakesWhatTheEspeakProgramMakes)
+{
+    FileFixture f(sapi5);
+    ASSERT_TRUE(f.selected);
+    QTemporaryDir dir;
+    const QString text = NumberedSentences(40);
+    const QString textFile = dir.filePath(u"text.txt"_s);
+    QFile plain(textFile);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_EQ(plain.write(text.toUtf8()), text.toUtf8().size());
+    plain.close();
+    const QString voice = espeakProgramVoice(f.speech->Engines().at(f.voice).Name);
+    ASSERT_FALSE(voice.isEmpty());
+
+    const QString ours = dir.filePath(u"ours.wav"_s);
+    ASSERT_TRUE(f.write(ours, 22, text));
+    EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s })) << f.events->describe();
+    const QString theirs = dir.filePath(u"theirs.wav"_s);
+    QProcess espeak;
+    espeak.start(u"espeak-ng"_s, { u"-v"_s, voice, u"-w"_s, theirs, u"-f"_s, textFile });
+    ASSERT_TRUE(espeak.waitForFinished(120000));
+    ASSERT_EQ(espeak.exitCode(), 0);
+    const WaveHeader made = readWaveHeader(ours);
+    const WaveHeader expected = readWaveHeader(theirs);
+    ASSERT_GT(expected.frames, 0);
+    EXPECT_EQ(made.sampleRate, expected.sampleRate);
+    EXPECT_NEAR(double(made.frames), double(expected.frames), 0.005 * double(expected.frames));
+}
 
 } // namespace

@@ -83,8 +83,12 @@ TReadingSession::~TReadingSession()
     m_destroyed = true;
     // A speech stopped by its destruction reports to nobody: the session is going.
     m_speech->disconnect(this);
+    // An MP3 being written is never made, and the engine's WAVE file goes with it.
+    const QString engineFile = m_bRequestOpen && mnReadMode == 2 ? m_speech->FileName() : QString();
     m_voices.reset();
     m_speech.reset();
+    if (!engineFile.isEmpty())
+        QFile::remove(engineFile);
 }
 
 int TReadingSession::FileMode()
@@ -206,8 +210,8 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     m_bRequestOpen = true;
     m_speech->Speak();
 
-    // The stop may already have run inside Speak (file output, or a failure): then the
-    // request is over, or a continuation has taken its place.
+    // The stop may already have run inside Speak (a failure): then the request is over, or a
+    // continuation has taken its place.
     if (nRequest != m_nRequest || !m_bRequestOpen)
         return;
     Q_EMIT readStarted();
@@ -231,8 +235,9 @@ void TReadingSession::msMainStop(QObject *)
             return;
         m_bRequestOpen = false;
         bool outputOk = true;
-        if (mnReadMode == 2 && QFileInfo(m_speech->FileName()).size() == 0) {
-            // Nothing was written (the request failed): there is no audio to convert.
+        if (mnReadMode == 2 && (mbUserStop || QFileInfo(m_speech->FileName()).size() == 0)) {
+            // A stopped or failed request's audio is not the whole text, if any was written:
+            // no MP3 is made, and the engine's WAVE file goes.
             QFile::remove(m_speech->FileName());
             outputOk = false;
         } else if (mnReadMode == 2) {

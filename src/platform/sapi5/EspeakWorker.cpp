@@ -93,6 +93,19 @@ bool EspeakWorker::waitUntilDone(int msTimeout)
     return !m_failed;
 }
 
+void EspeakWorker::setPaused(bool paused)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = paused;
+    }
+    if (paused)
+        m_device->pause();
+    else
+        m_device->resume();
+    m_changed.notify_all();
+}
+
 int EspeakWorker::skipSentences(int count)
 {
     std::lock_guard lock(m_mutex);
@@ -178,6 +191,11 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         = [&] { return m_purged.load() || (!request.file && m_marked.isCancelled()); };
     const Espeak::Sink sink = [&](const short *pcm, int count,
                                   const std::vector<EspeakWord> &found) {
+        if (request.file) {
+            // A paused file waits here, as the sound card's stream waits corked.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return !m_paused || m_purged; });
+        }
         if (stopping())
             return false;
         std::vector<orv::audio::StreamMark> marks;

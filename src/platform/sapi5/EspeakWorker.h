@@ -44,6 +44,8 @@ public:
     void purge();
     [[nodiscard]] bool waitUntilDone(int msTimeout);
     [[nodiscard]] int skipSentences(int count);
+    // Holds the audio where it is: the sound card's stream, and a file's writing.
+    void setPaused(bool paused);
 
 private:
     enum class Outcome { Done, Stopped, Failed };
@@ -66,6 +68,7 @@ private:
     const Request *m_running = nullptr;
     bool m_quit = false;
     bool m_failed = false;
+    bool m_paused = false;
     std::atomic<bool> m_purged = false;
     std::atomic<int> m_skipTo = -1;
     std::atomic<int> m_heard = -1; // position of the word heard last

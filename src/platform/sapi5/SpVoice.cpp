@@ -113,7 +113,7 @@ int SpVoice::Speak(const QString &text, int flags)
         // A stop also ends a pause, so the next speech is heard.
         if (m_paused) {
             m_paused = false;
-            m_worker->device().resume();
+            m_worker->setPaused(false);
         }
         if (text.isEmpty())
             return 0;
@@ -166,13 +166,13 @@ bool SpVoice::WaitUntilDone(int msTimeout)
 void SpVoice::Pause()
 {
     m_paused = true;
-    m_worker->device().pause();
+    m_worker->setPaused(true);
 }
 
 void SpVoice::Resume()
 {
     m_paused = false;
-    m_worker->device().resume();
+    m_worker->setPaused(false);
 }
 
 int SpVoice::Skip(const QString &type, int count)

@@ -59,7 +59,8 @@ public:
     [[nodiscard]] int Volume() const { return m_volume; }
     void setVolume(int volume);
 
-    // nullptr speaks to the sound card. The stream must outlive its use by the voice.
+    // nullptr speaks to the sound card. Each Speak takes the stream set then and writes into it
+    // on the worker; the stream must live until that speech's EndStream.
     void setAudioOutputStream(SpFileStream *stream);
     [[nodiscard]] SpFileStream *AudioOutputStream() const { return m_output; }
 
@@ -73,8 +74,8 @@ public:
     // Events of the finished streams have been posted, not yet delivered.
     bool WaitUntilDone(int msTimeout);
 
-    // Holds the audio where it is; Resume continues from there. A paused voice starts new
-    // streams paused.
+    // Holds the audio where it is, also a file being written; Resume continues from there. A
+    // paused voice starts new streams paused.
     void Pause();
     void Resume();
     [[nodiscard]] bool isPaused() const { return m_paused; }

@@ -42,7 +42,13 @@ TVxSpeechSapi5::TVxSpeechSapi5(TVxSpeechObserver &Observer, const TSpeechSetting
                      });
 }
 
-TVxSpeechSapi5::~TVxSpeechSapi5() = default;
+TVxSpeechSapi5::~TVxSpeechSapi5()
+{
+    // The worker ends before the file it writes into is completed.
+    m_voice.reset();
+    if (m_file)
+        FinishFile(false);
+}
 
 void TVxSpeechSapi5::Enumerate(TEngineInfoList &List)
 {
@@ -140,31 +146,49 @@ void TVxSpeechSapi5::SpeakSAPI5(const QString &strText)
 
 void TVxSpeechSapi5::SpeakSAPI5File(const QString &strText)
 {
-    // A running sound-card speech ends with this request, as its purge flag says.
+    // A running speech ends with this request, as its purge flag says. A file still being
+    // written is completed first: this request may write under its name.
     Abandon();
+    if (m_file) {
+        (void)m_voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+        (void)m_voice->WaitUntilDone(-1);
+        FinishFile(false);
+    }
     const QString fileName = m_settings.FileName;
-    SpFileStream stream;
-    stream.setFormatType(m_settings.OutputFormat);
-    if (!stream.Open(fileName, SSFMCreateForWrite, false)) {
+    auto file = std::make_unique<SpFileStream>();
+    file->setFormatType(m_settings.OutputFormat);
+    if (!file->Open(fileName, SSFMCreateForWrite, false)) {
         WriteLogFmt(u"Can not write file %s to disk"_s, fileName);
-        FailRequest(E_FAIL_CODE, FileWriteErrorText(fileName) + u"\n"_s + stream.errorString());
+        FailRequest(E_FAIL_CODE, FileWriteErrorText(fileName) + u"\n"_s + file->errorString());
         return;
     }
-    m_voice->setAudioOutputStream(&stream);
-    m_observer.DoStart();
-    const bool spoken = SpeakSAPI5Stream(strText) > 0 && m_voice->WaitUntilDone(-1);
-    // The file's own stream events are posted, not delivered: they find m_stream at 0.
+    m_file = std::move(file);
+    m_voice->setAudioOutputStream(m_file.get());
+    const int stream = SpeakSAPI5Stream(strText);
+    // The request took the file with it; the next request speaks to the sound card.
     m_voice->setAudioOutputStream(nullptr);
-    QString error = spoken ? QString() : m_voice->errorString();
-    const bool closed = stream.Close();
-    if (error.isEmpty() && !closed)
-        error = stream.errorString();
-    if (spoken && closed) {
+    if (stream <= 0) {
+        m_file->setError(m_voice->errorString());
+        FinishFile(true);
+        return;
+    }
+    m_stream = stream;
+    m_fileStream = stream;
+}
+
+void TVxSpeechSapi5::FinishFile(bool Report)
+{
+    const std::unique_ptr<SpFileStream> file = std::move(m_file);
+    m_fileStream = 0;
+    const bool closed = file->Close();
+    if (!Report)
+        return;
+    if (closed) {
         m_observer.DoStop();
         return;
     }
-    WriteLogFmt(u"Can not write file %s to disk"_s, fileName);
-    FailRequest(E_FAIL_CODE, SynthesizeErrorText() + u"\n"_s + error);
+    WriteLogFmt(u"Can not write file %s to disk"_s, file->fileName());
+    FailRequest(E_FAIL_CODE, SynthesizeErrorText() + u"\n"_s + file->errorString());
 }
 
 bool TVxSpeechSapi5::Stop()
@@ -195,10 +219,15 @@ void TVxSpeechSapi5::DoSAPI5StartStream(int StreamNumber)
 
 void TVxSpeechSapi5::DoSAPI5EndStream(int StreamNumber)
 {
-    if (StreamNumber == 0 || StreamNumber != m_stream)
+    if (StreamNumber == 0)
         return;
-    m_stream = 0;
-    m_observer.DoStop();
+    const bool current = StreamNumber == m_stream;
+    if (current)
+        m_stream = 0;
+    if (StreamNumber == m_fileStream)
+        FinishFile(current);
+    else if (current)
+        m_observer.DoStop();
 }
 
 void TVxSpeechSapi5::DoSAPI5Word(int StreamNumber, int CharacterPosition)
@@ -209,6 +238,9 @@ void TVxSpeechSapi5::DoSAPI5Word(int StreamNumber, int CharacterPosition)
 
 void TVxSpeechSapi5::DoSAPI5StreamError(int StreamNumber, const QString &Message)
 {
-    if (StreamNumber != 0 && StreamNumber == m_stream)
+    // A file's error is told with its end, once the file is closed: its stop, then the error.
+    if (StreamNumber != 0 && StreamNumber == m_fileStream)
+        m_file->setError(Message);
+    else if (StreamNumber != 0 && StreamNumber == m_stream)
         m_observer.DoError(E_FAIL_CODE, Message);
 }

@@ -10,12 +10,13 @@ class AudioDevice;
 } // namespace orv::audio
 
 namespace orv::sapi5 {
+class SpFileStream;
 class SpVoice;
 } // namespace orv::sapi5
 
 // The "SAPI 5" family over espeak-ng: one voice object for the whole run, one voice token per
-// installed voice. Sound-card requests run on the voice's worker; a file request is spoken to
-// its end before Speak returns.
+// installed voice. Every request runs on the voice's worker, also one to a WAVE file: Speak
+// returns at once, and the file is completed when its stream ends, stopped or not.
 class TVxSpeechSapi5 final : public TVxSpeechFamily
 {
 public:
@@ -23,7 +24,7 @@ public:
     // replaces the program's PulseAudio stream when given.
     TVxSpeechSapi5(TVxSpeechObserver &Observer, const TSpeechSettings &Settings,
                    std::unique_ptr<orv::audio::AudioDevice> SoundCard);
-    // Purges the speech and joins the voice's worker.
+    // Purges the speech and joins the voice's worker, then completes a file it was writing.
     ~TVxSpeechSapi5() override;
     Q_DISABLE_COPY_MOVE(TVxSpeechSapi5)
 
@@ -56,6 +57,9 @@ private:
     void SpeakSAPI5(const QString &strText);
     void SpeakSAPI5File(const QString &strText);
     [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
+    // Closes the file of the stream that wrote it. When the request is still the component's
+    // (Report), it ends with its stop, or fails with the file's error.
+    void FinishFile(bool Report);
     void DoSAPI5StartStream(int StreamNumber);
     void DoSAPI5EndStream(int StreamNumber);
     void DoSAPI5Word(int StreamNumber, int CharacterPosition);
@@ -63,6 +67,10 @@ private:
 
     std::unique_ptr<orv::sapi5::SpVoice> m_voice;
     orv::sapi5::SpObjectTokens m_tokens;
-    // The sound-card stream whose events are the component's; 0 for none.
+    // The stream whose events are the component's; 0 for none.
     int m_stream = 0;
+    // The WAVE file a request writes into, and that request's stream: the file lives until
+    // the stream ends, also when the request was replaced meanwhile.
+    std::unique_ptr<orv::sapi5::SpFileStream> m_file;
+    int m_fileStream = 0;
 };
