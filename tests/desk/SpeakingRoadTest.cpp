@@ -368,8 +368,8 @@ TEST(SpeakingRoad, TheWindowGoesWhileReading)
     }
 }
 
-// Next while a document is converted to MP3: the stopped document makes no MP3 file and the
-// next document is converted whole.
+// Next while a document is converted to MP3: the part written so far becomes its MP3 file and
+// the next document is converted the same way.
 TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
 {
     SpeakFixture fx;
@@ -389,7 +389,7 @@ TEST(SpeakingRoad, NextDuringAConversionConvertsTheNextDocument)
     EXPECT_EQ(w.Docs().DocIdx(), 2);
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
     EXPECT_EQ(w.Session().ReadMode(), 2);
-    EXPECT_EQ(AudioFiles(out), QStringList { u"Sample3.mp3"_s })
+    EXPECT_EQ(AudioFiles(out), (QStringList { u"Sample2.mp3"_s, u"Sample3.mp3"_s }))
         << AudioFiles(out).join(u' ').toStdString();
 }
 

@@ -242,8 +242,9 @@ class UnfinishedFile : public testing::TestWithParam<TUnfinishedFile>
 {
 };
 
-// A file that stops being written before the end of its text: a WAVE is kept, valid, with
-// what was written; an MP3 is not made, and the engine's WAVE file goes too.
+// A file that stops being written before the end of its text holds what was written: a valid
+// WAVE, or the MP3 made of it when the user stopped. When the session goes while it writes, no
+// MP3 is made and the engine's WAVE file goes.
 TEST_P(UnfinishedFile, LeavesAValidWaveOrNothing)
 {
     const TUnfinishedFile &c = GetParam();
@@ -269,12 +270,16 @@ TEST_P(UnfinishedFile, LeavesAValidWaveOrNothing)
         ASSERT_TRUE(fx.waitIdle());
         EXPECT_EQ(Ints(ended), QList<int> { 0 });
     }
-    EXPECT_TRUE(converting.isEmpty());
     EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
     if (c.mode == 2) {
-        EXPECT_EQ(AudioFiles(out), QStringList());
+        EXPECT_EQ(converting.count(), c.sessionEnds ? 0 : 2);
+        EXPECT_EQ(AudioFiles(out), c.sessionEnds ? QStringList() : QStringList { u"Long.mp3"_s });
+        if (!c.sessionEnds) {
+            EXPECT_GT(QFileInfo(out + u"/Long.mp3"_s).size(), 0);
+        }
         return;
     }
+    EXPECT_TRUE(converting.isEmpty());
     EXPECT_EQ(AudioFiles(out), QStringList { u"Long.wav"_s });
     const WaveHeader wave = readWaveHeader(out + u"/Long.wav"_s);
     EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);

@@ -235,9 +235,9 @@ void TReadingSession::msMainStop(QObject *)
             return;
         m_bRequestOpen = false;
         bool outputOk = true;
-        if (mnReadMode == 2 && (mbUserStop || QFileInfo(m_speech->FileName()).size() == 0)) {
-            // A stopped or failed request's audio is not the whole text, if any was written:
-            // no MP3 is made, and the engine's WAVE file goes.
+        if (mnReadMode == 2 && QFileInfo(m_speech->FileName()).size() == 0) {
+            // Nothing was written (the request failed): there is no audio to convert. A
+            // stopped request's audio becomes the MP3 of what was written.
             QFile::remove(m_speech->FileName());
             outputOk = false;
         } else if (mnReadMode == 2) {

@@ -73,7 +73,7 @@ public:
 
     // Reads sText aloud (nReadMode 0), into a WAVE (1) or an MP3 file (2). A part starts at
     // the position given with SetPartStartPos. The file is written while the events run; a
-    // stopped WAVE keeps what was written, a stopped MP3 is not made.
+    // stopped file holds what was written.
     void TextToX(const QString &sText, TReadType ReadType, int nReadMode, bool bForceNoPron);
     void SetPartStartPos(int Pos) { mnPartStartPos = Pos; }
     // Whether a voice can speak now; tells the user why not when bTell.
