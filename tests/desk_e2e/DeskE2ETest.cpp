@@ -209,7 +209,8 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
     QList<int> hidden;
     QObject context;
     QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&] {
-        if (w.Session().ReadType() != rtDoc)
+        // Nothing is selected until the first word is heard.
+        if (w.Session().ReadType() != rtDoc || (carets.isEmpty() && editor->SelLength() == 0))
             return;
         const int at = editor->SelStart();
         if (!carets.isEmpty() && carets.last() == at)

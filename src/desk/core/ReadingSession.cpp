@@ -69,6 +69,10 @@ TReadingSession::TReadingSession(TDeskDocuments &Docs, TReadingHost &Host,
     connect(m_speech.get(), &TVxSpeech::OnStart, this, &TReadingSession::msMainStart);
     connect(m_speech.get(), &TVxSpeech::OnStop, this, &TReadingSession::msMainStop);
     connect(m_speech.get(), &TVxSpeech::OnError, this, &TReadingSession::msMainError);
+    connect(m_speech.get(), &TVxSpeech::OnWord, this, [this] {
+        m_wordHeard = true;
+        Q_EMIT wordHeard();
+    });
     connect(&m_docs, &TDeskDocuments::docRemoved, this, &TReadingSession::DocRemoved);
     connect(&m_docs, &TDeskDocuments::docMoved, this, &TReadingSession::DocMoved);
     // A rate voice takes a new speed at once; others with the next request.
@@ -208,6 +212,7 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
         m_speech->SetPitch(static_cast<quint16>(m_voices->pitch()));
     m_speech->Text() = m_spoken.Lines();
     m_bRequestOpen = true;
+    m_wordHeard = false;
     m_speech->Speak();
 
     // The stop may already have run inside Speak (a failure): then the request is over, or a
@@ -430,7 +435,9 @@ TWordPosition TReadingSession::WordPosition(int EditorLength) const
     const qint64 position = m_speech->Position();
     word.progress = static_cast<int>(std::min<qint64>(position, std::max(1, word.spokenLength)));
     word.percent = word.progress * 100 / std::max(1, word.spokenLength);
-    if (!IsDocRead(mReadType) || m_docs.DocIdx() != mnSpkIdx || m_docs.DocCnt() == 0)
+    // Until the first word is heard, no word is: the voice may still be silent.
+    if (!m_wordHeard || !IsDocRead(mReadType) || m_docs.DocIdx() != mnSpkIdx
+        || m_docs.DocCnt() == 0)
         return word;
     const int inText = m_spoken.TextPosition(position);
     const int start = mReadType == rtPart ? mnPartStartPos : 0;

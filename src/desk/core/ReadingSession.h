@@ -115,6 +115,8 @@ Q_SIGNALS:
     void readEnded(int Doc);
     // Reading, paused or idle changed.
     void playbackChanged();
+    // The voice reached the start of a word: WordPosition has moved.
+    void wordHeard();
     // The MP3 encoder runs (true) and has ended (false).
     void converting(bool Running);
     // An audio file was written into Folder and the options ask to show it.
@@ -150,4 +152,6 @@ private:
     QString m_sOutFile;
     int m_nChainFirst = -1;
     bool m_destroyed = false;
+    // Whether the request's first word has been heard.
+    bool m_wordHeard = false;
 };
