@@ -280,9 +280,10 @@ TEST_P(BackgroundFileTest, ANewFileRequestReplacesTheOneBeingWritten)
     ASSERT_TRUE(f.write(file, 22));
     EXPECT_EQ(f.events->log.count(u"stop"_s), 1) << f.events->describe();
     EXPECT_FALSE(f.events->log.contains(u"error"_s)) << f.events->describe();
-    // Stopped in mid-word, espeak-ng may begin the next text a few samples apart.
+    // Stopped in mid-word, espeak-ng may begin the next text up to some 50 ms apart (seen on a
+    // loaded machine); the old text, thousands of sentences long, would show far beyond this.
     const double frames = double(readWaveHeader(alone).frames);
-    EXPECT_NEAR(double(readWaveHeader(file).frames), frames, 0.01 * frames);
+    EXPECT_NEAR(double(readWaveHeader(file).frames), frames, 0.05 * frames);
 }
 
 // Ending the component while it writes completes the file with what was written.
