@@ -59,6 +59,17 @@ QMenu *NewMenu(QWidget *Owner, const QString &Name, const QString &Title = {},
     return menu;
 }
 
+// The Edit menu's standard commands with their actions.
+const std::pair<QAction * TfrmMain::*, TEditCommand> EditCommands[] = {
+    { &TfrmMain::actEditUndo, TEditCommand::Undo },
+    { &TfrmMain::actEditCut, TEditCommand::Cut },
+    { &TfrmMain::actEditCopy, TEditCommand::Copy },
+    { &TfrmMain::actEditPaste, TEditCommand::Paste },
+    { &TfrmMain::actEditDel, TEditCommand::Delete },
+    { &TfrmMain::actEditSelAll, TEditCommand::SelectAll },
+    { &TfrmMain::actEditFind, TEditCommand::Find },
+};
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
@@ -269,8 +280,8 @@ void TfrmMain::ConnectActions()
     for (int n = 0; n < int(std::size(tags)); ++n)
         connect(tags[n], &QAction::triggered, this, [this, n] { InsertCtrlTag(n); });
 
-    for (const auto &[action, command] : EditCommands())
-        connect(action, &QAction::triggered, this,
+    for (const auto &[action, command] : EditCommands)
+        connect(this->*action, &QAction::triggered, this,
                 [c = command] { RunEditCommand(c, QApplication::focusWidget()); });
     connect(actHelpTopics, &QAction::triggered, this,
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
@@ -484,14 +495,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-QList<std::pair<QAction *, TEditCommand>> TfrmMain::EditCommands() const
-{
-    return { { actEditUndo, TEditCommand::Undo },  { actEditCut, TEditCommand::Cut },
-             { actEditCopy, TEditCommand::Copy },  { actEditPaste, TEditCommand::Paste },
-             { actEditDel, TEditCommand::Delete }, { actEditSelAll, TEditCommand::SelectAll },
-             { actEditFind, TEditCommand::Find } };
-}
-
 void TfrmMain::ClipboardDataChanged()
 {
     m_clipHasText = !QGuiApplication::clipboard()->text().isEmpty();
@@ -565,8 +568,9 @@ void TfrmMain::AppEvntsIdle()
         actSpchDefSpd->setEnabled(idle || s5);
         actSpchDefPit->setEnabled(idle && s4);
 
-        for (const auto &[action, command] : EditCommands())
-            action->setEnabled(EditCommandEnabled(command, QApplication::focusWidget(), clip));
+        QWidget *focused = QApplication::focusWidget();
+        for (const auto &[action, command] : EditCommands)
+            (this->*action)->setEnabled(EditCommandEnabled(command, focused, clip));
     } catch (...) {
         // A failed pass leaves the states set before the failure; the next pass tries again.
     }

@@ -2,7 +2,6 @@
 
 #include "ReadingSession.h"
 #include "VxColor.h"
-#include "VxEditCommands.h"
 #include "VxLists.h"
 
 #include <QList>
@@ -258,8 +257,6 @@ private:
     // Commands not built yet: shown with caption, shortcut and image, never enabled.
     void DisableUnbuiltActions();
     void InitDefHotkeys();
-    // The Edit menu's standard commands with their actions.
-    [[nodiscard]] QList<std::pair<QAction *, TEditCommand>> EditCommands() const;
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();
