@@ -1,0 +1,23 @@
+#pragma once
+
+class TVxSpeech;
+
+// What the preferences dialog needs of the window that opens it. The desktop's main window is
+// one host; the band passes a host of its own. A page that needs more of its host adds it here.
+class TOptionsHost
+{
+public:
+    virtual ~TOptionsHost() = default;
+
+    // The speech component whose voices the voices page lists and the pages speak with.
+    [[nodiscard]] virtual TVxSpeech &OptSpeech() = 0;
+    // Rebuilds the host's voice list and menus from section "Voices".
+    virtual void InitVocCtrls() = 0;
+    // Applies the stored options to the running program.
+    virtual void UpdOptCtrls() = 0;
+
+protected:
+    TOptionsHost() = default;
+    TOptionsHost(const TOptionsHost &) = default;
+    TOptionsHost &operator=(const TOptionsHost &) = default;
+};
