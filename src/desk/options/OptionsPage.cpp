@@ -15,3 +15,8 @@ void TOptionsPage::ResetPage() { }
 void TOptionsPage::SavePage() { }
 
 void TOptionsPage::UpdatePage() { }
+
+bool TOptionsPage::AllowsSave() const
+{
+    return true;
+}

@@ -27,6 +27,8 @@ public:
     virtual void SavePage();
     // The page's enabling rules, run on every idle of the dialog.
     virtual void UpdatePage();
+    // Whether OK and Apply may save now (the voices page asks for one enabled voice).
+    [[nodiscard]] virtual bool AllowsSave() const;
 
 Q_SIGNALS:
     void Changed();
