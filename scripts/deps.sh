@@ -15,6 +15,7 @@ ORV_TEST_PACKAGES=(
   espeak-ng flite pulseaudio-utils sox libsox-fmt-all
   xvfb openbox xdotool trayer x11-utils xauth
   dbus-daemon at-spi2-core
+  desktop-file-utils libglib2.0-bin
 )
 
 orv_install_deps() {

@@ -1,6 +1,7 @@
 #include "DesktopEntry.h"
 
 #include "CaseName.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -63,24 +64,29 @@ TEST(DesktopEntry, RefusesLineBreaks)
     QString error;
     EXPECT_FALSE(desktopExecLine(u"/opt/a\nExec=rm"_s, {}, {}, &line, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(writeAutostartEntry(u"Orvanta"_s, u"/tmp/x\rTerminal=true"_s, &error));
-    EXPECT_FALSE(writeAutostartEntry(u"../../evil"_s, u"/opt/orv/orvdesk"_s, &error));
+    EXPECT_FALSE(
+        writeAutostartEntry(u"orvanta"_s, u"Orvanta"_s, u"/tmp/x\rTerminal=true"_s, &error));
+    EXPECT_FALSE(writeAutostartEntry(u"../../evil"_s, u"Orvanta"_s, u"/opt/orv/orvdesk"_s, &error));
 }
 
 TEST(DesktopEntry, AutostartEntryEscapesTheFileAndGoesAway)
 {
     QString error;
-    ASSERT_TRUE(writeAutostartEntry(u"Orvanta"_s, u"/opt/my\\apps/orvdesk"_s, &error))
+    ASSERT_TRUE(writeAutostartEntry(u"orvanta"_s, u"Orvanta"_s, u"/opt/my\\apps/orvdesk"_s, &error))
         << qPrintable(error);
-    QFile file(autostartFolder() + u"/Orvanta.desktop"_s);
+    EXPECT_TRUE(isAutostartEntryInstalled(u"orvanta"_s));
+    QFile file(autostartFolder() + u"/orvanta.desktop"_s);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     file.close();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\n"));
     // The argument's backslash is escaped for the quoting, then again for the file's strings.
     EXPECT_TRUE(text.contains("\nExec=\"/opt/my\\\\\\\\apps/orvdesk\"\n")) << text.constData();
-    EXPECT_TRUE(removeAutostartEntry(u"Orvanta"_s));
-    EXPECT_FALSE(removeAutostartEntry(u"Orvanta"_s));
+    EXPECT_TRUE(text.contains("\nX-Orvanta-Entry=orvanta\n"));
+    EXPECT_TRUE(removeAutostartEntry(u"orvanta"_s, &error)) << qPrintable(error);
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(isAutostartEntryInstalled(u"orvanta"_s));
+    EXPECT_TRUE(removeAutostartEntry(u"orvanta"_s, &error));
 }
 
 TEST(DesktopEntry, TextFileVerbRunsTheProgramOnTheChosenFile)
@@ -95,10 +101,51 @@ TEST(DesktopEntry, TextFileVerbRunsTheProgramOnTheChosenFile)
     file.close();
     EXPECT_TRUE(text.contains("\nName=Read Aloud\n"));
     EXPECT_TRUE(text.contains("\nExec=\"/opt/my apps/orvspeak\" /tts %f\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nTryExec=/opt/my apps/orvspeak\n"));
     EXPECT_TRUE(text.contains("\nMimeType=text/plain;\n"));
-    EXPECT_TRUE(removeTextFileVerb(u"orvanta-read-aloud"_s));
+    EXPECT_TRUE(isTextFileVerbInstalled(u"orvanta-read-aloud"_s));
+    EXPECT_TRUE(removeTextFileVerb(u"orvanta-read-aloud"_s, &error)) << qPrintable(error);
     EXPECT_FALSE(file.exists());
     EXPECT_FALSE(writeTextFileVerb(u"../x"_s, u"X"_s, u"/opt/orvspeak"_s, u"/tts"_s, &error));
 }
+
+// Files under our names that this program did not write: the user's own copy, or one the
+// desktop's session settings turned off.
+struct ForeignCase
+{
+    const char *name;
+    QByteArray text;
+    bool installed;
+    bool removed;
+};
+
+class ForeignEntry : public ::testing::TestWithParam<ForeignCase>
+{
+};
+
+TEST_P(ForeignEntry, IsNeitherShownInstalledNorRemoved)
+{
+    const ForeignCase &c = GetParam();
+    const QString fileName = autostartFolder() + u"/orvanta.desktop"_s;
+    QString error;
+    ASSERT_TRUE(orv::system::writeWholeFile(fileName, c.text, &error)) << qPrintable(error);
+    EXPECT_EQ(isAutostartEntryInstalled(u"orvanta"_s), c.installed);
+    EXPECT_TRUE(removeAutostartEntry(u"orvanta"_s, &error)) << qPrintable(error);
+    EXPECT_EQ(QFile::exists(fileName), !c.removed);
+    QFile::remove(fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ForeignEntry,
+    ::testing::Values(
+        ForeignCase { "Unmarked", "[Desktop Entry]\nType=Application\nExec=/x\n", false, false },
+        ForeignCase { "OtherMark", "[Desktop Entry]\nX-Orvanta-Entry=other\n", false, false },
+        ForeignCase { "MarkInOtherGroup",
+                      "[Desktop Entry]\nExec=/x\n[Desktop Action a]\nX-Orvanta-Entry=orvanta\n",
+                      false, false },
+        ForeignCase { "OursHidden", "[Desktop Entry]\nX-Orvanta-Entry=orvanta\nHidden=true\n",
+                      false, true },
+        ForeignCase { "Ours", "[Desktop Entry]\nX-Orvanta-Entry = orvanta\n", true, true }),
+    CaseName());
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -63,6 +64,41 @@ bool validEntryName(const QString &name, QString *error)
     return false;
 }
 
+// The [Desktop Entry] group of folder/id.desktop when it carries our mark for id, else nothing.
+// Values are taken as written, unescaped: the mark, Hidden and the ids never hold escapes.
+QHash<QString, QString> readOwnEntry(const QString &folder, const QString &id)
+{
+    QFile file(folder + u'/' + id + u".desktop"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, QString> keys;
+    bool inEntry = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == u"[Desktop Entry]"_s;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inEntry && eq > 0)
+            keys.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    if (keys.value(markKey.toString()) != id)
+        return {};
+    return keys;
+}
+
+bool removeOwnEntry(const QString &folder, const QString &id, QString *error)
+{
+    if (readOwnEntry(folder, id).isEmpty())
+        return true;
+    QFile file(folder + u'/' + id + u".desktop"_s);
+    if (file.remove())
+        return true;
+    *error = u"cannot remove %1: %2"_s.arg(file.fileName(), file.errorString());
+    return false;
+}
+
 } // namespace
 
 bool desktopExecLine(const QString &program, const QStringList &arguments,
@@ -117,26 +153,35 @@ bool writeDesktopEntry(const QString &fileName, const QList<QPair<QString, QStri
     return true;
 }
 
-bool writeAutostartEntry(const QString &name, const QString &program, QString *error)
+bool writeAutostartEntry(const QString &id, const QString &caption, const QString &program,
+                         QString *error)
 {
-    if (!validEntryName(name, error))
+    if (!validEntryName(id, error))
         return false;
     QString exec;
     if (!desktopExecLine(program, {}, {}, &exec, error))
         return false;
-    return writeDesktopEntry(autostartFolder() + u'/' + name + u".desktop"_s,
+    return writeDesktopEntry(autostartFolder() + u'/' + id + u".desktop"_s,
                              { { u"Type"_s, u"Application"_s },
-                               { u"Name"_s, name },
+                               { u"Name"_s, caption },
                                { u"Exec"_s, exec },
-                               { u"X-GNOME-Autostart-enabled"_s, u"true"_s } },
+                               { u"X-GNOME-Autostart-enabled"_s, u"true"_s },
+                               { markKey.toString(), id } },
                              error);
 }
 
-bool removeAutostartEntry(const QString &name)
+bool isAutostartEntryInstalled(const QString &id)
 {
     QString error;
-    return validEntryName(name, &error)
-        && QFile::remove(autostartFolder() + u'/' + name + u".desktop"_s);
+    if (!validEntryName(id, &error))
+        return false;
+    const QHash<QString, QString> keys = readOwnEntry(autostartFolder(), id);
+    return !keys.isEmpty() && keys.value(u"Hidden"_s) != u"true"_s;
+}
+
+bool removeAutostartEntry(const QString &id, QString *error)
+{
+    return validEntryName(id, error) && removeOwnEntry(autostartFolder(), id, error);
 }
 
 bool writeTextFileVerb(const QString &id, const QString &caption, const QString &program,
@@ -151,16 +196,22 @@ bool writeTextFileVerb(const QString &id, const QString &caption, const QString 
                              { { u"Type"_s, u"Application"_s },
                                { u"Name"_s, caption },
                                { u"Exec"_s, exec },
+                               { u"TryExec"_s, program },
                                { u"MimeType"_s, u"text/plain;"_s },
-                               { u"NoDisplay"_s, u"true"_s } },
+                               { u"NoDisplay"_s, u"true"_s },
+                               { markKey.toString(), id } },
                              error);
 }
 
-bool removeTextFileVerb(const QString &id)
+bool isTextFileVerbInstalled(const QString &id)
 {
     QString error;
-    return validEntryName(id, &error)
-        && QFile::remove(applicationsFolder() + u'/' + id + u".desktop"_s);
+    return validEntryName(id, &error) && !readOwnEntry(applicationsFolder(), id).isEmpty();
+}
+
+bool removeTextFileVerb(const QString &id, QString *error)
+{
+    return validEntryName(id, error) && removeOwnEntry(applicationsFolder(), id, error);
 }
 
 } // namespace orv::shell

@@ -25,16 +25,27 @@ namespace orv::shell {
 [[nodiscard]] bool writeDesktopEntry(const QString &fileName,
                                      const QList<QPair<QString, QString>> &keys, QString *error);
 
-// The autostart entry `name`.desktop that starts program with no arguments at log-in.
-[[nodiscard]] bool writeAutostartEntry(const QString &name, const QString &program, QString *error);
-// True when an entry was there and is gone.
-bool removeAutostartEntry(const QString &name);
+// Every entry below is marked with markKey, its value the entry's id, so an entry is found,
+// and removed, only when this program wrote it: a file of the same name that some other
+// program or the user made is never taken for ours.
+inline constexpr QStringView markKey = u"X-Orvanta-Entry";
+
+// The autostart entry `id`.desktop, captioned `caption`, that starts program with no
+// arguments at log-in.
+[[nodiscard]] bool writeAutostartEntry(const QString &id, const QString &caption,
+                                       const QString &program, QString *error);
+// Whether our entry `id` is there and the desktop has not been told to skip it (Hidden).
+[[nodiscard]] bool isAutostartEntryInstalled(const QString &id);
+// Removes our entry `id`; true when none of ours is left. Another's file is left alone.
+[[nodiscard]] bool removeAutostartEntry(const QString &id, QString *error);
 
 // A file-manager action for plain-text files: the application entry `id`.desktop, captioned
-// `caption`, that runs program with `switchArgument` and the chosen file.
+// `caption`, that runs program with `switchArgument` and the chosen file. Its TryExec names
+// program, so desktops offer it only while program is there.
 [[nodiscard]] bool writeTextFileVerb(const QString &id, const QString &caption,
                                      const QString &program, const QString &switchArgument,
                                      QString *error);
-bool removeTextFileVerb(const QString &id);
+[[nodiscard]] bool isTextFileVerbInstalled(const QString &id);
+[[nodiscard]] bool removeTextFileVerb(const QString &id, QString *error);
 
 } // namespace orv::shell
