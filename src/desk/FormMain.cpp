@@ -2,6 +2,7 @@
 
 #include "DefaultDocuments.h"
 #include "DeskActions.h"
+#include "DeskAlarm.h"
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
 #include "VoicePanel.h"
@@ -287,6 +288,7 @@ void TfrmMain::ConnectActions()
             [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
+    connect(tmrAR, &QTimer::timeout, this, &TfrmMain::tmrARTimer);
     connect(pnlVoc, &TVoicePanel::speedShown, this, &TfrmMain::StatusPlayback);
     connect(pnlVoc, &TVoicePanel::status, this, &TfrmMain::Status);
     connect(staMain, &TStatusBar::OnResize, this, &TfrmMain::staMainResize);
@@ -377,6 +379,7 @@ void TfrmMain::FormCreate()
     connect(m_session.get(), &TReadingSession::converting, this, &TfrmMain::Converting);
     connect(m_session.get(), &TReadingSession::outputReady, this,
             [](const QString &Folder) { ShellOpen(Folder, u"Open"_s, SW_SHOWMAXIMIZED); });
+    m_alarm = std::make_unique<TDeskAlarm>(*this);
     pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 },
                  { actToolSpdUp, actToolSpdDown, actToolSpdMax, actToolSpdMin, miSpd });
 
@@ -436,6 +439,8 @@ void TfrmMain::FormDestroy()
         m_files->StoreDocs();
         AppConfig->WriteStrings(u"Reminders"_s, mssRmds);
         tmrWord->stop();
+        tmrAR->stop();
+        m_alarm.reset();
         m_session.reset();
         cmMain.reset();
         setAcceptDrops(false);
@@ -597,6 +602,10 @@ void TfrmMain::UpdOptCtrls()
             SetEditorFont(editor);
         }
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
+        if (!GetOptChk(u"chkAlarm"_s, false) && !GetOptChk(u"chkRmd"_s, false))
+            tmrAR->stop();
+        else if (!tmrAR->isActive())
+            tmrAR->start();
         m_session->Speech().SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));
         m_session->Speech().SetSAPI4TagsEnabled(GetOptChk(u"chkTag4"_s, true));
         pnlVoc->UpdSpdStatus();

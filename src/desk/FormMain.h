@@ -21,6 +21,7 @@ class QSessionManager;
 class QTimer;
 class TClipboardMonitor;
 class TComboBox;
+class TDeskAlarm;
 class TDeskDocuments;
 class TDocumentCommands;
 class TImageList;
@@ -92,6 +93,8 @@ public:
     // ---- Speaking ----
     void TextToX(const QString &sText, TReadType ReadType, int nReadMode, bool bForceNoPron);
     void tmrWordTimer();
+    // The alarm clock's and the reminders' one-second tick.
+    void tmrARTimer();
     void actSpchTTSExecute();
     void actSpchTTSPosExecute();
     void actSpchTTSSelExecute();
@@ -276,6 +279,7 @@ private:
     std::unique_ptr<TDeskDocuments> m_docs;
     std::unique_ptr<TDocumentCommands> m_files;
     std::unique_ptr<TReadingSession> m_session;
+    std::unique_ptr<TDeskAlarm> m_alarm;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on

@@ -1,4 +1,5 @@
 #include "CtrlTags.h"
+#include "DeskAlarm.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
 #include "VxColor.h"
@@ -102,6 +103,12 @@ void TfrmMain::Converting(bool Running)
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+void TfrmMain::tmrARTimer()
+{
+    if (m_alarm)
+        m_alarm->tmrARTimer();
 }
 
 void TfrmMain::tmrWordTimer()
