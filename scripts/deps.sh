@@ -13,7 +13,7 @@ ORV_BUILD_PACKAGES=(
 ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng flite pulseaudio-utils sox libsox-fmt-all
-  xvfb openbox xdotool trayer x11-utils xauth
+  xvfb openbox xdotool xclip trayer x11-utils xauth
   dbus-daemon at-spi2-core
   desktop-file-utils libglib2.0-bin
 )

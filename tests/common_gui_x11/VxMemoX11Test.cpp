@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,4 +73,40 @@ TEST(MemoX11, MiddleClickPastesThePrimarySelection)
     m.memo.setReadOnly(true);
     QTest::mouseClick(m.memo.viewport(), Qt::MiddleButton, {}, m.pointOf(4));
     EXPECT_EQ(m.memo.Text(), u"one two"_s);
+}
+
+// A copy or cut is known as the editor's own until anybody else copies, this program or
+// another one, and only by the editor that made it; the text is there for every program.
+TEST(MemoX11, KnowsItsOwnCopyOnTheClipboard)
+{
+    QClipboard *cb = QGuiApplication::clipboard();
+    TMemo first;
+    TMemo second;
+    first.SetText(u"first text"_s);
+    second.SetText(u"second text"_s);
+    EXPECT_FALSE(first.OwnsClipboard());
+
+    first.selectAll();
+    first.copy();
+    EXPECT_TRUE(first.OwnsClipboard());
+    EXPECT_FALSE(second.OwnsClipboard());
+
+    second.selectAll();
+    second.cut();
+    EXPECT_TRUE(second.OwnsClipboard());
+    EXPECT_FALSE(first.OwnsClipboard());
+
+    cb->setText(u"plain copy"_s);
+    EXPECT_FALSE(second.OwnsClipboard());
+
+    first.copy();
+    ASSERT_TRUE(first.OwnsClipboard());
+    QProcess xclip;
+    xclip.start(u"xclip"_s, { u"-selection"_s, u"clipboard"_s });
+    ASSERT_TRUE(xclip.waitForStarted(WaitMs)) << "needs xclip";
+    xclip.write("from another program");
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([cb] { return cb->text() == u"from another program"_s; }, WaitMs));
+    EXPECT_FALSE(first.OwnsClipboard());
 }

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -14,6 +15,7 @@
 #include <QTextCharFormat>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -27,6 +29,15 @@ constexpr qsizetype KeptLines = 64;
 constexpr qsizetype FindChunk = qsizetype(1) << 20;
 // The scroll bar keeps the rows of runs of this many lines.
 constexpr qsizetype BarChunk = 4096;
+// The private clipboard format that carries an editor's mark beside the copied text.
+const QString CopyMarkFormat = QStringLiteral("application/x-orvanta-editor-copy");
+
+QByteArray NewCopyMark()
+{
+    static std::atomic<quint64> made = 0;
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+        + QByteArray::number(++made);
+}
 
 // The change a run of edits made, as one: where the first touched text starts, and how much
 // old text gave way to how much new.
@@ -350,8 +361,25 @@ void TMemo::cut()
 
 void TMemo::copy()
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(SelText());
+    if (!hasSelection())
+        return;
+    if (m_copyMark.isEmpty())
+        m_copyMark = NewCopyMark();
+    auto *data = new QMimeData;
+    data->setText(SelText());
+    data->setData(CopyMarkFormat, m_copyMark);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool TMemo::OwnsClipboard() const
+{
+    // Only a clipboard this process owns is looked into: anything else is another program's
+    // copy, and asking it for its formats would be a round trip that can block.
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_copyMark.isEmpty() || !clipboard->ownsClipboard())
+        return false;
+    const QMimeData *data = clipboard->mimeData();
+    return data && data->data(CopyMarkFormat) == m_copyMark;
 }
 
 void TMemo::paste()

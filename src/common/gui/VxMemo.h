@@ -86,6 +86,10 @@ public:
 
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
+    // Whether the clipboard holds what this editor copied or cut last, and nobody has copied
+    // since. Known without asking another program: a copy carries this editor's mark.
+    [[nodiscard]] bool OwnsClipboard() const;
+
 public Q_SLOTS:
     void undo();
     void redo();
@@ -205,6 +209,8 @@ private:
     // The x the caret keeps while it moves up and down; negative when it takes its own.
     qreal m_goalX = -1;
     bool m_readOnly = false;
+    // Marks this editor's copies on the clipboard: unique among the editors of all processes.
+    QByteArray m_copyMark;
     bool m_wordWrap = true;
     bool m_caretShown = true;
     bool m_syncingBars = false;
