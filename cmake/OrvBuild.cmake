@@ -10,7 +10,8 @@ target_compile_definitions(orv_build INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER
   QT_DISABLE_DEPRECATED_BEFORE=0x060400 QT_NO_KEYWORDS)
 if(ORV_SANITIZE)
-  target_compile_options(orv_build INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(orv_build INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
   target_link_options(orv_build INTERFACE -fsanitize=address,undefined)
 endif()
 

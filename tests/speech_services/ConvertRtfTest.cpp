@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         TRtfCase { "truncatedHex", R"({\rtf1 a\'e)", u"ae\r\n"_s },
         TRtfCase { "sourceLineBreaksIgnored", "{\\rtf1 one\r\ntwo}", u"onetwo\r\n"_s },
         TRtfCase { "escapedLineBreakIsParagraph", "{\\rtf1 one\\\ntwo}", u"one\r\ntwo\r\n"_s },
-        TRtfCase { "braceAfterEndIgnored", R"({\rtf1 a}} trailing)", u"a\r\n"_s }),
+        TRtfCase { "braceAfterEndIgnored", R"({\rtf1 a}} trailing)", u"a\r\n"_s },
+        // NUL is no text, however it is written; a \u value no 16-bit unit holds is a
+        // character that cannot be shown, its replacement still skipped.
+        TRtfCase { "nulCharacterAddsNothing", R"({\rtf1 a\u0?b})", u"ab\r\n"_s },
+        TRtfCase { "nulByteAddsNothing", QByteArray("{\\rtf1 a\0b\\'00c}", 16), u"abc\r\n"_s },
+        TRtfCase { "valueBelowSixteenBits", R"({\rtf1 a\u-2147483648?b})", u"a\uFFFDb\r\n"_s },
+        TRtfCase { "valueAboveSixteenBits", R"({\rtf1 a\u65536?b})", u"a\uFFFDb\r\n"_s },
+        TRtfCase { "longestNegativeValue", R"({\rtf1 \u-32768?})", u"\u8000\r\n"_s },
+        TRtfCase { "groupsAcrossStateChanges",
+                   R"({\rtf1{{{\uc0{{\u233 }\u233 }\u233 }\u233?}\u233?}x})",
+                   u"\u00E9\u00E9\u00E9\u00E9\u00E9x\r\n"_s }),
     CaseName());
 
 TEST(RtfToText, TruncatedFileGivesWhatItHolds)

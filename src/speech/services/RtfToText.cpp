@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +87,55 @@ struct TGroupState
     bool fontTable = false;
     int unicodeSkip = 1; // \ucN: replacement characters after each \uN
     int codePage = 1252;
+
+    bool operator==(const TGroupState &) const = default;
 };
+
+// The states of the open groups. A group mostly opens with its parent's state, so equal
+// neighbours are kept once with a count: a document of nothing but "{" costs no memory
+// per brace.
+class TGroupStack
+{
+public:
+    [[nodiscard]] bool empty() const { return m_runs.empty(); }
+
+    void push(const TGroupState &state)
+    {
+        if (!m_runs.empty() && m_runs.back().state == state)
+            ++m_runs.back().count;
+        else
+            m_runs.push_back({ state, 1 });
+    }
+
+    // The state of the innermost group, which is closed.
+    TGroupState pop()
+    {
+        const TGroupState state = m_runs.back().state;
+        if (--m_runs.back().count == 0)
+            m_runs.pop_back();
+        return state;
+    }
+
+private:
+    struct TRun
+    {
+        TGroupState state;
+        qint64 count = 0;
+    };
+    std::vector<TRun> m_runs;
+};
+
+// What \uN stands for: N is a signed 16-bit value; outside that range, or nothing
+// (U+0000), it is no character.
+std::optional<char16_t> unicodeUnit(qint64 param)
+{
+    if (param < -32768 || param > 65535)
+        return u'\uFFFD';
+    const auto unit = char16_t(param < 0 ? param + 65536 : param);
+    if (unit == 0)
+        return std::nullopt;
+    return unit;
+}
 
 class TRtfReader
 {
@@ -101,7 +150,7 @@ public:
             const char c = m_data[m_pos++];
             switch (c) {
             case '{':
-                m_stack.push_back(m_state);
+                m_stack.push(m_state);
                 m_pendingSkip = 0;
                 break;
             case '}':
@@ -130,8 +179,7 @@ private:
             m_finished = true; // a brace past the document's own end
             return;
         }
-        m_state = m_stack.back();
-        m_stack.pop_back();
+        m_state = m_stack.pop();
         if (m_stack.empty())
             m_finished = true;
     }
@@ -144,7 +192,7 @@ private:
             --m_pendingSkip;
             return;
         }
-        if (m_state.skip)
+        if (m_state.skip || c == '\0') // a NUL is no text in any code page
             return;
         if (m_state.codePage != m_bytesCodePage)
             flushBytes();
@@ -266,10 +314,8 @@ private:
             return;
         }
         if (word == "u" && hasParam) {
-            if (!m_state.skip) {
-                const char16_t unit = char16_t(param < 0 ? param + 65536 : param);
-                text(QStringView(&unit, 1));
-            }
+            if (const std::optional<char16_t> unit = unicodeUnit(param); unit && !m_state.skip)
+                text(QStringView(&*unit, 1));
             m_pendingSkip = m_state.unicodeSkip;
             return;
         }
@@ -317,7 +363,7 @@ private:
     qsizetype m_pos = 0;
     bool m_finished = false;
     TGroupState m_state;
-    std::vector<TGroupState> m_stack;
+    TGroupStack m_stack;
     int m_pendingSkip = 0;
     int m_documentCodePage = 1252;
     int m_fontNumber = 0;

@@ -7,6 +7,7 @@
 // Plain text of a rich-text document: each paragraph one line ended by CR LF, table
 // rows one line with their cells separated by tabs. Characters written as \'hh follow the
 // document's code page (\ansicpg, or the font's \fcharset), \uN characters are taken
-// as written with their \ucN replacement skipped. Font, colour and style tables, the
+// as written with their \ucN replacement skipped (an N no 16-bit unit holds gives U+FFFD).
+// NUL, as a byte, \'00 or \u0, adds nothing. Font, colour and style tables, the
 // document information, pictures and every \* destination add nothing.
 [[nodiscard]] TConvertedText RtfDataToText(const QByteArray &Rtf);

@@ -1,0 +1,140 @@
+// The document converters: each gets any bytes and gives text or an error, never both,
+// and never a NUL character in the text.
+#include "DocxToText.h"
+#include "FuzzTarget.h"
+#include "HtmlToText.h"
+#include "MailToText.h"
+#include "RtfToText.h"
+#include "TextDecoding.h"
+#include "VxTextFile.h"
+#include "ZipBytes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void checkConverted(const TConvertedText &result)
+{
+    FuzzExpect(result.ok() || result.text.isEmpty(), "a failed conversion gave text");
+    FuzzExpect(!result.text.contains(QChar(0)), "the text holds a NUL character");
+}
+
+// Every line break is CR LF.
+void checkLineBreaks(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r')
+            FuzzExpect(i + 1 < text.size() && text[i + 1] == u'\n', "a CR without LF");
+        else if (text[i] == u'\n')
+            FuzzExpect(i > 0 && text[i - 1] == u'\r', "an LF without CR");
+    }
+}
+
+QList<QByteArray> docxSeeds()
+{
+    return {
+        DocxBytes(WordDocumentXml("<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:tab/><w:t "
+                                  "xml:space=\"preserve\"> world</w:t></w:r></w:p>")),
+        DocxBytes(WordDocumentXml("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc>"
+                                  "<w:tc><w:p><w:r><w:t>B1</w:t><w:br/></w:r></w:p></w:tc></w:tr>"
+                                  "</w:tbl>")),
+        DocxBytes(
+            WordDocumentXml("<w:p><w:r><w:t><w:t><w:t>deep</w:t></w:t></w:t></w:r></w:p>"
+                            "<w:p><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>")),
+        ZipBytes({ { "_rels/.rels",
+                     "<Relationships><Relationship Type=\"x/officeDocument\" "
+                     "Target=\"/word/main.xml\"/></Relationships>" },
+                   { "word/main.xml", WordDocumentXml("<w:p><w:r><w:t>Main</w:t></w:r></w:p>") } }),
+    };
+}
+
+QList<QByteArray> htmlSeeds()
+{
+    return {
+        "<html><head><title>T</title><style>p{}</style></head><body><p>One &amp; two</p>"
+        "<table><tr><td>a</td><td>b</td></tr></table><!-- c --><script>x<y</script>"
+        "&#233;&#x20AC;&eacute;&nbsp;&bogus; if a < b then c</body></html>",
+        "<body>\r\n<ul>\n  <li>x</li>\n</ul>&&&;;&#;&#x;&#99999999999;</body>",
+    };
+}
+
+QList<QByteArray> rtfSeeds()
+{
+    return {
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 X;}})"
+        R"(\f0 Hello \b bold\b0\par\f1\'cf\'f0\par\uc1\u233?\u-10179?\u-8704?\tab x\cell y\row})",
+        R"({\rtf1{\*\generator g;}{\info{\title t}}\uc2\u8364??{\pict\bin4 abcd}\~\_\-a\\b\{c\}})",
+    };
+}
+
+QList<QByteArray> mailSeeds()
+{
+    return {
+        "From: A <a@example.org>\r\nTo: b@example.org\r\nSubject: Hi\r\n\r\nBody line\r\n.\r\n",
+        "From: a@example.org\nSubject: =?UTF-8?B?w6k=?=\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=XX\n\n--XX\n"
+        "Content-Type: text/html; charset=utf-8\n\n<p>One &amp; two</p>\n--XX\n"
+        "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\nq=3Dp\n--XX--\n",
+        "From: a@example.org\nContent-Type: multipart/mixed; boundary=A\n\n--A\n"
+        "Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: text/html\n\n"
+        "<b>x</b>&#0;\n--B--\n--A\nContent-Disposition: attachment\n\nno\n--A--\n",
+    };
+}
+
+QList<QByteArray> textSeeds()
+{
+    return {
+        "plain\r\ntext\nlines\r",
+        "\xEF\xBB\xBFwith mark \xC3\xA9",
+        "\xFF\xFEu\0t\0f\0\x31\0\x36\0",
+        "\xFE\xFF\0u\0t\0f\0\x31\0\x36",
+        "caf\xE9 stray \xC3 bytes \xED\xA0\x80",
+    };
+}
+
+} // namespace
+
+void AddConverterTargets(TFuzzTargets &targets)
+{
+    targets.push_back({ u"docx"_s,
+                        docxSeeds(),
+                        [](const QByteArray &data) { checkConverted(DocxDataToText(data)); },
+                        { u".docx"_s } });
+    // The package's main part alone, so mutations reach the XML reader rather than
+    // the zip checksums.
+    targets.push_back(
+        { u"wordml"_s,
+          { WordDocumentXml("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t></w:r></w:p>"),
+            WordDocumentXml("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p>"
+                            "</w:tc></w:tr></w:tbl><w:p><w:r><w:t><w:t>d</w:t>"
+                            "</w:t></w:r></w:p>") },
+          [](const QByteArray &data) { checkConverted(DocxDataToText(DocxBytes(data))); } });
+    targets.push_back({ u"html"_s,
+                        htmlSeeds(),
+                        [](const QByteArray &data) { checkConverted(HtmlDataToText(data)); },
+                        { u".html"_s, u".htm"_s } });
+    targets.push_back({ u"rtf"_s,
+                        rtfSeeds(),
+                        [](const QByteArray &data) { checkConverted(RtfDataToText(data)); },
+                        { u".rtf"_s } });
+    targets.push_back({ u"mail"_s,
+                        mailSeeds(),
+                        [](const QByteArray &data) { checkConverted(MailDataToText(data)); },
+                        { u".eml"_s } });
+    targets.push_back(
+        { u"text"_s,
+          textSeeds(),
+          [](const QByteArray &data) {
+              TTextEncoding encoding = TTextEncoding::Utf8;
+              const QString text = DecodeTextBytes(data, &encoding);
+              // UTF-16 promises nothing for a damaged file (an odd byte,
+              // a lone surrogate); every other byte comes back.
+              if (encoding != TTextEncoding::Utf16LE && encoding != TTextEncoding::Utf16BE) {
+                  bool encoded = false;
+                  FuzzExpect(EncodeTextBytes(text, encoding, &encoded) == data && encoded,
+                             "the decoded text does not give back its bytes");
+              }
+              checkLineBreaks(NormalizeLineBreaks(text));
+          },
+          {} });
+}
