@@ -2,6 +2,7 @@
 #include "DocConvert.h"
 #include "DocxToText.h"
 #include "FileBytes.h"
+#include "ZipBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,3 +60,40 @@ TEST_P(DamagedDocx, IsReportedAndWritesNoFile)
 INSTANTIATE_TEST_SUITE_P(Files, DamagedDocx,
                          testing::Values("corrupt.docx", "notzip.docx", "entities.docx",
                                          "missing.docx"));
+
+// A text element holding 60,000 nested elements once exhausted the reader's stack;
+// the same bytes named .doc reach the package reader too.
+TEST(DocxToText, DeeplyNestedMarkupIsRefusedUnderEitherName)
+{
+    const int depth = 60000;
+    const QByteArray nested
+        = QByteArray("<w:t>").repeated(depth) + "deep" + QByteArray("</w:t>").repeated(depth);
+    const QByteArray docx = DocxBytes(WordDocumentXml("<w:p><w:r>" + nested + "</w:r></w:p>"));
+
+    const TConvertedText text = DocxDataToText(docx);
+    EXPECT_FALSE(text.ok());
+    EXPECT_TRUE(text.text.isEmpty());
+    EXPECT_TRUE(text.error.contains(u"nested more than 1000 deep"_s)) << text.error.toStdString();
+
+    QTemporaryDir dir;
+    for (const QString &name : { u"deep.docx"_s, u"deep.doc"_s }) {
+        const QString source = dir.filePath(name);
+        ASSERT_TRUE(writeFileBytes(source, docx));
+        const TConvertResult written = ConvertDocument(source, dir.filePath(u"out.txt"_s));
+        EXPECT_TRUE(written.error.contains(u"nested more than 1000 deep"_s))
+            << written.error.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(u"out.txt"_s)));
+    }
+}
+
+// Markup inside a text element adds its text and nothing else, as deep as a real
+// document goes.
+TEST(DocxToText, MarkupInsideTextKeepsItsText)
+{
+    const QByteArray nested
+        = QByteArray("<w:t>").repeated(900) + "deep" + QByteArray("</w:t>").repeated(900);
+    const TConvertedText result = DocxDataToText(DocxBytes(
+        WordDocumentXml("<w:p><w:r><w:t>a<x>b<y/>c</x>d</w:t><w:tab/>" + nested + "</w:r></w:p>")));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text, u"abcd\tdeep\r\n"_s);
+}

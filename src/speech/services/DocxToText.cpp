@@ -12,6 +12,9 @@ namespace {
 
 // A package part larger than this is a zip bomb, not a document.
 constexpr qint64 maxPartBytes = 128LL * 1024 * 1024;
+// Word nests tables, text boxes and fields some tens of elements deep; a thousand
+// levels is markup made to exhaust a reader.
+constexpr int maxElementDepth = 1000;
 
 const QString wordNamespace = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"_s;
 const QString strictWordNamespace = u"http://purl.oclc.org/ooxml/wordprocessingml/main"_s;
@@ -97,10 +100,20 @@ public:
                 error = u"the document declares a DTD"_s;
                 return {};
             case QXmlStreamReader::StartElement:
+                if (++m_depth > maxElementDepth) {
+                    error = u"its elements are nested more than %1 deep (line %2)"_s.arg(
+                        QString::number(maxElementDepth), QString::number(m_xml.lineNumber()));
+                    return {};
+                }
                 startElement();
                 break;
             case QXmlStreamReader::EndElement:
+                --m_depth;
                 endElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (m_textDepth > 0)
+                    append(m_xml.text().toString());
                 break;
             default:
                 break;
@@ -138,10 +151,22 @@ private:
     // A break inside a table cell stays within the row's one line.
     void lineBreak() { append(m_rows.empty() ? u"\n"_s : u" "_s); }
 
+    // Reads past the end of the element just started, which closes it.
+    void skipCurrentElement()
+    {
+        m_xml.skipCurrentElement();
+        --m_depth;
+    }
+
     void startElement()
     {
+        // Everything inside a text element is its text, whatever markup it holds.
+        if (m_textDepth > 0) {
+            ++m_textDepth;
+            return;
+        }
         if (m_xml.namespaceUri() == compatibilityNamespace && m_xml.name() == u"Fallback") {
-            m_xml.skipCurrentElement(); // the same content again, for older readers
+            skipCurrentElement(); // the same content again, for older readers
             return;
         }
         if (!isWord())
@@ -150,7 +175,7 @@ private:
         if (name == u"pPr" || name == u"rPr" || name == u"sectPr" || name == u"tblPr"
             || name == u"trPr" || name == u"tcPr" || name == u"tblGrid" || name == u"del"
             || name == u"moveFrom" || name == u"delText" || name == u"instrText") {
-            m_xml.skipCurrentElement();
+            skipCurrentElement();
         } else if (name == u"p") {
             if (!m_rows.empty()) {
                 if (!m_rows.back().cell.isEmpty())
@@ -160,7 +185,7 @@ private:
             }
             ++m_paragraphDepth;
         } else if (name == u"t") {
-            append(m_xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            m_textDepth = 1;
         } else if (name == u"tab") {
             append(u"\t"_s);
         } else if (name == u"br" || name == u"cr") {
@@ -176,6 +201,10 @@ private:
 
     void endElement()
     {
+        if (m_textDepth > 0) {
+            --m_textDepth;
+            return;
+        }
         if (!isWord())
             return;
         const QStringView name = m_xml.name();
@@ -202,6 +231,8 @@ private:
     QStringList m_lines;
     QString m_paragraph;
     int m_paragraphDepth = 0;
+    int m_depth = 0; // of the open elements
+    int m_textDepth = 0; // inside a w:t, counting its own level
     std::vector<TRow> m_rows;
 };
 
