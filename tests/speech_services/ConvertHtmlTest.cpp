@@ -74,7 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlCase { "brokenEntitiesStay", u"<body>&amp &#; &#xZZ; AT&T"_s,
                     u"&amp &#; &#xZZ; AT&T"_s },
         THtmlCase { "entitiesAreNotMarkup", u"<body>&lt;b&gt;bold&lt;/b&gt;"_s, u"<b>bold</b>"_s },
-        THtmlCase { "textAfterNulIsIgnored", u"<body>a\u0000b"_s, u"a"_s }),
+        THtmlCase { "textAfterNulIsIgnored", u"<body>a\u0000b"_s, u"a"_s },
+        // A "<" that opens no markup is text, and what follows it stays.
+        THtmlCase { "lessThanBetweenWords", u"<body><p>if a < b then c</p>"_s,
+                    u"if a < b then c"_s },
+        THtmlCase { "lessThanBeforeDigitsAndSigns", u"<body>1<2, 3 <= 4, x</ 5, <<<"_s,
+                    u"1<2, 3 <= 4, x</ 5, <<<"_s },
+        THtmlCase { "lessThanBeforeTags", u"<body>a <<b>bold</b> <!-- c --></ p>"_s,
+                    u"a <bold </ p>"_s },
+        THtmlCase { "entityLongerThanAnyNamed", u"<body>&averyverylongname; &#00000000065;"_s,
+                    u"&averyverylongname; &#00000000065;"_s },
+        THtmlCase { "ampersandsBeforeAFarSemicolon", u"<body>&&&&&&&&&&&&&&&&&&&&&&&&;&amp;"_s,
+                    u"&&&&&&&&&&&&&&&&&&&&&&&&;&"_s }),
     CaseName());
 
 TEST(HtmlToText, BinaryGarbageGivesTextUpToTheFirstNul)
@@ -129,3 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      QByteArray("\xFF\xFE<\0b\0o\0d\0y\0>\0c\0a\0f\0\xE9\0", 22) },
                     THtmlBytesCase { "latin1", "<body>caf\xE9" }),
     CaseName());
+
+// A page of nothing but "&" once took minutes (each "&" scanned on to a far ";"): it
+// converts now as any page of its size, its text kept.
+TEST(HtmlToText, PageOfAmpersandsKeepsThem)
+{
+    const QByteArray page = "<body>" + QByteArray(2 * 1024 * 1024, '&') + ";";
+    const TConvertedText result = HtmlDataToText(page);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text, QString(2 * 1024 * 1024, u'&') + u';');
+}

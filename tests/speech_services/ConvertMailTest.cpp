@@ -59,3 +59,19 @@ TEST(MailToText, FileThatIsNotMailIsRefused)
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.text.isEmpty());
 }
+
+// The HTML of a mail is read as a page is: a "<" that opens no tag is text, and a body of
+// nothing but "&" is read as quickly as any.
+TEST(MailToText, HtmlBodyKeepsLessThanAndAmpersands)
+{
+    const QByteArray ampersands(1024 * 1024, '&');
+    const QByteArray mail = "From: ann@example.org\r\nSubject: S\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: text/html; charset=us-ascii\r\n\r\n"
+                            "<p>if a < b then c</p>"
+        + ampersands + "\r\n";
+    const TConvertedText result = MailDataToText(mail);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text,
+              u"Subject: S\r\n\r\nSender: ann@example.org\r\n\r\nContent:\r\n\r\n"_s
+                  + u"if a < b then c\r\n"_s + QString::fromLatin1(ampersands) + u"\r\n"_s);
+}

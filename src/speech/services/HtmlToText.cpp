@@ -48,6 +48,9 @@ const QHash<QString, char32_t> &entityTable()
     return table;
 }
 
+// The longest "&name;" decoded, counted after the "&".
+constexpr qsizetype maxEntityLength = 12;
+
 bool isValidCodePoint(qint64 code)
 {
     return code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
@@ -87,6 +90,19 @@ QString rawTextElement(QStringView tag)
             return name;
     }
     return {};
+}
+
+// Whether the "<" at `i` opens markup: a tag, an end tag, a comment or a declaration. Any
+// other "<" ("a < b", "1<2") is text.
+bool opensMarkup(QStringView src, qsizetype i)
+{
+    const auto isLetter = [&](qsizetype at) {
+        return at < src.size() && src[at].unicode() < 0x80 && src[at].isLetter();
+    };
+    if (i + 1 >= src.size())
+        return false;
+    const QChar next = src[i + 1];
+    return isLetter(i + 1) || next == u'!' || next == u'?' || (next == u'/' && isLetter(i + 2));
 }
 
 bool isBlank(QChar c)
@@ -138,7 +154,7 @@ QString extractText(const QString &text)
             lineHasTag = false;
             continue;
         }
-        if (c != u'<') {
+        if (c != u'<' || !opensMarkup(src, i)) {
             if (pending != TSeparator::None && !out.isEmpty() && !isBlank(out.back())
                 && !isBlank(c))
                 out += pending == TSeparator::Line ? u"\r\n"_s : u" "_s;
@@ -217,8 +233,15 @@ QString DecodeHtmlEntities(const QString &Text)
     const auto &table = entityTable();
     qsizetype i = 0;
     while (i < Text.size()) {
-        const qsizetype semi = Text.at(i) == u'&' ? Text.indexOf(u';', i + 1) : -1;
-        if (semi < 0 || semi - i > 12) {
+        // Entities are short: the ";" is looked for only within reach, so a text of many
+        // "&" costs no scan to a far ";" from each.
+        qsizetype semi = -1;
+        if (Text.at(i) == u'&') {
+            semi = QStringView(Text).mid(i + 1, maxEntityLength).indexOf(u';');
+            if (semi >= 0)
+                semi += i + 1;
+        }
+        if (semi < 0) {
             out += Text.at(i++);
             continue;
         }
