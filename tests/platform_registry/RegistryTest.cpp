@@ -129,19 +129,6 @@ TEST_F(RegistryTest, ReadOnlyHiveOpensOnlyForReading)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
-{
-    const QString file = TRegistry::hiveFile(HKEY_CURRENT_USER);
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("something else entirely\n");
-    out.close();
-    TRegistry reg(HKEY_CURRENT_USER);
-    EXPECT_FALSE(reg.OpenKey(u"\\Software"_s, true));
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), QByteArray("something else entirely\n"));
-}
-
 TEST_F(RegistryTest, ReadsAHiveEditedByHand)
 {
     QFile out(TRegistry::hiveFile(HKEY_CURRENT_USER));

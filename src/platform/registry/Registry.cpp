@@ -12,24 +12,20 @@ using namespace Qt::StringLiterals;
 
 namespace orv::registry {
 
-Q_LOGGING_CATEGORY(lcRegistry, "orv.registry")
-
 namespace {
 
-// Reads the hive as it is now; a damaged hive reads as empty and says so in the log.
-RegistryHive readHive(HKEY rootKey)
+// Reads the hive as it is now; a hive that cannot be read reads as empty and says so in the log.
+std::shared_ptr<const RegistryHive> readHive(HKEY rootKey)
 {
     const QString file = TRegistry::hiveFile(rootKey);
     QString error;
-    const std::shared_ptr<const RegistryHive> hive
+    std::shared_ptr<const RegistryHive> hive
         = file.isEmpty() ? nullptr : RegistryHive::snapshot(file, &error);
     if (hive)
-        return *hive;
+        return hive;
     if (!error.isEmpty())
         qCWarning(lcRegistry) << error;
-    RegistryHive empty;
-    empty.clear();
-    return empty;
+    return std::make_shared<const RegistryHive>();
 }
 
 void modifyOrRaise(HKEY rootKey, const std::function<bool(RegistryHive &)> &change)
@@ -125,7 +121,7 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     }
     if (wantsWrite && !CanWriteHive())
         return false;
-    bool exists = readHive(m_rootKey).find(path) != nullptr;
+    const bool exists = readHive(m_rootKey)->find(path) != nullptr;
     if (!exists && canCreate && wantsWrite) {
         try {
             modifyOrRaise(m_rootKey, [&](RegistryHive &hive) {
@@ -134,15 +130,17 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
                 hive.create(path);
                 return true;
             });
-            exists = true;
         } catch (const ERegistryException &) {
             return false;
         }
     }
-    if (!exists)
+    // Read again: the key may have been made, or removed by another process, since.
+    const std::shared_ptr<const RegistryHive> hive = readHive(m_rootKey);
+    const TRegKey *found = hive->find(path);
+    if (!found)
         return false;
     CloseKey();
-    m_currentPath = readHive(m_rootKey).find(path)->path;
+    m_currentPath = RegistryHive::path(*found);
     m_open = true;
     return true;
 }
@@ -185,7 +183,7 @@ bool TRegistry::CreateKey(const QString &key)
 bool TRegistry::KeyExists(const QString &key) const
 {
     try {
-        return readHive(m_rootKey).find(Resolve(key)) != nullptr;
+        return readHive(m_rootKey)->find(Resolve(key)) != nullptr;
     } catch (const ERegistryException &) {
         return false;
     }
@@ -230,7 +228,7 @@ QStringList TRegistry::GetKeyNames() const
 {
     if (!m_open)
         return {};
-    return readHive(m_rootKey).subKeyNames(m_currentPath);
+    return readHive(m_rootKey)->subKeyNames(m_currentPath);
 }
 
 QStringList TRegistry::GetValueNames() const
@@ -238,8 +236,8 @@ QStringList TRegistry::GetValueNames() const
     QStringList names;
     if (!m_open)
         return names;
-    const RegistryHive hive = readHive(m_rootKey);
-    if (const TRegKey *key = hive.find(m_currentPath)) {
+    const std::shared_ptr<const RegistryHive> hive = readHive(m_rootKey);
+    if (const TRegKey *key = hive->find(m_currentPath)) {
         for (const TRegValue &value : key->values)
             names.append(value.name);
     }
@@ -255,8 +253,8 @@ TRegDataType TRegistry::GetDataType(const QString &name) const
 {
     if (!m_open)
         return rdUnknown;
-    const RegistryHive hive = readHive(m_rootKey);
-    const TRegKey *key = hive.find(m_currentPath);
+    const std::shared_ptr<const RegistryHive> hive = readHive(m_rootKey);
+    const TRegKey *key = hive->find(m_currentPath);
     const TRegValue *value = key ? RegistryHive::findValue(*key, name) : nullptr;
     return value ? value->type : rdUnknown;
 }
@@ -265,8 +263,8 @@ QString TRegistry::ReadString(const QString &name) const
 {
     if (!m_open)
         return QString();
-    const RegistryHive hive = readHive(m_rootKey);
-    const TRegKey *key = hive.find(m_currentPath);
+    const std::shared_ptr<const RegistryHive> hive = readHive(m_rootKey);
+    const TRegKey *key = hive->find(m_currentPath);
     const TRegValue *value = key ? RegistryHive::findValue(*key, name) : nullptr;
     if (!value)
         return QString();
@@ -277,8 +275,8 @@ QString TRegistry::ReadString(const QString &name) const
 
 qint32 TRegistry::ReadInteger(const QString &name) const
 {
-    const RegistryHive hive = readHive(m_rootKey);
-    const TRegKey *key = m_open ? hive.find(m_currentPath) : nullptr;
+    const std::shared_ptr<const RegistryHive> hive = readHive(m_rootKey);
+    const TRegKey *key = m_open ? hive->find(m_currentPath) : nullptr;
     const TRegValue *value = key ? RegistryHive::findValue(*key, name) : nullptr;
     if (!value || value->type != rdInteger)
         throw ERegistryException(u"Invalid data type for '%1'"_s.arg(name));

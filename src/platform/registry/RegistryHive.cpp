@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 
 #include <map>
 #include <mutex>
@@ -14,6 +15,8 @@
 using namespace Qt::StringLiterals;
 
 namespace orv::registry {
+
+Q_LOGGING_CATEGORY(lcRegistry, "orv.registry")
 
 namespace {
 
@@ -59,6 +62,40 @@ THiveCache &hiveCache()
 {
     static THiveCache cache;
     return cache;
+}
+
+// Moves a damaged hive out of the way, under a name no other file has, while it is still the
+// file that was read: it is kept for whoever wants to look at it and never written over.
+bool setAside(const QString &file, const THiveStamp &stamp, bool locked, QString *error)
+{
+    QLockFile lock(file + u".lock"_s);
+    if (!locked && !lock.tryLock(kLockWaitMs)) {
+        *error += u"; it stays, as %1 is locked by another process"_s.arg(file);
+        qCWarning(lcRegistry) << *error;
+        return false;
+    }
+    THiveStamp now;
+    if (!stampOf(file, &now))
+        return true; // another process set it aside first
+    if (!(now == stamp)) {
+        *error += u"; it stays, as it changed while it was read"_s;
+        qCWarning(lcRegistry) << *error;
+        return false;
+    }
+    // Tried a bounded number of names; rename() never replaces an existing file.
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = file + (n == 1 ? u".damaged"_s : u".damaged-%1"_s.arg(n));
+        if (QFile::rename(file, aside)) {
+            qCWarning(lcRegistry).noquote()
+                << *error + u"; it was set aside as %1 and a new hive begins"_s.arg(aside);
+            return true;
+        }
+        if (!QFileInfo::exists(aside))
+            break;
+    }
+    *error += u"; it could not be set aside"_s;
+    qCWarning(lcRegistry) << *error;
+    return false;
 }
 
 // The same test as comparing fold()s, without making the folded copies.
@@ -146,6 +183,42 @@ bool parseValue(const QString &line, TRegValue *value)
 
 } // namespace
 
+RegistryHive::RegistryHive()
+    : m_root(std::make_unique<TRegKey>())
+{ }
+
+RegistryHive::~RegistryHive() = default;
+RegistryHive::RegistryHive(RegistryHive &&other) noexcept = default;
+RegistryHive &RegistryHive::operator=(RegistryHive &&other) noexcept = default;
+
+RegistryHive::RegistryHive(const RegistryHive &other)
+    : m_root(std::make_unique<TRegKey>())
+{
+    m_root->values = other.m_root->values;
+    // Key by key without recursion, copying each key's names and values once.
+    std::vector<std::pair<const TRegKey *, TRegKey *>> pending { { other.m_root.get(),
+                                                                   m_root.get() } };
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto &[folded, sub] : from->m_subKeys) {
+            auto copy = std::make_unique<TRegKey>();
+            copy->name = sub->name;
+            copy->values = sub->values;
+            copy->m_parent = to;
+            pending.emplace_back(sub.get(), copy.get());
+            to->m_subKeys.emplace(folded, std::move(copy));
+        }
+    }
+}
+
+RegistryHive &RegistryHive::operator=(const RegistryHive &other)
+{
+    if (this != &other)
+        *this = RegistryHive(other);
+    return *this;
+}
+
 QString RegistryHive::fold(const QString &path)
 {
     return path.toCaseFolded();
@@ -154,6 +227,8 @@ QString RegistryHive::fold(const QString &path)
 bool RegistryHive::normalise(const QString &path, QString *normalised)
 {
     const QStringList names = path.split(u'\\', Qt::SkipEmptyParts);
+    if (names.size() > MaxDepth)
+        return false;
     for (const QString &name : names) {
         for (const QChar c : name) {
             if (c.category() == QChar::Other_Control)
@@ -164,29 +239,42 @@ bool RegistryHive::normalise(const QString &path, QString *normalised)
     return true;
 }
 
-void RegistryHive::clear()
+QString RegistryHive::path(const TRegKey &key)
 {
-    m_keys.clear();
-    m_keys.insert(QString(), TRegKey());
+    QStringList names;
+    for (const TRegKey *k = &key; k->m_parent; k = k->m_parent)
+        names.prepend(k->name);
+    return names.join(u'\\');
 }
 
-bool RegistryHive::load(const QString &file, QString *error)
+void RegistryHive::clear()
+{
+    m_root = std::make_unique<TRegKey>();
+}
+
+RegistryHive::TLoadResult RegistryHive::load(const QString &file, QString *error)
 {
     clear();
-    QFile in(file);
-    if (!in.exists())
-        return true;
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = u"cannot read %1: %2"_s.arg(file, in.errorString());
-        return false;
+    QByteArray data;
+    QString reason;
+    switch (orv::system::readWholeFile(file, &data, &reason)) {
+    case orv::system::TReadResult::Read:
+        break;
+    case orv::system::TReadResult::Missing:
+        return Loaded;
+    case orv::system::TReadResult::NotRegular:
+        *error = u"%1 is not a registry hive: %2"_s.arg(file, reason);
+        return Damaged;
+    case orv::system::TReadResult::Failed:
+        *error = u"cannot read %1: %2"_s.arg(file, reason);
+        return Unreadable;
     }
-    const QByteArray data = in.readAll();
     const QList<QByteArray> lines = data.split('\n');
     if (lines.first().trimmed() != kHeader) {
         *error = u"%1 is not a registry hive"_s.arg(file);
-        return false;
+        return Damaged;
     }
-    TRegKey *current = find(QString());
+    TRegKey *current = m_root.get();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         // A hive edited by hand may have gained CR LF line ends.
         QString line = QString::fromUtf8(lines.at(i));
@@ -207,14 +295,21 @@ bool RegistryHive::load(const QString &file, QString *error)
                 setValue(*current, value);
         }
         if (!ok) {
+            clear();
             *error = u"%1 is damaged at line %2"_s.arg(file).arg(i + 1);
-            return false;
+            return Damaged;
         }
     }
-    return true;
+    return Loaded;
 }
 
 std::shared_ptr<const RegistryHive> RegistryHive::snapshot(const QString &file, QString *error)
+{
+    return snapshot(file, false, error);
+}
+
+std::shared_ptr<const RegistryHive> RegistryHive::snapshot(const QString &file, bool locked,
+                                                           QString *error)
 {
     THiveStamp stamp;
     const bool stamped = stampOf(file, &stamp);
@@ -226,8 +321,14 @@ std::shared_ptr<const RegistryHive> RegistryHive::snapshot(const QString &file, 
             return it->second.second;
     }
     auto hive = std::make_shared<RegistryHive>();
-    if (!hive->load(file, error))
+    const TLoadResult loaded = hive->load(file, error);
+    if (loaded == Unreadable)
         return nullptr;
+    if (loaded == Damaged) {
+        if (!setAside(file, stamp, locked, error))
+            return nullptr;
+        return hive;
+    }
     THiveStamp after;
     if (stamped && stampOf(file, &after) && after == stamp) {
         const std::lock_guard<std::mutex> guard(cache.lock);
@@ -239,8 +340,8 @@ std::shared_ptr<const RegistryHive> RegistryHive::snapshot(const QString &file, 
 bool RegistryHive::save(const QString &file, QString *error) const
 {
     QByteArray data = kHeader + '\n';
-    for (const TRegKey &key : m_keys) {
-        QString text = u"\n["_s + key.path + u"]\n"_s;
+    const auto write = [&data](const TRegKey &key, const QString &keyPath) {
+        QString text = u"\n["_s + keyPath + u"]\n"_s;
         for (const TRegValue &value : key.values) {
             text += value.name.isEmpty() ? u"@"_s : quote(value.name);
             if (value.type == rdInteger)
@@ -251,6 +352,32 @@ bool RegistryHive::save(const QString &file, QString *error) const
             text += u'\n';
         }
         data += text.toUtf8();
+    };
+    // Depth first without recursion; one path is built as the walk goes down and cut back as
+    // it comes up. A key without values is written only where no subkey implies it.
+    struct TFrame
+    {
+        const TRegKey *key;
+        std::map<QString, std::unique_ptr<TRegKey>>::const_iterator next;
+        qsizetype pathLength;
+    };
+    QString keyPath;
+    write(*m_root, keyPath);
+    std::vector<TFrame> stack { { m_root.get(), m_root->m_subKeys.cbegin(), 0 } };
+    while (!stack.empty()) {
+        TFrame &top = stack.back();
+        if (top.next == top.key->m_subKeys.cend()) {
+            stack.pop_back();
+            continue;
+        }
+        const TRegKey *sub = (top.next++)->second.get();
+        keyPath.truncate(top.pathLength);
+        if (!keyPath.isEmpty())
+            keyPath += u'\\';
+        keyPath += sub->name;
+        if (!sub->values.isEmpty() || sub->m_subKeys.empty())
+            write(*sub, keyPath);
+        stack.push_back({ sub, sub->m_subKeys.cbegin(), keyPath.size() });
     }
     QString reason;
     if (!orv::system::writeWholeFile(file, data, &reason)) {
@@ -262,58 +389,57 @@ bool RegistryHive::save(const QString &file, QString *error) const
 
 const TRegKey *RegistryHive::find(const QString &path) const
 {
-    const auto it = m_keys.constFind(fold(path));
-    return it == m_keys.constEnd() ? nullptr : &it.value();
+    const TRegKey *key = m_root.get();
+    for (const QStringView name : QStringView(path).split(u'\\', Qt::SkipEmptyParts)) {
+        const auto it = key->m_subKeys.find(fold(name.toString()));
+        if (it == key->m_subKeys.end())
+            return nullptr;
+        key = it->second.get();
+    }
+    return key;
 }
 
 TRegKey *RegistryHive::find(const QString &path)
 {
-    const auto it = m_keys.find(fold(path));
-    return it == m_keys.end() ? nullptr : &it.value();
+    return const_cast<TRegKey *>(std::as_const(*this).find(path));
 }
 
 TRegKey *RegistryHive::create(const QString &path)
 {
-    if (TRegKey *key = find(path))
-        return key;
-    const qsizetype cut = path.lastIndexOf(u'\\');
-    QString fullPath = path;
-    if (cut >= 0) {
-        // Keep the spelling of parents that already exist.
-        const TRegKey *parent = create(path.left(cut));
-        fullPath = parent->path + path.mid(cut);
+    TRegKey *key = m_root.get();
+    for (const QStringView name : QStringView(path).split(u'\\', Qt::SkipEmptyParts)) {
+        // Keys that already exist keep their spelling.
+        std::unique_ptr<TRegKey> &sub = key->m_subKeys[fold(name.toString())];
+        if (!sub) {
+            sub = std::make_unique<TRegKey>();
+            sub->name = name.toString();
+            sub->m_parent = key;
+        }
+        key = sub.get();
     }
-    TRegKey key;
-    key.path = fullPath;
-    return &m_keys.insert(fold(path), key).value();
+    return key;
 }
 
 QStringList RegistryHive::subKeyNames(const QString &path) const
 {
     QStringList names;
-    const QString prefix = path.isEmpty() ? QString() : fold(path) + u'\\';
-    for (auto it = m_keys.lowerBound(prefix); it != m_keys.constEnd(); ++it) {
-        if (!it.key().startsWith(prefix))
-            break;
-        const QString rest = it.key().mid(prefix.size());
-        if (!rest.isEmpty() && !rest.contains(u'\\'))
-            names.append(it.value().path.mid(it.value().path.lastIndexOf(u'\\') + 1));
+    if (const TRegKey *key = find(path)) {
+        for (const auto &entry : key->m_subKeys)
+            names.append(entry.second->name);
     }
     return names;
 }
 
 void RegistryHive::removeTree(const QString &path)
 {
-    const QString folded = fold(path);
-    if (folded.isEmpty()) {
+    TRegKey *key = find(path);
+    if (!key)
+        return;
+    if (!key->m_parent) {
         clear();
         return;
     }
-    m_keys.remove(folded);
-    const QString prefix = folded + u'\\';
-    auto it = m_keys.lowerBound(prefix);
-    while (it != m_keys.end() && it.key().startsWith(prefix))
-        it = m_keys.erase(it);
+    key->m_parent->m_subKeys.erase(fold(key->name));
 }
 
 const TRegValue *RegistryHive::findValue(const TRegKey &key, const QString &name)
@@ -355,7 +481,7 @@ bool RegistryHive::modify(const QString &file, const std::function<bool(Registry
         *error = u"%1 is locked by another process"_s.arg(file);
         return false;
     }
-    const std::shared_ptr<const RegistryHive> current = snapshot(file, error);
+    const std::shared_ptr<const RegistryHive> current = snapshot(file, true, error);
     if (!current)
         return false;
     // A copy shares the parse until the change writes into it.
