@@ -69,9 +69,11 @@ bool InitCommonLibrary(const QString &ProgramDir, QString *Error)
     const QString iniName = AppDir + u"config.ini"_s;
     auto config = std::make_unique<TVxConfig>(iniName);
     QString loadError = config->LoadError();
+    const QString loadNote = config->LoadNote();
     // Which values persist is decided by the keys in the store: a fresh program folder starts
-    // from the shipped defaults so its settings are kept from the first run on.
-    if (loadError.isEmpty() && !QFileInfo::exists(iniName)
+    // from the shipped defaults so its settings are kept from the first run on, as does one
+    // whose config.ini is passed over.
+    if (loadError.isEmpty() && (!loadNote.isEmpty() || !QFileInfo::exists(iniName))
         && QFileInfo::exists(AppDir + u"config.def"_s)) {
         config->Rename(AppDir + u"config.def"_s, true);
         loadError = config->LoadError();
@@ -96,6 +98,8 @@ bool InitCommonLibrary(const QString &ProgramDir, QString *Error)
         WriteLog(u"Log for "_s + AppTitle() + u' ' + AppVersion());
         WriteLog(u"Command line: "_s + CommandLine());
         LogSystemInfo();
+        if (!loadNote.isEmpty())
+            WriteLog(loadNote);
     }
     return true;
 }

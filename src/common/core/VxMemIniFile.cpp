@@ -76,18 +76,23 @@ void TVxMemIniFile::LoadValues(bool AdoptEncoding)
 {
     m_sections.clear();
     m_loadError.clear();
-    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
+    m_loadNote.clear();
+    if (m_fileName.isEmpty())
         return;
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = QCoreApplication::translate("TVxMemIniFile", "Cannot read %1: %2")
-                          .arg(m_fileName, file.errorString());
+    QByteArray bytes;
+    QString reason;
+    switch (orv::system::readWholeFile(m_fileName, &bytes, &reason)) {
+    case orv::system::TReadResult::Read:
+        break;
+    case orv::system::TReadResult::Missing:
         return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    case orv::system::TReadResult::NotRegular:
+        m_loadNote = QCoreApplication::translate("TVxMemIniFile", "%1 is not loaded: %2")
+                         .arg(m_fileName, reason);
+        return;
+    case orv::system::TReadResult::Failed:
         m_loadError = QCoreApplication::translate("TVxMemIniFile", "Cannot read %1: %2")
-                          .arg(m_fileName, file.errorString());
+                          .arg(m_fileName, reason);
         return;
     }
     TEncoding found = TEncoding::Utf8;
@@ -315,6 +320,15 @@ bool TVxMemIniFile::UpdateFile()
     m_writeError.clear();
     if (m_fileName.isEmpty())
         return true;
+    // Whatever else stands under the name (a pipe, a device, a folder) is not ours to replace.
+    const QFileInfo existing(m_fileName);
+    if (existing.exists() && !existing.isFile()) {
+        m_writeError = QCoreApplication::translate("TVxMemIniFile",
+                                                   "Cannot write %1: it is not a regular file.")
+                           .arg(m_fileName);
+        WriteLog(m_writeError);
+        return false;
+    }
     const QString text = ToText();
     bool encoded = false;
     QByteArray bytes = EncodeTextBytes(text, m_encoding, &encoded);

@@ -15,7 +15,7 @@ class TVxMemIniFile
 public:
     using TEncoding = TTextEncoding;
 
-    // Loads FileName when it is given and exists; otherwise the store starts empty.
+    // Loads FileName when it is given and is a regular file; otherwise the store starts empty.
     explicit TVxMemIniFile(const QString &FileName);
     ~TVxMemIniFile() = default;
     TVxMemIniFile(const TVxMemIniFile &) = delete;
@@ -25,6 +25,10 @@ public:
     [[nodiscard]] TEncoding Encoding() const { return m_encoding; }
     // Empty when the last load (construction or Rename with Reload) succeeded.
     [[nodiscard]] QString LoadError() const { return m_loadError; }
+    // Why the last load passed over the file and left the store empty: a file that is not a
+    // regular one (a pipe would keep the load waiting for ever) is neither read nor, by
+    // UpdateFile, replaced.
+    [[nodiscard]] QString LoadNote() const { return m_loadNote; }
     // Empty when the last UpdateFile succeeded.
     [[nodiscard]] QString WriteError() const { return m_writeError; }
 
@@ -50,7 +54,8 @@ public:
     [[nodiscard]] bool ValueIsEmpty(const QString &Section, const QString &Name) const;
 
     // Writes the whole store through a temporary file that replaces the old one only when
-    // complete. A failure is logged and leaves the old file intact; WriteError() tells why.
+    // complete; never over anything but a regular file. A failure is logged and leaves the old
+    // file intact; WriteError() tells why.
     [[nodiscard]] bool UpdateFile();
     // Points the store at another file; with Reload, that file's contents replace the current
     // ones (an absent file empties the store). The encoding found at the first load is kept.
@@ -78,5 +83,6 @@ private:
     TEncoding m_encoding = TEncoding::Utf8;
     bool m_encodingKnown = false;
     QString m_loadError;
+    QString m_loadNote;
     QString m_writeError;
 };

@@ -1,11 +1,57 @@
 #include "WholeFile.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::system {
+
+TReadResult readWholeFile(const QString &fileName, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    const auto fail = [&](TReadResult result, const QString &reason) {
+        if (error)
+            *error = reason;
+        return result;
+    };
+    // Not blocking: opening a pipe for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int code = errno;
+        return code == ENOENT ? TReadResult::Missing
+                              : fail(TReadResult::Failed, qt_error_string(code));
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(TReadResult::NotRegular,
+                    QCoreApplication::translate("WholeFile", "It is not a regular file."));
+    }
+    bytes->reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            bytes->clear();
+            return fail(TReadResult::Failed, qt_error_string(code));
+        }
+        if (n == 0)
+            break;
+        bytes->append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    return TReadResult::Read;
+}
 
 bool writeWholeFile(const QString &fileName, QByteArrayView bytes, QString *error)
 {

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace orv::system {
+
+enum class TReadResult { Read, Missing, NotRegular, Failed };
+
+// Reads the whole of fileName (following a symbolic link), which must be a regular file: a pipe,
+// device or folder under that name is never read (a pipe would keep the reader waiting for
+// ever) and gives NotRegular. *error, when given, says why for NotRegular and Failed.
+[[nodiscard]] TReadResult readWholeFile(const QString &fileName, QByteArray *bytes,
+                                        QString *error = nullptr);
 
 // Replaces fileName with bytes through a temporary file beside it, which takes the old file's
 // place only once every byte is on the disk. The file is never written in place: when that
