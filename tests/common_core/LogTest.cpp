@@ -69,6 +69,25 @@ TEST_F(Log, LeavesAPlantedLinkAndItsTargetAlone)
     EXPECT_FALSE(OpenLog(pipe));
 }
 
+// A hard link planted under the log's name shares the file with another name: the log gets a
+// file of its own and the other name keeps its bytes.
+TEST_F(Log, GivesAHardLinkedNameAFileOfItsOwn)
+{
+    const QString victim = Path(u"victim.txt"_s);
+    const QString file = Path(u"log.txt"_s);
+    ASSERT_TRUE(writeFileBytes(victim, "precious"));
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(file).constData()),
+              0);
+    ASSERT_TRUE(OpenLog(file));
+    WriteLog(u"mine"_s);
+    CloseLog();
+    EXPECT_EQ(readFileBytes(victim), QByteArray("precious"));
+    EXPECT_EQ(LogText(readFileBytes(file)), u"mine\r\n\r\nEnd of log\r\n"_s);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+
 TEST_F(Log, NeverWipesALogAnotherProcessHolds)
 {
     const QString file = Path(u"log.txt"_s);

@@ -15,20 +15,56 @@ LockedFile::~LockedFile()
     close();
 }
 
-bool LockedFile::openEmptied(const QString &fileName)
+namespace {
+
+// Opens path for writing without following a symbolic link and locks it; -1 for anything but
+// a regular file, or one another holds.
+int openLocked(const QByteArray &path, int flags)
 {
-    close();
-    const QByteArray path = QFile::encodeName(fileName);
     const int fd
-        = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0644);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st
     {
     };
     // Only a regular file is ours to empty: never a device or pipe planted under the name.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0
-        || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// How many names the open file has; 0 when that cannot be told.
+nlink_t linkCount(int fd)
+{
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) == 0 ? st.st_nlink : 0;
+}
+
+} // namespace
+
+bool LockedFile::openEmptied(const QString &fileName)
+{
+    close();
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd = openLocked(path, O_CREAT);
+    if (fd < 0)
+        return false;
+    if (linkCount(fd) != 1) {
+        // The file has other names (a hard link planted under ours): emptying it would empty
+        // the file behind them. The name gets a new file of its own instead.
+        ::close(fd);
+        if (::unlink(path.constData()) != 0)
+            return false;
+        fd = openLocked(path, O_CREAT | O_EXCL);
+        if (fd < 0)
+            return false;
+    }
+    if (::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
     }

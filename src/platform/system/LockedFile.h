@@ -17,7 +17,8 @@ public:
 
     // Opens fileName, creating it, without following a symbolic link; locks it and empties it
     // once the lock is held. Anything but a regular file, and a file another holds, is left as
-    // it was and gives false.
+    // it was and gives false. A file with other names (hard links) is not emptied: the name is
+    // given a new file of its own.
     [[nodiscard]] bool openEmptied(const QString &fileName);
     [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
     // Writes every byte, going on after an interrupted call; false when no file is open or a
