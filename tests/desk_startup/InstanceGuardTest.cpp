@@ -6,12 +6,16 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +106,44 @@ TEST_F(InstanceGuard, HiddenMainWindowThenItsModalDialogComeForward)
     StartSecondInstance();
     EXPECT_TRUE(WaitFor([&] { return !main.isMinimized() && dialog.isVisible(); }));
     EXPECT_TRUE(WaitFor([&] { return activations.m_count > 0; }));
+}
+
+// Any program of the user may connect: one that sends an endless line is cut off long before
+// its bytes are all taken, as are clients beyond the few served at once and clients that only
+// linger; a second start is still answered afterwards.
+TEST_F(InstanceGuard, CutsOffEndlessLinesAndTooManyOrLingeringClients)
+{
+    QLocalSocket flood;
+    flood.connectToServer(InstanceSocketPath());
+    ASSERT_TRUE(WaitFor([&] { return flood.state() == QLocalSocket::ConnectedState; }));
+    qint64 written = 0;
+    QObject::connect(&flood, &QLocalSocket::bytesWritten, &flood,
+                     [&written](qint64 bytes) { written += bytes; });
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < 64; ++i)
+        flood.write(block);
+    EXPECT_TRUE(WaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+    // What the kernel's socket buffers took, far from all of it.
+    EXPECT_LT(written, 16 * block.size());
+
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(InstanceSocketPath());
+    }
+    const auto connectedCount = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto &socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    EXPECT_TRUE(WaitFor([&] { return connectedCount() <= 8; }));
+    EXPECT_TRUE(WaitFor([&] { return connectedCount() == 0; }));
+
+    QLocalSocket asker;
+    asker.connectToServer(InstanceSocketPath());
+    asker.write("raise\n");
+    EXPECT_TRUE(WaitFor([&] { return asker.canReadLine(); }));
+    EXPECT_EQ(asker.readLine(), QByteArray("ok\n"));
 }
 
 TEST(ExceptionLogger, NamesMessageAndClass)

@@ -8,9 +8,11 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,12 @@ const QByteArray RaiseRequest = "raise\n";
 const QByteArray RaiseReply = "ok\n";
 // Bounds the talk with a running instance that may be stuck; the second start never hangs.
 constexpr int TalkTimeoutMs = 1000;
+// Any program of the user can connect: a request is one short line, a client that sends more or
+// lingers is cut off, and only a few are served at once, so none makes the first instance hold
+// memory or connections without bound.
+constexpr qint64 MaxRequestBytes = 64;
+constexpr std::size_t MaxClients = 8;
+constexpr int ClientTimeoutMs = 5 * TalkTimeoutMs;
 
 void BringToFront(QWidget *Window)
 {
@@ -55,11 +63,31 @@ private:
     void OnNewConnection()
     {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            if (m_clients.size() >= MaxClients) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            m_clients.insert(socket);
+            const auto release = [this, socket] { m_clients.erase(socket); };
+            QObject::connect(socket, &QObject::destroyed, this, release);
+            QObject::connect(socket, &QLocalSocket::disconnected, this, release);
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine())
+            const auto cutOff = [socket, release] {
+                release();
+                socket->abort();
+                socket->deleteLater();
+            };
+            QTimer::singleShot(ClientTimeoutMs, socket, cutOff);
+            // Qt reads no further than this, so an endless line is never buffered.
+            socket->setReadBufferSize(MaxRequestBytes);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, cutOff] {
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() >= MaxRequestBytes)
+                        cutOff();
                     return;
-                if (socket->readLine() == RaiseRequest) {
+                }
+                if (socket->readLine(MaxRequestBytes) == RaiseRequest) {
                     Raise();
                     socket->write(RaiseReply);
                     socket->flush();
@@ -88,6 +116,9 @@ private:
             BringToFront(modal);
     }
 
+    // The clients being served. Before the server, which takes its clients with it and counts
+    // them out as they go.
+    std::set<const QLocalSocket *> m_clients;
     QLocalServer m_server;
     QPointer<QWidget> m_window;
 };
