@@ -13,13 +13,14 @@ TDeskAlarm::TDeskAlarm(TfrmMain &Main, TAlarmClock::TClock Clock,
 
 TDeskAlarm::~TDeskAlarm() = default;
 
-void TDeskAlarm::tmrARTimer()
+int TDeskAlarm::tmrARTimer()
 {
     try {
         m_clock.Tick();
     } catch (...) {
         LogCurrentException(&m_main);
     }
+    return m_clock.MsToNextTick();
 }
 
 bool TDeskAlarm::IsReading() const

@@ -18,8 +18,8 @@ public:
     ~TDeskAlarm() override;
     Q_DISABLE_COPY_MOVE(TDeskAlarm)
 
-    // The tick of tmrAR.
-    void tmrARTimer();
+    // The tick of tmrAR; returns the milliseconds to the next tick.
+    [[nodiscard]] int tmrARTimer();
 
     [[nodiscard]] bool IsReading() const override;
     void Speak(const QString &Text) override;

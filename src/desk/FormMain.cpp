@@ -121,6 +121,7 @@ TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
     tmrAR = new QTimer(this);
     tmrAR->setObjectName(u"tmrAR"_s);
     tmrAR->setInterval(1000);
+    tmrAR->setTimerType(Qt::PreciseTimer);
 
     ConnectActions();
     // Everything named so far is designed; tabs, editors and voice items made later are not.

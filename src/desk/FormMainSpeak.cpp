@@ -107,8 +107,13 @@ void TfrmMain::Converting(bool Running)
 
 void TfrmMain::tmrARTimer()
 {
-    if (m_alarm)
-        m_alarm->tmrARTimer();
+    if (!m_alarm)
+        return;
+    const int next = m_alarm->tmrARTimer();
+    // Each tick comes just after a full second, so what is due is said at once, not up to a
+    // second late. The options may have stopped the timer while a box was open.
+    if (tmrAR->isActive())
+        tmrAR->start(next);
 }
 
 void TfrmMain::tmrWordTimer()

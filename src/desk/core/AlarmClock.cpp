@@ -35,6 +35,14 @@ void TAlarmClock::Tick()
     }
 }
 
+int TAlarmClock::MsToNextTick() const
+{
+    // Past the second by a little, so a timer firing a few milliseconds early still lands in it.
+    constexpr int Margin = 20;
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return 1000 - now.time().msec() + Margin;
+}
+
 QString TAlarmClock::SpokenTime(const QDateTime &At, bool WithDate, const QLocale &Locale)
 {
     const QTime time = At.time();

@@ -52,6 +52,9 @@ public:
 
     // tmrARTimer: the alarm check and then the reminder check, for each second due.
     void Tick();
+    // Milliseconds from now to just past the next full second, where the next tick handles
+    // that second as soon as it began.
+    [[nodiscard]] int MsToNextTick() const;
 
     // The words of the alarm style "Say the Time" at At: hour (24-hour clock) and minutes
     // without leading zeros, parted by the locale's time separator, with the locale's month
