@@ -26,6 +26,8 @@ public:
     TVxSpeech &OptSpeech() override { return speech; }
     void InitVocCtrls() override { }
     void UpdOptCtrls() override { }
+    void OptTextToX(const QString &, bool) override { }
+    QIcon OptSpeakIcon() const override { return {}; }
 
     TVxSpeech speech;
 };

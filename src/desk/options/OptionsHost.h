@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <QString>
+
 class TVxSpeech;
 
 // What the preferences dialog needs of the window that opens it. The desktop's main window is
@@ -15,6 +18,11 @@ public:
     virtual void InitVocCtrls() = 0;
     // Applies the stored options to the running program.
     virtual void UpdOptCtrls() = 0;
+    // Speaks sText at once to the speakers as a short text of the host's own (the pronunciation
+    // entry dialog's speak buttons); bForceNoPron leaves the corrections out.
+    virtual void OptTextToX(const QString &sText, bool bForceNoPron) = 0;
+    // The icon of the host's Speak command, for buttons that speak.
+    [[nodiscard]] virtual QIcon OptSpeakIcon() const = 0;
 
 protected:
     TOptionsHost() = default;
