@@ -2,13 +2,17 @@
 #include "DocConvert.h"
 #include "DocToText.h"
 #include "FileBytes.h"
+#include "PdfBytes.h"
 #include "PdfToText.h"
 #include "ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -95,4 +99,44 @@ TEST(PdfToText, HungConverterIsEndedAndReported)
     const TConvertedText doc = WordBinaryToText(ConvertDataFile("corrupt.doc"), 300);
     EXPECT_FALSE(doc.ok());
     EXPECT_TRUE(doc.error.contains(u"did not finish"_s)) << doc.error.toStdString();
+}
+
+// A small PDF whose pages all show one content stream gives text without end: the
+// converter is stopped at the bound, none of its text kept, and the user told why.
+TEST(PdfToText, TextBeyondTheBoundIsRefused)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"flood.pdf"_s);
+    const QByteArray pdf = SharedStreamPdf(1400, 300, QByteArray(80, 'x'));
+    ASSERT_LT(pdf.size(), 300 * 1024);
+    ASSERT_TRUE(writeFileBytes(source, pdf));
+    const QString txt = dir.filePath(u"flood.txt"_s);
+    const TConvertResult result = ConvertDocument(source, txt);
+    EXPECT_EQ(result.error, TextTooLargeError(source));
+    EXPECT_TRUE(result.error.contains(u"more than 32 MB of text"_s));
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+// A cancel from another thread ends a converter that would run on, at once and with
+// nothing written.
+TEST(PdfToText, CancelEndsTheConverter)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath(u"pdftotext"_s));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec /bin/sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ScopedEnv path("PATH", QFile::encodeName(dir.path()));
+
+    std::atomic<bool> cancel = false;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const QString txt = dir.filePath(u"out.txt"_s);
+    const TConvertResult result = ConvertDocument(ConvertDataFile("sample.pdf"), txt, &cancel);
+    canceller.join();
+    EXPECT_EQ(result.error, ConversionCancelledError(ConvertDataFile("sample.pdf")));
+    EXPECT_FALSE(QFile::exists(txt));
 }

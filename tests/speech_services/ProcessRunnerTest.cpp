@@ -137,3 +137,33 @@ TEST_F(ProgramFolder, EmptyPathFindsOnlyTheProgramFolder)
 }
 
 } // namespace
+
+// A program writing without end is stopped at the bound and its output dropped; one
+// within the bound gives all of it.
+TEST(ProcessRunner, CapturedOutputIsBounded)
+{
+    TRunOptions options;
+    options.output = TRunOutput::Capture;
+    options.maxOutputBytes = 1000000;
+    const TRunResult endless = RunProgram(u"yes"_s, {}, options);
+    EXPECT_TRUE(endless.outputTooLarge);
+    EXPECT_FALSE(endless.error.isEmpty());
+    EXPECT_TRUE(endless.output.isEmpty());
+
+    const TRunResult within
+        = RunProgram(u"head"_s, { u"-c"_s, u"1000000"_s, u"/dev/zero"_s }, options);
+    ASSERT_TRUE(within.succeeded()) << within.error.toStdString();
+    EXPECT_EQ(within.output.size(), 1000000);
+}
+
+// The program itself runs within the limits asked for.
+TEST(ProcessRunner, ProgramRunsWithinItsLimits)
+{
+    TRunOptions options;
+    options.output = TRunOutput::Capture;
+    options.limits.maxMemoryBytes = 512LL * 1024 * 1024;
+    options.limits.maxCpuSeconds = 7;
+    const TRunResult r = RunProgram(u"sh"_s, { u"-c"_s, u"ulimit -v; ulimit -t"_s }, options);
+    ASSERT_TRUE(r.succeeded()) << r.error.toStdString();
+    EXPECT_EQ(r.output, QByteArray("524288\n7\n"));
+}

@@ -25,7 +25,7 @@ constexpr qint64 maxDocumentBytes = 256LL * 1024 * 1024;
 
 using TBytesConverter = TConvertedText (*)(const QByteArray &);
 // The external programs read the file themselves.
-using TFileConverter = TConvertedText (*)(const QString &, int);
+using TFileConverter = TConvertedText (*)(const QString &, int, const std::atomic<bool> *);
 using TConverter = std::variant<TBytesConverter, TFileConverter>;
 
 struct TDocumentType
@@ -81,7 +81,7 @@ QString readBytes(const QString &fileName, qint64 maxBytes, QByteArray &data)
     return {};
 }
 
-TConvertedText convertFile(const QString &SourceFile)
+TConvertedText convertFile(const QString &SourceFile, const std::atomic<bool> *cancel)
 {
     const TDocumentType *type = documentTypeOf(SourceFile);
     if (!type)
@@ -99,7 +99,7 @@ TConvertedText convertFile(const QString &SourceFile)
         }
     }
     if (const auto *fromFile = std::get_if<TFileConverter>(&converter))
-        return (*fromFile)(SourceFile, ConverterTimeoutMs);
+        return (*fromFile)(SourceFile, ConverterTimeoutMs, cancel);
 
     QByteArray data;
     if (const QString error = readBytes(SourceFile, maxDocumentBytes + 1, data); !error.isEmpty())
@@ -128,9 +128,18 @@ bool IsConvertibleFile(const QString &FileName)
     return documentTypeOf(FileName) != nullptr;
 }
 
-TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile)
+TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile,
+                               const std::atomic<bool> *Cancel)
 {
-    const TConvertResult result = saveText(convertFile(SourceFile), TxtFile);
+    const auto cancelled = [&] { return Cancel && Cancel->load(); };
+    TConvertedText text;
+    if (!cancelled())
+        text = convertFile(SourceFile, Cancel);
+    if (cancelled())
+        text = { {}, ConversionCancelledError(SourceFile) };
+    else if (text.text.size() > MaxConvertedTextBytes)
+        text = { {}, TextTooLargeError(SourceFile) };
+    const TConvertResult result = saveText(text, TxtFile);
     if (!result.ok())
         WriteLog(u"ConvertDocument: "_s + result.error);
     return result;

@@ -2,11 +2,12 @@
 
 using namespace Qt::StringLiterals;
 
-TConvertedText PdfToPlainText(const QString &PdfFile, int timeoutMs)
+TConvertedText PdfToPlainText(const QString &PdfFile, int timeoutMs,
+                              const std::atomic<bool> *cancel)
 {
     // "-" sends the text to standard output, where the page breaks are tidied.
     TConvertedText result = RunTextConverter(u"pdftotext"_s, { u"-enc"_s, u"UTF-8"_s }, PdfFile,
-                                             { u"-"_s }, timeoutMs);
+                                             { u"-"_s }, timeoutMs, cancel);
     if (!result.ok())
         return result;
     // Every page ends with a form feed; pages become paragraphs apart by one blank line.

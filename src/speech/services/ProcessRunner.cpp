@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,22 +67,55 @@ TRunResult RunProgram(const QString &program, const QStringList &args, const TRu
         break;
     }
 
+    orv::system::setChildLimits(process, options.limits);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.error = u"Can not start %1: %2"_s.arg(fullPath, process.errorString());
         return result;
     }
-    // waitForFinished keeps draining the output pipe, so a chatty program never blocks.
-    if (!process.waitForFinished(options.timeoutMs)) {
-        process.kill();
-        process.waitForFinished(-1);
-        result.timedOut = true;
-        result.error = u"%1 did not finish within %2 s and was ended"_s.arg(
-            describeProgram(fullPath, args), QString::number(options.timeoutMs / 1000.0));
+
+    // Waits in short slices, so a cancel is seen at once and captured output is taken as
+    // it comes: a chatty program never blocks, and one writing without end is stopped at
+    // the bound rather than filling memory.
+    QElapsedTimer clock;
+    clock.start();
+    const bool capture = options.output == TRunOutput::Capture;
+    const auto takeOutput = [&] {
+        if (capture)
+            result.output += process.readAllStandardOutput();
+        return options.maxOutputBytes >= 0 && result.output.size() > options.maxOutputBytes;
+    };
+    while (process.state() != QProcess::NotRunning) {
+        if (options.cancel && options.cancel->load()) {
+            result.cancelled = true;
+            result.error = u"%1 was cancelled"_s.arg(fullPath);
+        } else if (options.timeoutMs >= 0 && clock.hasExpired(options.timeoutMs)) {
+            result.timedOut = true;
+            result.error = u"%1 did not finish within %2 s and was ended"_s.arg(
+                describeProgram(fullPath, args), QString::number(options.timeoutMs / 1000.0));
+        } else if (takeOutput()) {
+            result.outputTooLarge = true;
+            result.error = u"%1 wrote more than %2 bytes and was ended"_s.arg(
+                fullPath, QString::number(options.maxOutputBytes));
+        }
+        if (!result.error.isEmpty()) {
+            process.kill();
+            process.waitForFinished(-1);
+            result.output.clear();
+            return result;
+        }
+        // A program that closed its output before it ends has nothing to read.
+        constexpr int sliceMs = 50;
+        if (!capture || !process.waitForReadyRead(sliceMs))
+            process.waitForFinished(sliceMs);
+    }
+    if (takeOutput()) {
+        result.outputTooLarge = true;
+        result.error = u"%1 wrote more than %2 bytes"_s.arg(
+            fullPath, QString::number(options.maxOutputBytes));
+        result.output.clear();
         return result;
     }
-    if (options.output == TRunOutput::Capture)
-        result.output = process.readAllStandardOutput();
     if (process.exitStatus() == QProcess::CrashExit) {
         result.error = u"%1 ended abnormally"_s.arg(describeProgram(fullPath, args));
         return result;
