@@ -4,7 +4,9 @@
 #include "DeskActions.h"
 #include "DeskAlarm.h"
 #include "DeskDocuments.h"
+#include "DeskViews.h"
 #include "DocumentCommands.h"
+#include "FormMini.h"
 #include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
@@ -285,8 +287,7 @@ void TfrmMain::ConnectActions()
     for (const auto &[action, command] : EditCommands)
         connect(this->*action, &QAction::triggered, this,
                 [c = command] { RunEditCommand(c, QApplication::focusWidget()); });
-    connect(actHelpTopics, &QAction::triggered, this,
-            [] { ShellOpen(AppDir + u"help.chm"_s, u"Open"_s, SW_SHOWMAXIMIZED); });
+    m_views = new TDeskViews(*this);
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
     connect(tmrAR, &QTimer::timeout, this, &TfrmMain::tmrARTimer);
@@ -303,10 +304,8 @@ void TfrmMain::ConnectActions()
 
 void TfrmMain::DisableUnbuiltActions()
 {
-    for (QAction *action : { actEditReplace, actViewCustTbSpk, actViewCustTbEdt, actViewMini,
-                             actViewCustMini, actToolOptions, actToolWatchClipboard,
-                             actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech,
-                             actHelpTipOfDay, actHelpEMail, actHelpHome, actHelpVoc, actHelpAbout })
+    for (QAction *action : { actEditReplace, actToolOptions, actToolWatchClipboard,
+                             actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
         action->setEnabled(false);
 }
 
@@ -445,6 +444,7 @@ void TfrmMain::FormDestroy()
         m_session.reset();
         cmMain.reset();
         setAcceptDrops(false);
+        FreeMini();
         SaveForm(*AppConfig, *this);
     } catch (...) {
         LogCurrentException(this);
@@ -622,7 +622,9 @@ void TfrmMain::UpdOptCtrls()
 
 void TfrmMain::SetDropDownBtns()
 {
-    for (TToolbar *bar : { tbSpk, tbEdt }) {
+    for (TToolbar *bar : { tbSpk, tbEdt, frmMini ? frmMini->Toolbar() : nullptr }) {
+        if (!bar)
+            continue;
         for (int i = 0; i < bar->actions().size(); ++i) {
             QToolButton *button = bar->Button(i);
             if (button && button->defaultAction() == actSpchTTS) {

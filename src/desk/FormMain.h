@@ -23,6 +23,7 @@ class TClipboardMonitor;
 class TComboBox;
 class TDeskAlarm;
 class TDeskDocuments;
+class TDeskViews;
 class TDocumentCommands;
 class TImageList;
 class TMemo;
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] TDeskDocuments &Docs() const { return *m_docs; }
     [[nodiscard]] TReadingSession &Session() const { return *m_session; }
     [[nodiscard]] TDocumentCommands &Files() const { return *m_files; }
+    // The View and Help commands that open windows of their own.
+    [[nodiscard]] TDeskViews &Views() const { return *m_views; }
 
     // ---- Window life ----
     void FormCreate();
@@ -280,6 +283,7 @@ private:
     std::unique_ptr<TDocumentCommands> m_files;
     std::unique_ptr<TReadingSession> m_session;
     std::unique_ptr<TDeskAlarm> m_alarm;
+    TDeskViews *m_views = nullptr;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on

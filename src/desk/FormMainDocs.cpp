@@ -1,6 +1,7 @@
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
+#include "FormMini.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxFormLayout.h"
@@ -97,6 +98,8 @@ void TfrmMain::UpdCaptions()
         setWindowTitle(u"%1 - [%2]"_s.arg(AppTitle(), m_docs->FileName(m_docs->DocIdx())));
     else
         setWindowTitle(AppTitle());
+    const int i = m_docs->DocIdx();
+    SetMiniCaption(i >= 0 ? pcMain->tabText(i) : QString());
     StatusPlayback();
 }
 

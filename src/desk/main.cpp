@@ -1,10 +1,10 @@
+#include "DeskViews.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
 #include "Sapi4Dialogs.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMainForm.h"
-#include "VxTray.h"
 
 #include <memory>
 
@@ -29,8 +29,7 @@ int main(int argc, char **argv)
     if (window->Closed())
         return 0;
     window->show();
-    if (AppTray && AppTray->Active() && GetOptChk(u"chkAutoHide"_s, false))
-        AppTray->SwitchApp();
+    window->Views().ShowStartWindows();
     const int code = TVxApplication::exec();
     window.reset();
     FreePronunciationList();

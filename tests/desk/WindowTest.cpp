@@ -55,7 +55,7 @@ TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
     w.pcMain->setCurrentIndex(1);
 
     // Commands of features this window does not have yet stay off.
-    for (QAction *action : { w.actToolOptions, w.actHelpAbout, w.actViewMini })
+    for (QAction *action : { w.actToolOptions })
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "VxToolbar.h"
 
+#include "FormCustToolbar.h"
 #include "VxImageList.h"
 
 #include <QApplication>
@@ -74,6 +75,18 @@ QAction *TToolbar::FindAction(const QString &Name, const QHash<QString, QAction 
             if (QAction *a = ActionsByName(top).value(Name.toCaseFolded()))
                 return a;
     return nullptr;
+}
+
+QAction *TToolbar::ActionByName(const QString &Name) const
+{
+    return FindAction(Name, ActionsByName(window()));
+}
+
+bool TToolbar::Customize()
+{
+    TfrmCustToolbar dialog(window());
+    dialog.Init(this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TToolbar::ClearButtons()

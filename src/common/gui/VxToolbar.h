@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VxImageList.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QToolBar>
@@ -7,7 +9,6 @@
 #include <vector>
 
 class QToolButton;
-class TImageList;
 
 // A toolbar whose buttons are a list of action names (Actions) that the user rearranges and
 // that persists with the form's layout, with a choice of icon size and caption placement.
@@ -50,6 +51,11 @@ public:
     [[nodiscard]] TImageList *Images() const { return m_images; }
     // The button of position Index (null for separators).
     [[nodiscard]] QToolButton *Button(int Index) const;
+    // The action a layout name stands for, found as SetActions finds it; null when none is.
+    [[nodiscard]] QAction *ActionByName(const QString &Name) const;
+
+    // Runs the customisation dialog on the bar; true when the user confirmed a new layout.
+    bool Customize();
 
 private:
     // Own: the bar's window's actions by case-folded name.
