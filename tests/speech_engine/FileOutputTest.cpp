@@ -3,6 +3,7 @@
 #include "SpeechTestSupport.h"
 #include "WaveHeader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -302,8 +304,77 @@ TEST_P(BackgroundFileTest, EndingTheComponentLeavesAValidWave)
     EXPECT_GT(wave.frames, 0);
 }
 
+// One token of thousands of digits once took flite 71 s and 2 GB, and Stop came only after it.
+// Stop ends the request soon, and so does ending the component (as the program's exit does).
+TEST_P(BackgroundFileTest, StopEndsALongTokenSoon)
+{
+    QString digits;
+    for (int i = 0; i < 800; ++i)
+        digits += u"3141592653"_s;
+    const QString text = u"Number "_s + digits + u" ends here."_s;
+    QList<qint64> stops;
+    for (const bool ending : { false, true }) {
+        FileFixture f(GetParam());
+        ASSERT_TRUE(f.selected);
+        QTemporaryDir dir;
+        f.start(dir.filePath(u"digits.wav"_s), 22, text);
+        ASSERT_TRUE(pumpUntil([&f] { return f.speech->Position() > 0; })) << f.events->describe();
+        QElapsedTimer timer;
+        timer.start();
+        if (ending) {
+            f.events.reset();
+            f.speech.reset();
+        } else {
+            f.speech->Stop();
+            ASSERT_TRUE(f.events->waitForStop(5000)) << f.events->describe();
+        }
+        stops.append(timer.elapsed());
+        EXPECT_LT(stops.last(), 5000) << (ending ? "ending" : "stop");
+        EXPECT_GT(readWaveHeader(dir.filePath(u"digits.wav"_s)).frames, 0);
+    }
+    std::cout << "[ measured ] stop after " << stops[0] << " ms, end after " << stops[1] << " ms\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, BackgroundFileTest, testing::Values(sapi4, sapi5),
                          familyCaseName);
+
+struct PauseCase
+{
+    const char *name;
+    TSAPIVersion family;
+    QString text;
+};
+
+class LongPauseTest : public testing::TestWithParam<PauseCase>
+{
+};
+
+// A pause tag asking for 2147483647 ms once wrote silence until the disk was full: a pause
+// lasts a minute at most, and the text after it is still spoken.
+TEST_P(LongPauseTest, LastsAMinuteAtMost)
+{
+    FileFixture f(GetParam().family);
+    ASSERT_TRUE(f.selected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"pause.wav"_s);
+    f.start(file, 22, GetParam().text);
+    ASSERT_TRUE(f.events->waitForStop(120000)) << f.events->describe();
+    pumpFor(300);
+    EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s })) << f.events->describe();
+    EXPECT_FALSE(f.events->words.isEmpty());
+    const double seconds = readWaveHeader(file).seconds();
+    EXPECT_GT(seconds, 60.0);
+    EXPECT_LT(seconds, 64.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, LongPauseTest,
+    testing::Values(PauseCase { "Flite", sapi4, u"Hi. \\Pau=2147483647\\Hello."_s },
+                    PauseCase { "FliteBeyond32Bits", sapi4, u"Hi. \\Pau=99999999999\\Hello."_s },
+                    PauseCase { "Espeak", sapi5, u"Hi. <silence msec=\"2147483647\"/>Hello."_s },
+                    PauseCase { "EspeakBeyond32Bits", sapi5,
+                                u"Hi. <silence msec=\"9999999999\"/>Hello."_s }),
+    CaseName());
 
 // The espeak-ng program's name for a voice the component lists: the file column of its voice
 // list, whose name column spells spaces as underscores.

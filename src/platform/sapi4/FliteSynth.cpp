@@ -17,8 +17,17 @@ namespace {
 // sentence where possible, so memory and the time to the first audio stay small.
 constexpr qsizetype SoftChunk = 2000;
 constexpr qsizetype HardChunk = 8000;
-// flite's own limit of tokens per utterance when no sentence ends.
+// flite's own limit of tokens per utterance when no sentence ends. flite cannot be interrupted
+// while it synthesises an utterance, and its time and memory grow faster than the text (some
+// 5 ms for each word it says, and a digit or a spelled letter is a word): an utterance also ends
+// before it holds more than MaxUtteranceBytes of text, after a clause where it can, and a token
+// longer than MaxTokenBytes (thousands of digits say) is handed over in pieces, so Stop is
+// heard within a second whatever the text.
 constexpr int MaxUtteranceTokens = 500;
+constexpr qsizetype MaxUtteranceBytes = 150;
+constexpr qsizetype MaxTokenBytes = 40;
+// The longest pause a tag asks for that is made; a longer one is this long.
+constexpr quint32 MaxPauseMs = 60 * 1000;
 // Whispering is rendered as speaking at a third of the level; an emphasised word is said
 // slower and louder.
 constexpr double WhisperGain = 0.35;
@@ -191,7 +200,7 @@ bool FliteSynth::speak(const QString &text, bool tagged, const SynthOutput &outp
             return false;
         if (item.name.compare(u"Pau"_s, Qt::CaseInsensitive) == 0) {
             bool ok = false;
-            const quint32 ms = parseNumber(item.value, &ok);
+            const quint32 ms = std::min(parseNumber(item.value, &ok), MaxPauseMs);
             if (ok && !silence(ms))
                 return false;
             continue;
@@ -335,6 +344,9 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
     cst_utterance *utt = nullptr;
     cst_relation *tokens = nullptr;
     int tokenCount = 0;
+    qsizetype utteranceBytes = 0;
+    // Whether the last token ended in punctuation (a comma, say).
+    bool afterClause = false;
     bool ok = true;
 
     // Synthesises the tokens gathered so far and hands the audio on.
@@ -415,28 +427,30 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         return go;
     };
 
+    // Ends the utterance gathered so far, speaking it when it holds tokens.
+    const auto endUtterance = [&]() -> bool {
+        const bool spoken = !utt || tokenCount == 0 || speakUtterance();
+        if (utt)
+            delete_utterance(utt);
+        utt = nullptr;
+        tokens = nullptr;
+        tokenCount = 0;
+        utteranceBytes = 0;
+        return spoken;
+    };
+
     for (;;) {
         const char *token = ts_eof(ts) ? "" : ts_get(ts);
         const bool end = *token == 0 && ts_eof(ts);
         if (*token == 0 && !end)
             continue;
-        if (end || tokenCount > MaxUtteranceTokens
-            || (tokens && relation_head(tokens) && breakAt(breakfunc, ts, token, tokens))) {
-            if (utt && tokenCount > 0 && !speakUtterance()) {
+        if (end || (tokens && relation_head(tokens) && breakAt(breakfunc, ts, token, tokens))) {
+            if (!endUtterance()) {
                 ok = false;
                 break;
             }
-            if (utt)
-                delete_utterance(utt);
-            utt = nullptr;
-            tokens = nullptr;
-            tokenCount = 0;
             if (end)
                 break;
-        }
-        if (!utt) {
-            utt = new_utterance();
-            tokens = utt_relation_create(utt, "Token");
         }
         // The token's place: found after the previous one, past its leading punctuation.
         const QByteArray pre(ts->prepunctuation);
@@ -448,20 +462,42 @@ bool FliteSynth::synthChunk(const QByteArray &utf8, const std::vector<qsizetype>
         else
             at += pre.size();
         searchFrom = std::min<qsizetype>(at + tokenLength, utf8.size());
-        tokenPositions.push_back(offsets.map(at));
 
-        cst_item *t = relation_append(tokens, nullptr);
-        item_set_string(t, "name", token);
-        item_set_string(t, "whitespace", ts->whitespace);
-        item_set_string(t, "prepunctuation", ts->prepunctuation);
-        item_set_string(t, "punc", ts->postpunctuation);
-        item_set_int(t, "orv_token", int(tokenPositions.size() - 1));
-        if (m_emphasisFrom >= 0 && tokenPositions.back() >= m_emphasisFrom) {
-            item_set_float(t, "local_duration_stretch", EmphasisStretch);
-            item_set_int(t, "orv_stressed", 1);
-            m_emphasisFrom = -1;
+        // A token longer than any word goes to flite in pieces, each a token of its own.
+        for (qsizetype from = 0; from < tokenLength && ok;) {
+            qsizetype to = std::min(tokenLength, from + MaxTokenBytes);
+            while (to < tokenLength && to > from + 1 && (uchar(token[to]) & 0xC0) == 0x80)
+                --to;
+            const bool full = tokenCount > MaxUtteranceTokens
+                || utteranceBytes + (to - from) > MaxUtteranceBytes
+                || (afterClause && utteranceBytes > MaxUtteranceBytes / 2);
+            if (utt && full && !endUtterance()) {
+                ok = false;
+                break;
+            }
+            if (!utt) {
+                utt = new_utterance();
+                tokens = utt_relation_create(utt, "Token");
+            }
+            tokenPositions.push_back(offsets.map(at + from));
+            cst_item *t = relation_append(tokens, nullptr);
+            item_set_string(t, "name", QByteArray(token + from, to - from).constData());
+            item_set_string(t, "whitespace", from == 0 ? ts->whitespace : "");
+            item_set_string(t, "prepunctuation", from == 0 ? ts->prepunctuation : "");
+            item_set_string(t, "punc", to == tokenLength ? ts->postpunctuation : "");
+            item_set_int(t, "orv_token", int(tokenPositions.size() - 1));
+            if (m_emphasisFrom >= 0 && tokenPositions.back() >= m_emphasisFrom) {
+                item_set_float(t, "local_duration_stretch", EmphasisStretch);
+                item_set_int(t, "orv_stressed", 1);
+                m_emphasisFrom = -1;
+            }
+            ++tokenCount;
+            utteranceBytes += to - from;
+            afterClause = to == tokenLength && *ts->postpunctuation != 0;
+            from = to;
         }
-        ++tokenCount;
+        if (!ok)
+            break;
     }
     if (utt)
         delete_utterance(utt);

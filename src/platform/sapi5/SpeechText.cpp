@@ -21,6 +21,8 @@ QString escapeAttribute(const QString &value)
     return value.toHtmlEscaped();
 }
 
+constexpr qlonglong MaxSilenceMs = 60 * 1000;
+
 // SAPI rates and pitches run -10..10; espeak-ng takes percentages.
 QString ratePercent(const QString &value)
 {
@@ -66,8 +68,10 @@ Element convert(const QString &name, const QHash<QString, QString> &attributes, 
         return { u"<emphasis>"_s, u"</emphasis>"_s, selfClosing };
     if (tag == u"spell"_s)
         return { u"<say-as interpret-as=\"characters\">"_s, u"</say-as>"_s, selfClosing };
+    // A pause of at most a minute: a longer one would write silence to a file for days.
     if (tag == u"silence"_s)
-        return { u"<break time=\"%1ms\"/>"_s.arg(std::max(attribute(u"msec"_s).toInt(), 0)),
+        return { u"<break time=\"%1ms\"/>"_s.arg(
+                     std::clamp(attribute(u"msec"_s).toLongLong(), 0LL, MaxSilenceMs)),
                  QString(), true };
     if (tag == u"bookmark"_s)
         return { u"<mark name=\"%1\"/>"_s.arg(escapeAttribute(attribute(u"mark"_s))), QString(),
