@@ -75,9 +75,27 @@ void TfrmMini::PlaceFirst()
         return;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(work.x() + work.width() - outer.width(), work.y() + work.height() - outer.height());
+        m_placedOuter = frameGeometry().size();
+        move(work.x() + work.width() - m_placedOuter.width(),
+             work.y() + work.height() - m_placedOuter.height());
     }
+    // Once the frame is known the place is final.
+    if (m_placedOuter != size())
+        m_firstPlace = false;
+}
+
+void TfrmMini::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is shown: the corner then counts the frame.
+    if (m_firstPlace && frameGeometry().size() != m_placedOuter)
+        PlaceFirst();
+}
+
+void TfrmMini::hideEvent(QHideEvent *event)
+{
+    m_firstPlace = false;
+    QWidget::hideEvent(event);
 }
 
 void TfrmMini::AfterSetToolbar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 class TToolbar;
@@ -22,14 +23,20 @@ public:
     [[nodiscard]] TToolbar *Toolbar() const { return tbMini; }
     // Gives the Speak buttons their menu and fits the window to the toolbar's buttons.
     void AfterSetToolbar();
-    // At the first run (no stored bounds) puts the window in the bottom right corner of the
-    // screen's work area, its frame included; elsewhere nothing.
+    // At the first showing without stored bounds puts the window in the bottom right corner
+    // of the screen's work area, its frame included; later, nothing.
     void PlaceFirst();
 
     TToolbar *tbMini = nullptr;
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     bool m_firstPlace = false;
+    // The frame's size the window was placed with.
+    QSize m_placedOuter;
 };
 
 // The floating bar while it exists.
