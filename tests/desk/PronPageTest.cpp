@@ -46,8 +46,10 @@ public:
         spoken.append({ sText, bForceNoPron });
     }
     QIcon OptSpeakIcon() const override { return {}; }
+    QStringList &OptReminders() override { return reminders; }
 
     QList<Spoken> spoken;
+    QStringList reminders;
 };
 
 // ---- The entry dialog ----

@@ -28,8 +28,10 @@ public:
     void UpdOptCtrls() override { }
     void OptTextToX(const QString &, bool) override { }
     QIcon OptSpeakIcon() const override { return {}; }
+    QStringList &OptReminders() override { return reminders; }
 
     TVxSpeech speech;
+    QStringList reminders;
 };
 
 struct Row

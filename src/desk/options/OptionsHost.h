@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class TVxSpeech;
 
@@ -23,6 +24,8 @@ public:
     virtual void OptTextToX(const QString &sText, bool bForceNoPron) = 0;
     // The icon of the host's Speak command, for buttons that speak.
     [[nodiscard]] virtual QIcon OptSpeakIcon() const = 0;
+    // The reminder records the host's timer reads (the main window's mssRmds).
+    [[nodiscard]] virtual QStringList &OptReminders() = 0;
 
 protected:
     TOptionsHost() = default;
