@@ -95,7 +95,7 @@ const TActionDef ActionDefs[] = {
     { &TfrmMain::actToolOptions, u"actToolOptions", u"Tools", u"Options...", u"", false, false,
       u"Sets the preferences", nullptr },
     { &TfrmMain::actToolWatchClipboard, u"actToolWatchClipboard", u"Tools", u"Watch Clipboard", u"",
-      true, true, u"Monitor Clipboard contents", nullptr },
+      true, true, u"Monitor Clipboard contents", &TfrmMain::actToolWatchClipboardExecute },
     { &TfrmMain::actToolKeyToSpeech, u"actToolKeyToSpeech", u"Tools",
       u"Typing speak letter by letter", u"", true, false,
       u"Reads the letter just typed immediately", nullptr },

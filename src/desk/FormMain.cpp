@@ -1,5 +1,6 @@
 #include "FormMain.h"
 
+#include "ClipboardWatcher.h"
 #include "DefaultDocuments.h"
 #include "DeskActions.h"
 #include "DeskAlarm.h"
@@ -304,8 +305,8 @@ void TfrmMain::ConnectActions()
 
 void TfrmMain::DisableUnbuiltActions()
 {
-    for (QAction *action : { actEditReplace, actToolOptions, actToolWatchClipboard,
-                             actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
+    for (QAction *action : { actEditReplace, actToolOptions, actToolKeyToSpeech,
+                             actToolWordToSpeech, actToolSentenceToSpeech })
         action->setEnabled(false);
 }
 
@@ -329,9 +330,6 @@ void TfrmMain::FormCreate()
     VxLoadIcons(*imgsMisc, ImagesDir + u"misc.txt"_s);
     SetActionIcons(actsMain, *imgsActs, *imgsActs32);
     setWindowIcon(QIcon(ImagesDir + u"app.ico"_s));
-    // The tray's picture while the clipboard is not watched (image 4 of the tab images' list).
-    if (AppTray && imgsMisc->Count() > 4)
-        AppTray->SetIcon(imgsMisc->Icon(4));
 
     prgMain->setValue(0);
     installEventFilter(this);
@@ -383,12 +381,19 @@ void TfrmMain::FormCreate()
     pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 },
                  { actToolSpdUp, actToolSpdDown, actToolSpdMax, actToolSpdMin, miSpd });
 
+    m_clipWatcher = std::make_unique<TClipboardWatcher>(*m_docs, *m_files, *m_session,
+                                                        [this](int i) { return GetEditor(i); });
+    connect(m_clipWatcher.get(), &TClipboardWatcher::optionsChanged, this, &TfrmMain::UpdOptCtrls);
+
     if (GetOptChk(u"chkGreeting"_s, false))
         TextToX(GetOptStr(u"edtGreeting"_s, QString()), rtMisc, 0, false);
 
     try {
         cmMain = std::make_unique<TClipboardMonitor>(this);
         cmMain->SetActive(true);
+        // Joined first, so what the clipboard held at start is not acted on.
+        connect(cmMain.get(), &TClipboardMonitor::OnClipboardChange, this,
+                &TfrmMain::cmMainClipboardChange);
     } catch (...) {
         LogCurrentException(this);
         cmMain.reset();
@@ -441,6 +446,7 @@ void TfrmMain::FormDestroy()
         tmrWord->stop();
         tmrAR->stop();
         m_alarm.reset();
+        m_clipWatcher.reset();
         m_session.reset();
         cmMain.reset();
         setAcceptDrops(false);
@@ -603,6 +609,7 @@ void TfrmMain::UpdOptCtrls()
             SetEditorFont(editor);
         }
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
+        actToolWatchClipboardExecute();
         if (!GetOptChk(u"chkAlarm"_s, false) && !GetOptChk(u"chkRmd"_s, false))
             tmrAR->stop();
         else if (!tmrAR->isActive())

@@ -20,6 +20,7 @@ class QProgressBar;
 class QSessionManager;
 class QTimer;
 class TClipboardMonitor;
+class TClipboardWatcher;
 class TComboBox;
 class TDeskAlarm;
 class TDeskDocuments;
@@ -56,6 +57,7 @@ public:
     [[nodiscard]] TDocumentCommands &Files() const { return *m_files; }
     // The View and Help commands that open windows of their own.
     [[nodiscard]] TDeskViews &Views() const { return *m_views; }
+    [[nodiscard]] TClipboardWatcher &ClipWatcher() const { return *m_clipWatcher; }
 
     // ---- Window life ----
     void FormCreate();
@@ -114,6 +116,10 @@ public:
     void actSpchNextExecute();
     // Inserts control tag nTag (0 short pause ... 8 pitch) at the caret.
     void InsertCtrlTag(int nTag);
+
+    // ---- Clipboard watching (FormMainClip.cpp) ----
+    void cmMainClipboardChange();
+    void actToolWatchClipboardExecute();
 
     // ---- Idle update, views and option refresh ----
     void AppEvntsIdle();
@@ -282,6 +288,7 @@ private:
     std::unique_ptr<TDeskDocuments> m_docs;
     std::unique_ptr<TDocumentCommands> m_files;
     std::unique_ptr<TReadingSession> m_session;
+    std::unique_ptr<TClipboardWatcher> m_clipWatcher;
     std::unique_ptr<TDeskAlarm> m_alarm;
     TDeskViews *m_views = nullptr;
     TVxSpeech::TSoundCardFactory m_soundCard;
