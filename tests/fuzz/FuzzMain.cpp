@@ -234,6 +234,7 @@ int main(int argc, char **argv)
 
     TFuzzTargets targets;
     AddConverterTargets(targets);
+    AddStoreTargets(targets);
 
     if (parser.isSet(listOption)) {
         for (const TFuzzTarget &target : targets)

@@ -23,6 +23,7 @@ using TFuzzTargets = std::vector<TFuzzTarget>;
 
 // Each group of targets adds itself here; FuzzMain.cpp calls every one of them.
 void AddConverterTargets(TFuzzTargets &targets);
+void AddStoreTargets(TFuzzTargets &targets);
 
 // Ends the run as a fault, keeping the input, when `holds` is false: for promises a target
 // checks beyond "no crash" (say, no NUL in converted text).
