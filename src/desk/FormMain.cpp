@@ -72,6 +72,7 @@ const std::pair<QAction * TfrmMain::*, TEditCommand> EditCommands[] = {
     { &TfrmMain::actEditDel, TEditCommand::Delete },
     { &TfrmMain::actEditSelAll, TEditCommand::SelectAll },
     { &TfrmMain::actEditFind, TEditCommand::Find },
+    { &TfrmMain::actEditReplace, TEditCommand::Replace },
 };
 
 } // namespace
@@ -305,7 +306,7 @@ void TfrmMain::ConnectActions()
 
 void TfrmMain::DisableUnbuiltActions()
 {
-    for (QAction *action : { actEditReplace, actToolOptions, actToolKeyToSpeech,
+    for (QAction *action : { actToolOptions, actToolKeyToSpeech,
                              actToolWordToSpeech, actToolSentenceToSpeech })
         action->setEnabled(false);
 }
@@ -601,12 +602,17 @@ void TfrmMain::UpdOptCtrls()
         actToolSentenceToSpeech->setChecked(GetOptChk(u"chkSentenceToSpeech"_s, false));
         const TColor color = EditorColor();
         for (int i = 0; i < m_docs->DocCnt(); ++i) {
-            TMemo *editor = GetEditor(i);
-            if (!editor)
-                continue;
-            if (i != m_session->SpokenDoc())
-                SetEditorColor(editor, color);
-            SetEditorFont(editor);
+            // One editor's failure leaves the others to be refreshed.
+            try {
+                TMemo *editor = GetEditor(i);
+                if (!editor)
+                    continue;
+                if (i != m_session->SpokenDoc())
+                    SetEditorColor(editor, color);
+                SetEditorFont(editor);
+            } catch (...) {
+                LogCurrentException(this);
+            }
         }
         actToolWatchClipboard->setChecked(GetOptChk(u"chkWatchClipboard"_s, false));
         actToolWatchClipboardExecute();

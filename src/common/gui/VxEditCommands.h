@@ -4,7 +4,7 @@ class QWidget;
 
 // The standard edit commands of a window's Edit menu, run on the text control that has the
 // focus: a document editor, or a line edit for what applies to one.
-enum class TEditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll, Find };
+enum class TEditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll, Find, Replace };
 
 // Runs Command on Focused; nothing happens for any other control.
 void RunEditCommand(TEditCommand Command, QWidget *Focused);
