@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OptionsHost.h"
 #include "ReadingSession.h"
 #include "VxColor.h"
 #include "VxLists.h"
@@ -40,7 +41,7 @@ class TVoicePanel;
 // them and on the File commands (TDocumentCommands). Split by theme: FormMain.cpp (window
 // life, menus, idle update), FormMainDocs.cpp (tabs and editors), FormMainVoice.cpp (speed
 // and status), FormMainSpeak.cpp (the speech commands and what the window shows of a reading).
-class TfrmMain final : public QMainWindow, private TReadingHost
+class TfrmMain final : public QMainWindow, public TOptionsHost, private TReadingHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
@@ -123,13 +124,20 @@ public:
 
     // ---- Idle update, views and option refresh ----
     void AppEvntsIdle();
-    void UpdOptCtrls();
+    void UpdOptCtrls() override;
     void SetDropDownBtns();
     void actViewTbSpkExecute();
     void actViewTbVocExecute();
     void actViewTbEdtExecute();
     void actViewSbExecute();
     void actViewMainWndExecute();
+
+    // ---- Preferences host ----
+    [[nodiscard]] TVxSpeech &OptSpeech() override;
+    void InitVocCtrls() override;
+    void OptTextToX(const QString &sText, bool bForceNoPron) override;
+    [[nodiscard]] QIcon OptSpeakIcon() const override;
+    [[nodiscard]] QStringList &OptReminders() override { return mssRmds; }
 
     // Whether the window accepted a close; an end signal can close it while it is still being
     // created, before the program body shows it.

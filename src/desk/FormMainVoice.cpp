@@ -59,3 +59,23 @@ void TfrmMain::actSpchDefPitExecute()
     if (m_session->ReadType() == rtNone)
         m_session->Voices().resetPitch();
 }
+
+TVxSpeech &TfrmMain::OptSpeech()
+{
+    return m_session->Speech();
+}
+
+void TfrmMain::InitVocCtrls()
+{
+    pnlVoc->InitVocCtrls();
+}
+
+void TfrmMain::OptTextToX(const QString &sText, bool bForceNoPron)
+{
+    TextToX(sText, rtMisc, 0, bForceNoPron);
+}
+
+QIcon TfrmMain::OptSpeakIcon() const
+{
+    return actSpchTTS->icon();
+}
