@@ -3,6 +3,7 @@
 #include "DefaultDocuments.h"
 #include "DeskDocuments.h"
 #include "DocConvert.h"
+#include "DocumentConversion.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxDialogs.h"
@@ -13,7 +14,9 @@
 #include "VxShell.h"
 #include "VxTextFile.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -174,28 +177,85 @@ void TDocumentCommands::actFileOpenExecute()
 
 void TDocumentCommands::OpenFiles(const QStringList &Files)
 {
-    int existing = -1;
-    for (const QString &file : Files) {
-        QString name = file;
+    m_toOpen += Files;
+    if (!IsConverting())
+        openNext();
+}
+
+bool TDocumentCommands::IsConverting() const
+{
+    return m_conversion && m_conversion->IsRunning();
+}
+
+void TDocumentCommands::CancelConversion()
+{
+    if (IsConverting())
+        m_conversion->Cancel();
+}
+
+void TDocumentCommands::openNext()
+{
+    while (!m_toOpen.isEmpty()) {
+        const QString file = m_toOpen.takeFirst();
         if (IsConvertibleFile(file)) {
             QString docDir = GetOptStr(u"edtDocDir"_s, QString());
             if (docDir.isEmpty())
                 docDir = QFileInfo(file).absolutePath();
-            name = GetUniqueFileName(docDir, ExtractFileNameOnly(file), u"txt"_s);
-            const TConvertResult result = ConvertDocument(file, name);
-            if (!result.ok()) {
-                MsgError(result.error);
-                return;
+            m_converted = GetUniqueFileName(docDir, ExtractFileNameOnly(file), u"txt"_s);
+            if (!m_conversion) {
+                m_conversion = std::make_unique<TDocumentConversion>();
+                connect(m_conversion.get(), &TDocumentConversion::finished, this,
+                        &TDocumentCommands::conversionFinished);
             }
+            (void)m_conversion->Start(file, m_converted);
+            showProgress(file);
+            return;
         }
-        const int i = m_docs.DocIndexOf(name);
+        const int i = m_docs.DocIndexOf(file);
         if (i >= 0)
-            existing = i;
+            m_existing = i;
         else
-            AddDoc(name);
+            AddDoc(file);
     }
     if (m_docs.DocCnt() > 0)
-        m_docs.SetDocIdx(existing >= 0 ? existing : m_docs.DocCnt() - 1);
+        m_docs.SetDocIdx(m_existing >= 0 ? m_existing : m_docs.DocCnt() - 1);
+    m_existing = -1;
+}
+
+void TDocumentCommands::showProgress(const QString &SourceFile)
+{
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+        m_progress->setWindowTitle(AppTitle());
+        m_progress->setRange(0, 0); // a converter tells nothing of how far it got
+        m_progress->setMinimumDuration(500);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(false);
+        connect(m_progress.get(), &QProgressDialog::canceled, this,
+                &TDocumentCommands::CancelConversion);
+    }
+    m_progress->setLabelText(tr("Converting %1 to text...").arg(QFileInfo(SourceFile).fileName()));
+    m_progress->reset();
+    m_progress->setValue(0);
+}
+
+void TDocumentCommands::conversionFinished(const TConvertResult &Result)
+{
+    try {
+        m_progress->reset();
+        m_progress->hide();
+        if (Result.cancelled || !Result.ok()) {
+            m_toOpen.clear();
+            m_existing = -1;
+            if (!Result.cancelled)
+                MsgError(Result.error);
+            return;
+        }
+        m_toOpen.prepend(m_converted);
+        openNext();
+    } catch (...) {
+        LogCurrentException(this);
+    }
 }
 
 void TDocumentCommands::actFileSaveExecute()

@@ -5,8 +5,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QProgressDialog;
 class TDeskDocuments;
+class TDocumentConversion;
+struct TConvertResult;
 class TMemo;
 
 // The File menu's work on the desk's documents: opening (converting what is no text file),
@@ -44,7 +48,13 @@ public:
     // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
     [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
     // Opens chosen files as Open does after its dialog: converts documents, adds the rest.
+    // A document is converted on a thread of its own while the window goes on, a progress
+    // dialog offering Cancel; the files after it open when it is done. A failed conversion
+    // is shown and opens none of the files after it; a cancelled one ends the opening.
+    // Files chosen meanwhile join the end of the queue.
     void OpenFiles(const QStringList &Files);
+    [[nodiscard]] bool IsConverting() const;
+    void CancelConversion();
     // Files dropped from the desktop: only .txt files not open yet are added.
     void DropFiles(const QStringList &Files);
 
@@ -61,6 +71,15 @@ public:
     int RepeatAnswer = 0;
 
 private:
+    void openNext();
+    void conversionFinished(const TConvertResult &Result);
+    void showProgress(const QString &SourceFile);
+
     TDeskDocuments &m_docs;
     TEditorOf m_editor;
+    QStringList m_toOpen; // chosen files not opened yet
+    int m_existing = -1; // an already open file among them, made current at the end
+    QString m_converted; // the text file the conversion under way writes
+    std::unique_ptr<TDocumentConversion> m_conversion;
+    std::unique_ptr<QProgressDialog> m_progress;
 };

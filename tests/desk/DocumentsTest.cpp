@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "DeskFixture.h"
+#include "EventPump.h"
 #include "SpeakSupport.h"
 #include "VxApp.h"
 #include "VxMemo.h"
@@ -118,6 +119,7 @@ TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
         = fx.writeFile(u"Report.html"_s, "<html><body><p>Hello from the page</p></body></html>");
     TfrmMain &w = fx.open({});
     w.Files().OpenFiles({ html });
+    ASSERT_TRUE(pumpUntil([&] { return !w.Files().IsConverting(); }));
     ASSERT_EQ(w.Docs().DocCnt(), 1);
     EXPECT_EQ(w.Docs().FileName(0), fx.path(u"docs/Report (2).txt"_s));
     EXPECT_TRUE(editorText(w, 0).contains(u"Hello from the page"_s));

@@ -135,11 +135,14 @@ TConvertResult ConvertDocument(const QString &SourceFile, const QString &TxtFile
     TConvertedText text;
     if (!cancelled())
         text = convertFile(SourceFile, Cancel);
-    if (cancelled())
+    // A cancel that comes once the text is there and being written changes nothing.
+    const bool wasCancelled = cancelled();
+    if (wasCancelled)
         text = { {}, ConversionCancelledError(SourceFile) };
     else if (text.text.size() > MaxConvertedTextBytes)
         text = { {}, TextTooLargeError(SourceFile) };
-    const TConvertResult result = saveText(text, TxtFile);
+    TConvertResult result = saveText(text, TxtFile);
+    result.cancelled = wasCancelled;
     if (!result.ok())
         WriteLog(u"ConvertDocument: "_s + result.error);
     return result;

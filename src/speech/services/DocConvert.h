@@ -9,6 +9,7 @@
 struct TConvertResult
 {
     QString error;
+    bool cancelled = false; // through ConvertDocument's Cancel; error says so
 
     [[nodiscard]] bool ok() const { return error.isEmpty(); }
 };
