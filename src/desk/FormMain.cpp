@@ -136,6 +136,8 @@ TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
 TfrmMain::~TfrmMain()
 {
     FormDestroy();
+    // The floating bar shows this window's actions: it goes first, also after a failed end.
+    FreeMini();
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -306,8 +308,8 @@ void TfrmMain::ConnectActions()
 
 void TfrmMain::DisableUnbuiltActions()
 {
-    for (QAction *action : { actToolOptions, actToolKeyToSpeech,
-                             actToolWordToSpeech, actToolSentenceToSpeech })
+    for (QAction *action :
+         { actToolOptions, actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
         action->setEnabled(false);
 }
 

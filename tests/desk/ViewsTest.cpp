@@ -18,6 +18,7 @@
 #include "VxTrackBar.h"
 #include "VxTray.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -592,4 +593,23 @@ TEST(Views, AboutShowsTheVersionAndLinks)
     });
     fx.window->actHelpAbout->trigger();
     EXPECT_TRUE(shown);
+}
+
+// The automatic continuation asks whether there is a next document when a reading ends, not
+// what the Next command showed at the last idle pass.
+TEST(Views, ContinuationDoesNotFollowTheNextCommandsLastState)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"a.txt"_s, u"b.txt"_s }, { u"one"_s, u"two"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    SetOptChk(u"chkAutoNext"_s, true);
+    w.AppEvntsIdle();
+    w.actSpchTTS->trigger();
+    ASSERT_EQ(w.Session().ReadType(), rtDoc);
+    w.actSpchNext->setEnabled(false);
+    QObject::disconnect(QAbstractEventDispatcher::instance(),
+                        &QAbstractEventDispatcher::aboutToBlock, &w, nullptr);
+    ASSERT_TRUE(pumpUntil([&w] { return w.Docs().DocIdx() == 1; }, 30000));
+    EXPECT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 30000));
+    EXPECT_FALSE(w.actSpchNext->isEnabled());
 }
