@@ -3,28 +3,39 @@
 #include <QByteArray>
 #include <QList>
 
-// A PDF made in memory: `pages` pages that all show the one content stream, which draws
-// `lines` lines of `line` in Helvetica. Every page then holds the whole text, so a small
-// file gives pages × lines of text.
-inline QByteArray SharedStreamPdf(int pages, int lines, const QByteArray &line)
+// A PDF made in memory: `pages` pages, each drawing `lines` lines of `line` in Helvetica.
+// With `sharedStream` every page shows the one content stream, so a small file gives
+// pages × lines of text; otherwise each page has a stream of its own, as in a real book.
+inline QByteArray PdfBytes(int pages, int lines, const QByteArray &line, bool sharedStream)
 {
     QByteArray content = "BT /F1 2 Tf 2.4 TL 20 785 Td\n";
     for (int i = 0; i < lines; ++i)
         content += "(" + line + ") '\n";
     content += "ET\n";
+    const QByteArray stream = "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+        + content + "endstream";
 
+    // Objects 1 to 3 are the catalog, the page tree and the font; then the pages, each
+    // followed by its stream unless they share the one before them.
+    const int first = sharedStream ? 5 : 4;
+    const int step = sharedStream ? 1 : 2;
     QList<QByteArray> objects;
     objects += "<< /Type /Catalog /Pages 2 0 R >>";
     QByteArray kids;
     for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(5 + i) + " 0 R ";
+        kids += QByteArray::number(first + i * step) + " 0 R ";
     objects += "<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>";
     objects += "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-    objects += "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-        + "endstream";
-    for (int i = 0; i < pages; ++i)
+    if (sharedStream)
+        objects += stream;
+    for (int i = 0; i < pages; ++i) {
+        const int contents = sharedStream ? 4 : first + i * step + 1;
         objects += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                   "/Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>";
+                   "/Resources << /Font << /F1 3 0 R >> >> /Contents "
+            + QByteArray::number(contents) + " 0 R >>";
+        if (!sharedStream)
+            objects += stream;
+    }
 
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -39,4 +50,14 @@ inline QByteArray SharedStreamPdf(int pages, int lines, const QByteArray &line)
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
         + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+inline QByteArray SharedStreamPdf(int pages, int lines, const QByteArray &line)
+{
+    return PdfBytes(pages, lines, line, true);
+}
+
+inline QByteArray PagesPdf(int pages, int lines, const QByteArray &line)
+{
+    return PdfBytes(pages, lines, line, false);
 }
