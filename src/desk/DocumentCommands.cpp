@@ -74,8 +74,15 @@ bool TDocumentCommands::DoSave(int i)
 {
     if (m_docs.IsUntitled(i) && !CfmChangeDocFn(i))
         return false;
+    // A link planted under the name is not written through without asking.
+    const bool inItsPlace = m_docs.LeadsElsewhere(i);
+    if (inItsPlace
+        && !MsgConfirmFmt(u"\"%s\" now leads to another file than the one opened.\r\n\r\n"
+                          u"Save the document under its name, in place of what is there now?"_s,
+                          m_docs.FileName(i)))
+        return false;
     QString error;
-    if (!m_docs.Save(i, m_editor(i)->Text(), &error)) {
+    if (!m_docs.Save(i, m_editor(i)->Text(), &error, inItsPlace)) {
         // The reason, when the save gave one, follows on its own line.
         MsgErrorFmt(u"Can not save \"%s\"!%s"_s, m_docs.FileName(i),
                     error.isEmpty() ? QString() : u"\r\n\r\n"_s + error);

@@ -2,6 +2,7 @@
 
 #include "DocConvert.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -90,6 +91,8 @@ int TDeskDocuments::AddDoc(const QString &FileName, const TDocText &Doc)
     doc.lineBreak = Doc.lineBreak;
     doc.mixedBreaks = Doc.mixedBreaks;
     doc.finalBreak = Doc.finalBreak;
+    if (FileName.contains(u'/'))
+        doc.fileId = orv::system::fileIdOf(FileName);
     m_docs.append(doc);
     const int i = DocCnt() - 1;
     Q_EMIT docAdded(i);
@@ -149,21 +152,57 @@ bool TDeskDocuments::Rename(int i, const QString &Name)
         return false;
     m_docs[i].fileName = Name;
     m_docs[i].untitledNumber = 0;
+    m_docs[i].fileId = {};
     Q_EMIT docRenamed(i);
     return true;
 }
 
-bool TDeskDocuments::Save(int i, const QString &Text, QString *Error)
+QString TDeskDocuments::SaveTarget(int i, bool *Elsewhere) const
 {
     const TDeskDocument &doc = m_docs.at(i);
+    const QFileInfo name(doc.fileName);
+    const QString resolved = name.canonicalFilePath();
+    *Elsewhere = false;
+    if (!doc.fileId.isValid()) {
+        // A name given now: its links are the user's choice, followed as a save always did.
+        if (!resolved.isEmpty())
+            return resolved;
+        return name.isSymLink() ? name.symLinkTarget() : doc.fileName;
+    }
+    if (!resolved.isEmpty() && orv::system::fileIdOf(resolved) == doc.fileId)
+        return resolved;
+    // A file removed since is made anew; anything else standing under the name is not ours.
+    *Elsewhere = !resolved.isEmpty() || name.isSymLink();
+    return doc.fileName;
+}
+
+bool TDeskDocuments::LeadsElsewhere(int i) const
+{
+    bool elsewhere = false;
+    (void)SaveTarget(i, &elsewhere);
+    return elsewhere;
+}
+
+bool TDeskDocuments::Save(int i, const QString &Text, QString *Error, bool InItsPlace)
+{
+    const TDeskDocument &doc = m_docs.at(i);
+    bool elsewhere = false;
+    const QString target = SaveTarget(i, &elsewhere);
+    if (elsewhere && !InItsPlace) {
+        if (Error)
+            *Error = QCoreApplication::translate(
+                "TDeskDocuments", "The name now leads to another file than the one opened.");
+        return false;
+    }
     TDocText text;
     text.text = Text;
     text.encoding = doc.encoding;
     text.lineBreak = doc.lineBreak;
     text.mixedBreaks = doc.mixedBreaks;
     text.finalBreak = doc.finalBreak;
-    if (!SaveDocText(text, doc.fileName, Error))
+    if (!SaveDocText(text, target, Error))
         return false;
+    m_docs[i].fileId = orv::system::fileIdOf(target);
     SetMdf(i, false);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocText.h"
+#include "WholeFile.h"
 
 #include <QList>
 #include <QObject>
@@ -20,6 +21,8 @@ struct TDeskDocument
     bool modified = false;
     // N of "UntitledN"; 0 for a document that has a file.
     int untitledNumber = 0;
+    // The file read, or last written, under fileName; invalid while there was none.
+    orv::system::TFileId fileId;
 };
 
 // The desk's list of open documents in tab order, with the current one. The tabs and their
@@ -65,9 +68,16 @@ public:
     [[nodiscard]] static int IndexAfterMove(int Index, int From, int To);
     // Gives document i the name Name; false when another open document has that name.
     [[nodiscard]] bool Rename(int i, const QString &Name);
+    // Whether document i's name now leads to another file than the one read or last written
+    // (in a folder others may write to, a link planted in its place, say).
+    [[nodiscard]] bool LeadsElsewhere(int i) const;
     // Writes Text to document i's file in the form it was read; unmodified once written. True
-    // only when the file was really written; otherwise *Error, when given, says why.
-    [[nodiscard]] bool Save(int i, const QString &Text, QString *Error = nullptr);
+    // only when the file was really written; otherwise *Error, when given, says why. The text
+    // goes to the file read or last written, through the links that led there; when the name
+    // now leads elsewhere nothing is written unless InItsPlace, which puts a new file in the
+    // place of the name itself and leaves the file a link there leads to as it was.
+    [[nodiscard]] bool Save(int i, const QString &Text, QString *Error = nullptr,
+                            bool InItsPlace = false);
 
     // The documents to open at the next start (those with a file) and the current one among
     // them (-1 for none).
@@ -82,6 +92,9 @@ Q_SIGNALS:
     void docIdxChanged(int Index);
 
 private:
+    // The path document i's text goes to; *Elsewhere tells whether the name leads elsewhere.
+    [[nodiscard]] QString SaveTarget(int i, bool *Elsewhere) const;
+
     QList<TDeskDocument> m_docs;
     int m_current = -1;
     int m_untitledIdx = 1;

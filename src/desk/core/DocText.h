@@ -30,7 +30,8 @@ struct TDocText
 // Reads a document; ok is false when the file cannot be read (the failure is logged).
 [[nodiscard]] TDocText LoadDocText(const QString &FileName);
 // Writes Doc.text with its line breaks, final break and encoding, replacing the file only once
-// the new one is complete. A failure (a character a Latin-1 file cannot hold, a full disk) is
-// logged and returned, with the reason in *Error when given; the old file then stays as it was.
+// the new one is complete. FileName itself is replaced: a symbolic link there is not followed. A
+// failure (a character a Latin-1 file cannot hold, a full disk) is logged and returned, with the
+// reason in *Error when given; the old file then stays as it was.
 [[nodiscard]] bool SaveDocText(const TDocText &Doc, const QString &FileName,
                                QString *Error = nullptr);

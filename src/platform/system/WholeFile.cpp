@@ -2,14 +2,26 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace orv::system {
+
+TFileId fileIdOf(const QString &fileName)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+    return { quint64(st.st_dev), quint64(st.st_ino) };
+}
 
 TReadResult readWholeFile(const QString &fileName, QByteArray *bytes, QString *error)
 {
@@ -75,6 +87,34 @@ bool writeWholeFile(const QString &fileName, QByteArrayView bytes, QString *erro
         return fail(qt_error_string(errno));
     if (!file.commit())
         return fail(file.errorString());
+    return true;
+}
+
+bool replaceWholeFile(const QString &fileName, QByteArrayView bytes, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QByteArray path = QFile::encodeName(fileName);
+    const QFileInfo info(fileName);
+    QTemporaryFile temp(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
+    if (!temp.open())
+        return fail(temp.errorString());
+    struct stat st = {};
+    const mode_t mode
+        = ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0600;
+    if (::fchmod(temp.handle(), mode) != 0)
+        return fail(qt_error_string(errno));
+    if (temp.write(bytes.data(), bytes.size()) != bytes.size() || !temp.flush())
+        return fail(temp.errorString());
+    if (::fsync(temp.handle()) != 0 && errno != EINVAL)
+        return fail(qt_error_string(errno));
+    // rename() takes the name itself, a symbolic link included, and never follows it.
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), path.constData()) != 0)
+        return fail(qt_error_string(errno));
+    temp.setAutoRemove(false);
     return true;
 }
 

@@ -6,6 +6,19 @@
 
 namespace orv::system {
 
+// Which file a path leads to: its device and inode.
+struct TFileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    [[nodiscard]] bool isValid() const { return inode != 0; }
+    bool operator==(const TFileId &) const = default;
+};
+
+// The file fileName leads to now, following symbolic links; invalid when it leads to none.
+[[nodiscard]] TFileId fileIdOf(const QString &fileName);
+
 enum class TReadResult { Read, Missing, NotRegular, Failed };
 
 // Reads the whole of fileName (following a symbolic link), which must be a regular file: a pipe,
@@ -20,5 +33,11 @@ enum class TReadResult { Read, Missing, NotRegular, Failed };
 // whole, the result is false and *error, when given, says why.
 [[nodiscard]] bool writeWholeFile(const QString &fileName, QByteArrayView bytes,
                                   QString *error = nullptr);
+
+// The same, but never through a symbolic link: the new file takes the place of the name itself,
+// so a link standing there is replaced and the file it leads to stays as it was. The new file
+// keeps the permissions of a regular file it replaces, and is its owner's alone otherwise.
+[[nodiscard]] bool replaceWholeFile(const QString &fileName, QByteArrayView bytes,
+                                    QString *error = nullptr);
 
 } // namespace orv::system
