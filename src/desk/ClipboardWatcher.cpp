@@ -48,6 +48,9 @@ void TClipboardWatcher::ClipboardChange()
     while (m_pending) {
         const QString next = *std::exchange(m_pending, std::nullopt);
         CarryOut(ChooseAction(), next);
+        // Watching switched off in the prompt ends it at once, for a copy waiting too.
+        if (!GetOptChk(u"chkWatchClipboard"_s, false))
+            m_pending.reset();
     }
 }
 

@@ -321,26 +321,29 @@ TEST_F(ClipboardWatch, ThePromptAsksForEachCopyInTurn)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Unticking the prompt's box ends watching at once: the action shows it and no copy is
-// acted on any more, while the answer given is still carried out.
+// Unticking the prompt's box ends watching at once: the action shows it, neither a copy made
+// while the prompt was open nor a later one is acted on, and the answer given is carried out.
 TEST_F(ClipboardWatch, ThePromptsCheckBoxEndsWatching)
 {
-    TfrmMain &w = open(Read, { u"a.txt"_s }, { u"doc"_s });
+    TfrmMain &w = open(New, { u"a.txt"_s }, { u"doc"_s });
     SetOptChk(u"chkPrompt"_s, true);
+    AppConfig->SetInt(u"spnPromptDelay.Value"_s, 1, u"frmOptions"_s);
     QObject waits;
     whenModal<TfrmPrompt>(
         [](TfrmPrompt *p) {
-            p->chkWatchClipboard->click();
-            p->btnNew->click();
+            Copy(u"copied meanwhile"_s);
+            QTimer::singleShot(200, p, [p] {
+                p->chkWatchClipboard->click();
+                p->btnNew->click();
+            });
         },
         &waits);
-    ASSERT_TRUE(copyAndWait(w, u"last one"_s));
+    ASSERT_TRUE(copyAndHandle(w, u"last one"_s));
     EXPECT_FALSE(w.actToolWatchClipboard->isChecked());
-    EXPECT_EQ(w.Docs().DocCnt(), 2);
-    Copy(u"not watched"_s);
-    pumpFor(300);
+    ASSERT_TRUE(copyAndHandle(w, u"not watched"_s));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(w.ClipWatcher().Filter().LastClipText(), u"last one"_s);
+    ASSERT_EQ(w.Docs().DocCnt(), 2);
+    EXPECT_EQ(w.GetEditor(1)->Text(), u"last one"_s);
 }
 
 // The Watch Clipboard command stores the option and shows it in the tray's picture; the option
