@@ -52,6 +52,11 @@ TListView *NewList(QWidget *Owner, const QString &Name)
     list->setObjectName(Name);
     list->setColumnCount(1);
     list->setHeaderHidden(true);
+    // The one column takes the list's width, so captions are not cut short.
+    list->header()->setStretchLastSection(true);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A separator's row has no picture: rows take their own heights.
+    list->setUniformRowHeights(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
