@@ -68,8 +68,9 @@ int TClipboardWatcher::ChooseAction()
         return GetOptIdx(u"cboDefAction"_s, TfrmPrompt::paRead);
     TfrmPrompt prompt(m_session.IsReadDoc(m_docs.DocIdx()));
     connect(&prompt, &TfrmPrompt::watchClipboardClicked, this, &TClipboardWatcher::optionsChanged);
-    prompt.exec();
-    return prompt.userClick();
+    // An action was chosen only when the prompt closed with one: a prompt whose loop ended
+    // otherwise (the program quitting) gives nothing.
+    return prompt.exec() == QDialog::Accepted ? prompt.userClick() : int(TfrmPrompt::paCancel);
 }
 
 void TClipboardWatcher::CarryOut(int Action, const QString &Text)
