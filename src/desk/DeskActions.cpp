@@ -93,7 +93,7 @@ const TActionDef ActionDefs[] = {
       false, false, u"Converts Clipboard contents into audio file",
       &TfrmMain::actSpchTTFClipExecute },
     { &TfrmMain::actToolOptions, u"actToolOptions", u"Tools", u"Options...", u"", false, false,
-      u"Sets the preferences", nullptr },
+      u"Sets the preferences", &TfrmMain::actToolOptionsExecute },
     { &TfrmMain::actToolWatchClipboard, u"actToolWatchClipboard", u"Tools", u"Watch Clipboard", u"",
       true, true, u"Monitor Clipboard contents", &TfrmMain::actToolWatchClipboardExecute },
     { &TfrmMain::actToolKeyToSpeech, u"actToolKeyToSpeech", u"Tools",

@@ -8,6 +8,7 @@
 #include "DeskViews.h"
 #include "DocumentCommands.h"
 #include "FormMini.h"
+#include "FormOptions.h"
 #include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
@@ -308,8 +309,7 @@ void TfrmMain::ConnectActions()
 
 void TfrmMain::DisableUnbuiltActions()
 {
-    for (QAction *action :
-         { actToolOptions, actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
+    for (QAction *action : { actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
         action->setEnabled(false);
 }
 
@@ -630,6 +630,16 @@ void TfrmMain::UpdOptCtrls()
             AppTray->SetMinimizeToTray(GetOptChk(u"chkMinToTray"_s, false));
             AppTray->SetCloseToTray(GetOptChk(u"chkCloseToTray"_s, false));
         }
+    } catch (...) {
+        LogCurrentException(this);
+    }
+}
+
+void TfrmMain::actToolOptionsExecute()
+{
+    try {
+        TfrmOptions form(*this, this);
+        form.exec();
     } catch (...) {
         LogCurrentException(this);
     }

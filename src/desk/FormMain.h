@@ -126,6 +126,8 @@ public:
     void AppEvntsIdle();
     void UpdOptCtrls() override;
     void SetDropDownBtns();
+    // Shows a fresh preferences dialog modally, with this window as its host.
+    void actToolOptionsExecute();
     void actViewTbSpkExecute();
     void actViewTbVocExecute();
     void actViewTbEdtExecute();

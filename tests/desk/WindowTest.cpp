@@ -54,9 +54,8 @@ TEST(Window, IdleUpdateFollowsDocumentsAndReadState)
     EXPECT_EQ(w.staMain->PanelText(3), u"Lines 2"_s);
     w.pcMain->setCurrentIndex(1);
 
-    // Commands of features this window does not have yet stay off.
-    for (QAction *action : { w.actToolOptions })
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    // The preferences can be opened.
+    EXPECT_TRUE(w.actToolOptions->isEnabled());
 }
 
 TEST(Window, IdleUpdateFollowsWhatIsRead)

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+class QCheckBox;
 class TOptionsHost;
 
 // One page of the preferences dialog: the group box that fills a notebook page. Its option
@@ -32,6 +33,11 @@ public:
 
 Q_SIGNALS:
     void Changed();
+
+protected:
+    // Puts Inner into the blank run of Check's caption that follows the text Before ("Alarm
+    // every" in "Alarm every          minutes"), as a child of Check. Size Inner first.
+    static void PlaceInCaptionGap(QCheckBox &Check, QWidget &Inner, const QString &Before);
 };
 
 // Makes a page for the dialog; Host outlives it.
