@@ -45,6 +45,9 @@ public:
     { }
     TVxSpeech &OptSpeech() override { return m_window.Session().Speech(); }
     void InitVocCtrls() override { ++vocRefreshes; }
+    void OptTextToX(const QString &, bool) override { }
+    QIcon OptSpeakIcon() const override { return {}; }
+    QStringList &OptReminders() override { return m_window.mssRmds; }
     void UpdOptCtrls() override
     {
         ++optRefreshes;

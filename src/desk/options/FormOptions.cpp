@@ -1,9 +1,14 @@
 #include "FormOptions.h"
 
+#include "AlarmPage.h"
 #include "DefaultDocuments.h"
 #include "Notebook.h"
 #include "OptionPages.h"
 #include "OptionsHost.h"
+#include "PronPage.h"
+#include "RemindersPage.h"
+#include "SystemIntegration.h"
+#include "VoicesPage.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
@@ -94,24 +99,16 @@ const TOptionsPageMakers OptionsPageMakers {
     MakeGeneralPage,
     MakeAudioPage,
     MakeClipboardPage,
-    [](TOptionsHost &, QWidget *Parent) {
-        return new TOptionsPage(u"grp03Voices"_s, u" Voices "_s, Parent);
-    },
+    MakeVoicesPage,
     [](TOptionsHost &, QWidget *Parent) {
         return new TOptionsPage(u"grp04Hotkeys"_s, u" Hotkeys "_s, Parent);
     },
     MakeSpchCtrlPage,
-    [](TOptionsHost &, QWidget *Parent) {
-        return new TOptionsPage(u"grp06Pron"_s, u" Pronunciation Editor "_s, Parent);
-    },
+    MakePronPage,
     MakeCtrlTagsPage,
     MakeMiscPage,
-    [](TOptionsHost &, QWidget *Parent) {
-        return new TOptionsPage(u"grp09Alarm"_s, u" Talking Alarm Clock "_s, Parent);
-    },
-    [](TOptionsHost &, QWidget *Parent) {
-        return new TOptionsPage(u"grp10Reminders"_s, u" Talking Reminders "_s, Parent);
-    },
+    MakeAlarmPage,
+    MakeRemindersPage,
 };
 
 TfrmOptions::TfrmOptions(TOptionsHost &Host, QWidget *parent, const TOptionsPageMakers &Makers)
@@ -223,6 +220,15 @@ void TfrmOptions::LoadOptions(TVxConfig &Store)
     for (TOptionsPage *page : m_pages)
         page->LoadPage();
     LoadForm(Store, *this);
+    // The boxes show what is installed, whatever the store says.
+    if (QCheckBox *autoRun = findChild<QCheckBox *>(u"chkAutoRun"_s)) {
+        autoRun->setChecked(IsAutoRunInstalled());
+        mbAutoRunOld = autoRun->isChecked();
+    }
+    if (QCheckBox *context = findChild<QCheckBox *>(u"chkContext"_s)) {
+        context->setChecked(IsTxtContextMenuInstalled());
+        mbContextOld = context->isChecked();
+    }
     const int shown = nbMain->currentIndex();
     QTreeWidgetItem *first = tvMain->topLevelItem(0);
     QTreeWidgetItem *node = first;
@@ -332,6 +338,16 @@ void TfrmOptions::SaveOptions()
     if (mbRmdChanged) {
         m_pages[10]->SavePage();
         mbRmdChanged = false;
+    }
+    if (const QCheckBox *autoRun = findChild<QCheckBox *>(u"chkAutoRun"_s);
+        autoRun && autoRun->isChecked() != mbAutoRunOld) {
+        SetAutoRun(autoRun->isChecked());
+        mbAutoRunOld = autoRun->isChecked();
+    }
+    if (const QCheckBox *context = findChild<QCheckBox *>(u"chkContext"_s);
+        context && context->isChecked() != mbContextOld) {
+        SetTxtContextMenu(context->isChecked());
+        mbContextOld = context->isChecked();
     }
     SaveForm(*AppConfig, *this);
     if (!AppConfig->UpdateFile())
