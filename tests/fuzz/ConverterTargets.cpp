@@ -1,13 +1,20 @@
 // The document converters: each gets any bytes and gives text or an error, never both,
 // and never a NUL character in the text.
+#include "DocConvert.h"
 #include "DocxToText.h"
 #include "FuzzTarget.h"
 #include "HtmlToText.h"
 #include "MailToText.h"
+#include "PdfBytes.h"
 #include "RtfToText.h"
 #include "TextDecoding.h"
 #include "VxTextFile.h"
 #include "ZipBytes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +99,55 @@ QList<QByteArray> textSeeds()
     };
 }
 
+// The conversion entry point, as File > Open reaches it: the first byte of an input picks
+// the file's extension, the rest is the file.
+const QStringList entryExtensions
+    = { u".docx"_s, u".doc"_s, u".html"_s, u".rtf"_s, u".eml"_s, u".pdf"_s };
+
+QByteArray entryInput(const QString &extension, const QByteArray &file)
+{
+    return char(entryExtensions.indexOf(extension)) + file;
+}
+
+// The hostile documents each converter met: every one must end in text or a message.
+QList<QByteArray> entrySeeds()
+{
+    const int depth = 60000;
+    const QByteArray deep
+        = DocxBytes(WordDocumentXml("<w:p><w:r>" + QByteArray("<w:t>").repeated(depth) + "deep"
+                                    + QByteArray("</w:t>").repeated(depth) + "</w:r></w:p>"));
+    const QByteArray ampersands(2 * 1024 * 1024, '&');
+    return {
+        entryInput(u".docx"_s, deep),
+        entryInput(u".doc"_s, deep),
+        entryInput(u".html"_s, "<body>" + ampersands),
+        entryInput(u".html"_s, "<body>if a < b then c"),
+        entryInput(u".eml"_s,
+                   "From: a@example.org\r\nContent-Type: text/html\r\n\r\n" + ampersands),
+        entryInput(u".rtf"_s, "{\\rtf1 " + QByteArray(4 * 1024 * 1024, '{')),
+        entryInput(u".rtf"_s, "{\\rtf1 a\\u0 b\\u-2147483648 c}"),
+        entryInput(u".pdf"_s, SharedStreamPdf(1400, 300, QByteArray(80, 'x'))),
+        entryInput(u".pdf"_s, PagesPdf(2, 3, "two pages")),
+    };
+}
+
+void convertEntry(const QByteArray &data)
+{
+    static const auto dir = std::make_unique<QTemporaryDir>();
+    if (data.isEmpty())
+        return;
+    const QString source
+        = dir->filePath(u"input"_s + entryExtensions[uchar(data[0]) % entryExtensions.size()]);
+    const QString text = dir->filePath(u"output.txt"_s);
+    QFile::remove(text);
+    QFile file(source);
+    FuzzExpect(file.open(QIODevice::WriteOnly) && file.write(data.mid(1)) == data.size() - 1,
+               "the input could not be written");
+    file.close();
+    const TConvertResult result = ConvertDocument(source, text);
+    FuzzExpect(result.ok() == QFile::exists(text), "a failed conversion left a text file");
+}
+
 } // namespace
 
 void AddConverterTargets(TFuzzTargets &targets)
@@ -137,4 +193,5 @@ void AddConverterTargets(TFuzzTargets &targets)
               checkLineBreaks(NormalizeLineBreaks(text));
           },
           {} });
+    targets.push_back({ u"convert"_s, entrySeeds(), convertEntry, {}, 50 });
 }

@@ -178,7 +178,8 @@ void fuzzTarget(const TFuzzTarget &target, const TRunSettings &settings, TWatchd
     QList<QByteArray> recent;
     constexpr qsizetype recentCount = 64;
     qsizetype longest = 0;
-    for (long long i = 0; i < settings.iterations && !corpus.isEmpty(); ++i) {
+    const long long iterations = settings.iterations / std::max(target.cost, 1);
+    for (long long i = 0; i < iterations && !corpus.isEmpty(); ++i) {
         const bool fromRecent = !recent.isEmpty() && mutator.pick(2) == 0;
         const QList<QByteArray> &pool = fromRecent ? recent : corpus;
         const QByteArray input
@@ -191,9 +192,8 @@ void fuzzTarget(const TFuzzTarget &target, const TRunSettings &settings, TWatchd
             recent[qsizetype(mutator.pick(recentCount))] = input;
     }
     std::printf("%-14s %4lld seeds, %7lld mutants (longest %lld bytes) in %.1f s\n",
-                target.name.toUtf8().constData(), static_cast<long long>(corpus.size()),
-                settings.iterations, static_cast<long long>(longest),
-                double(timer.elapsed()) / 1000.0);
+                target.name.toUtf8().constData(), static_cast<long long>(corpus.size()), iterations,
+                static_cast<long long>(longest), double(timer.elapsed()) / 1000.0);
     std::fflush(stdout);
 }
 

@@ -17,6 +17,9 @@ struct TFuzzTarget
     std::function<void(const QByteArray &)> run;
     // Extensions of the files in tests/data whose bytes are seeds too, as ".docx".
     QStringList seedFileExtensions = {};
+    // How many inputs of another target one input costs (one that starts a program costs
+    // many): the target gets that many times fewer mutants.
+    int cost = 1;
 };
 
 using TFuzzTargets = std::vector<TFuzzTarget>;
