@@ -1,3 +1,4 @@
+#include "FormOptions.h"
 #include "FormPron.h"
 #include "PronPage.h"
 #include "Pronunciation.h"
@@ -21,22 +22,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The preferences pages with the real main window as their host.
+// The preferences pages in the dialog, with the real main window as their host.
 
-TEST(PreferencesHost, VoiceComboAndMenusFollowTheSavedVoicesPage)
+TEST(PreferencesHost, VoiceComboAndMenusFollowTheVoicesPageAtOk)
 {
     SpeakFixture fx;
     TfrmMain &w = fx.openWindow({});
-    TVoicesPage page(w);
-    page.LoadVoices();
+    TfrmOptions form(w, &w);
+    auto &page = dynamic_cast<TVoicesPage &>(*form.Page(3));
     ASSERT_GE(page.lvVoc->topLevelItemCount(), 3);
     page.lvVoc->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     page.lvVoc->setCurrentItem(page.lvVoc->topLevelItem(2));
     page.btnVocUpClick();
     page.lvVoc->topLevelItem(1)->setText(0, u"Chosen"_s);
 
-    page.SavePage();
-    w.InitVocCtrls();
+    form.AppEvntsIdle();
+    ASSERT_TRUE(form.btnOK->isEnabled());
+    form.btnOK->click();
     QStringList expected;
     QList<int> engines;
     for (int i = 1; i < page.lvVoc->topLevelItemCount(); ++i) {
@@ -63,8 +65,9 @@ TEST(PreferencesHost, EntryDialogSpeaksThroughTheWindowWithAndWithoutCorrections
     TfrmMain &w = fx.openWindow({});
     *mssPron = QStringList { u"1;hello;goodbye;0;0"_s };
     SetOptChk(u"chkPronEditor"_s, true);
-    TPronPage page(w);
-    page.chkPronEditor->setChecked(true);
+    TfrmOptions form(w, &w);
+    auto &page = dynamic_cast<TPronPage &>(*form.Page(6));
+    ASSERT_TRUE(page.chkPronEditor->isChecked());
 
     QStringList heardWord, heardPron;
     bool sameIcon = false;
@@ -91,7 +94,8 @@ TEST(PreferencesHost, EntryDialogSpeaksThroughTheWindowWithAndWithoutCorrections
         << heardWord.join(u'|').toStdString();
     EXPECT_TRUE(heardPron.join(QString()).contains(u"goodbye"_s))
         << heardPron.join(u'|').toStdString();
-    EXPECT_EQ(page.lvPron->topLevelItemCount(), 0);
+    // The dialog was cancelled: the page holds the one correction it loaded.
+    EXPECT_EQ(page.lvPron->topLevelItemCount(), 1);
 }
 
 } // namespace
