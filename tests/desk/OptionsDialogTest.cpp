@@ -10,7 +10,9 @@
 #include "OptionPages.h"
 #include "OptionsHost.h"
 #include "SamplePanel.h"
+#include "ScopedEnv.h"
 #include "SmallDisk.h"
+#include "SystemIntegration.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
@@ -20,10 +22,14 @@
 #include "VxSpinEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -824,4 +830,88 @@ TEST_F(OptionsDialog, ToolsOptionsOpensTheDialog)
     fx.window->actToolOptions->trigger();
     EXPECT_EQ(title, u"Preferences"_s);
     EXPECT_EQ(pages, 11);
+}
+
+// Start at log-in and the text-file commands live in desktop entries of a home of the test's
+// own.
+class OptionsIntegration : public OptionsDialog
+{
+protected:
+    static QString autostartFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + u"/autostart"_s;
+    }
+
+    QTemporaryDir m_home;
+    ScopedEnv m_homeEnv { "HOME", m_home.path().toUtf8() };
+    ScopedEnv m_config { "XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8() };
+    ScopedEnv m_data { "XDG_DATA_HOME", m_home.filePath(u"data"_s).toUtf8() };
+};
+
+// The boxes show what is installed, not what config.ini says, also after restoring the
+// defaults; OK and Apply install and remove what the boxes changed, against the state last
+// applied.
+TEST_F(OptionsIntegration, BoxesShowAndChangeWhatIsInstalled)
+{
+    SetAutoRun(true);
+    ASSERT_EQ(AppConfig->GetStr(u"chkAutoRun.Checked"_s, QString(), Sec), u"0"_s);
+    auto dlg = open();
+    auto *misc = dlg->findChild<TMiscPage *>();
+    ASSERT_TRUE(misc);
+    EXPECT_TRUE(misc->chkAutoRun->isChecked());
+    EXPECT_FALSE(misc->chkContext->isChecked());
+    fx.answerBoxes(u"o"_s);
+    dlg->btnDefClick();
+    EXPECT_TRUE(misc->chkAutoRun->isChecked());
+    dlg->Button3->click();
+    EXPECT_TRUE(IsAutoRunInstalled());
+
+    dlg = open();
+    misc = dlg->findChild<TMiscPage *>();
+    misc->chkAutoRun->setChecked(false);
+    misc->chkContext->setChecked(true);
+    press(*dlg, dlg->btnApply);
+    EXPECT_FALSE(IsAutoRunInstalled());
+    EXPECT_TRUE(IsTxtContextMenuInstalled());
+    misc->chkAutoRun->setChecked(true);
+    misc->chkContext->setChecked(false);
+    press(*dlg, dlg->btnApply);
+    EXPECT_TRUE(IsAutoRunInstalled());
+    EXPECT_FALSE(IsTxtContextMenuInstalled());
+    // Nothing changed since: another Apply leaves the entries alone.
+    SetAutoRun(false);
+    SetValue(*dlg, u"chkAutoNext"_s, u"1"_s);
+    press(*dlg, dlg->btnApply);
+    EXPECT_FALSE(IsAutoRunInstalled());
+}
+
+// An autostart entry that cannot be written is reported: the dialog stays open, the steps
+// after it are not run, and the next OK tries again.
+TEST_F(OptionsIntegration, FailedAutostartKeepsTheDialogOpen)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(autostartFolder()).absolutePath()));
+    // A file where the autostart folder belongs: no entry can be written, even by root.
+    ASSERT_TRUE(writeFileBytes(autostartFolder(), "not a folder"));
+    const QByteArray before = iniBytes();
+    auto dlg = open();
+    auto *misc = dlg->findChild<TMiscPage *>();
+    misc->chkAutoRun->setChecked(true);
+    SetValue(*dlg, u"spnJump"_s, u"6"_s);
+    QStringList texts;
+    fx.answerBoxes(u"o"_s, &texts);
+    press(*dlg, dlg->btnOK);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(u"auto-launch"_s)) << texts[0].toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->mbAutoRunOld);
+    EXPECT_TRUE(misc->chkAutoRun->isChecked());
+    EXPECT_EQ(iniBytes(), before);
+    EXPECT_EQ(host->optRefreshes, 0);
+
+    ASSERT_TRUE(QFile::remove(autostartFolder()));
+    press(*dlg, dlg->btnOK);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(IsAutoRunInstalled());
+    EXPECT_EQ(stored(u"spnJump.Value"_s), u"6"_s);
 }
