@@ -1,3 +1,4 @@
+#include "AlarmPage.h"
 #include "CaptionCheckBox.h"
 #include "CaseName.h"
 #include "ColorBox.h"
@@ -5,10 +6,13 @@
 #include "EventPump.h"
 #include "FileBytes.h"
 #include "FormOptions.h"
+#include "FormRmd.h"
 #include "Lame.h"
 #include "Notebook.h"
 #include "OptionPages.h"
 #include "OptionsHost.h"
+#include "ReminderRecord.h"
+#include "RemindersPage.h"
 #include "SamplePanel.h"
 #include "ScopedEnv.h"
 #include "SmallDisk.h"
@@ -20,16 +24,20 @@
 #include "VxFormLayout.h"
 #include "VxMsgBox.h"
 #include "VxSpinEdit.h"
+#include "WhenModal.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -914,4 +922,43 @@ TEST_F(OptionsIntegration, FailedAutostartKeepsTheDialogOpen)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_TRUE(IsAutoRunInstalled());
     EXPECT_EQ(stored(u"spnJump.Value"_s), u"6"_s);
+}
+
+// The alarm and reminders pages through the dialog: an interval of 0 keeps OK disabled; a new
+// reminder reaches the window's list and section "Reminders" on disk with OK, and the window's
+// one-second timer runs from then on.
+TEST_F(OptionsDialog, AlarmAndRemindersPagesSaveThroughOk)
+{
+    auto dlg = open();
+    auto *reminders = static_cast<TRemindersPage *>(dlg->Page(10));
+    auto *alarm = static_cast<TAlarmPage *>(dlg->Page(9));
+    // The number box takes typing once its page was shown.
+    dlg->findChild<TNotebook *>(u"nbMain"_s)->SetPageIndex(9);
+    alarm->chkAlarm->setChecked(true);
+    alarm->spnAlarmInterval->Edit()->setText(u"0"_s);
+    dlg->AppEvntsIdle();
+    EXPECT_FALSE(dlg->btnOK->isEnabled());
+    alarm->spnAlarmInterval->Edit()->setText(u"15"_s);
+
+    reminders->chkRmd->setChecked(true);
+    whenModal<TfrmRmd>(
+        [](TfrmRmd *entry) {
+            entry->dtDate->setDate(QDate(2026, 12, 1));
+            entry->dtTime->setTime(QTime(15, 0, 0));
+            entry->mmoRmd->setPlainText(u"Tea time"_s);
+            entry->btnOk->click();
+        },
+        dlg.get());
+    reminders->btnRmdNewClick();
+    press(*dlg, dlg->btnOK);
+
+    const QStringList expected { u"1;Reminder #1;Once;"_s
+                                 + ReminderDateTimeText(QDate(2026, 12, 1), QTime(15, 0))
+                                 + u";Tea time"_s };
+    EXPECT_EQ(fx.window->mssRmds, expected);
+    QStringList onDisk;
+    TVxConfig(fx.path(u"config.ini"_s)).ReadStrings(u"Reminders"_s, &onDisk);
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_EQ(stored(u"spnAlarmInterval.Value"_s), u"15"_s);
+    EXPECT_TRUE(fx.window->tmrAR->isActive());
 }

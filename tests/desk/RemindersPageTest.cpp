@@ -1,8 +1,10 @@
 #include "RemindersPage.h"
 
 #include "AlarmPage.h"
+#include "CaptionCheckBox.h"
 #include "DeskFixture.h"
 #include "FormRmd.h"
+#include "Notebook.h"
 #include "OptionsHost.h"
 #include "ReminderRecord.h"
 #include "VxApp.h"
@@ -10,7 +12,6 @@
 #include "VxConfig.h"
 #include "VxDirEdit.h"
 #include "VxListView.h"
-#include "VxPageControl.h"
 #include "VxSpinEdit.h"
 #include "WhenModal.h"
 
@@ -117,7 +118,9 @@ protected:
 
     DeskFixture fx;
     RemindersHost host;
-    TRemindersPage page { host };
+    // The pages' parent, which holds their caption-line check boxes, as the dialog does.
+    QWidget holder;
+    TRemindersPage page { host, &holder };
     QSignalSpy changed { &page, &TOptionsPage::Changed };
     QString shown;
 };
@@ -295,7 +298,8 @@ class AlarmPage : public testing::Test
 {
 protected:
     DeskFixture fx;
-    TAlarmPage page;
+    QWidget holder;
+    TAlarmPage page { &holder };
     QSignalSpy changed { &page, &TOptionsPage::Changed };
 };
 
@@ -304,7 +308,7 @@ protected:
 TEST_F(AlarmPage, FollowsTheSwitchAndRefusesAnIntervalOfZero)
 {
     // The number box takes typing once shown.
-    page.show();
+    holder.show();
     page.UpdatePage();
     EXPECT_FALSE(page.spnAlarmInterval->isEnabled());
     EXPECT_FALSE(page.grpAlarmContents->isEnabled());
@@ -335,7 +339,7 @@ TEST_F(AlarmPage, FollowsTheSwitchAndRefusesAnIntervalOfZero)
 // folder.
 TEST_F(AlarmPage, TheStyleShowsItsPageAndTheFileButtonsChooseFiles)
 {
-    EXPECT_EQ(page.nbAlarmStyle->property("PageIndex").toInt(), 2);
+    EXPECT_EQ(page.nbAlarmStyle->currentIndex(), 2);
     page.cboAlarmStyle->setCurrentIndex(1);
     page.cboAlarmStyleChange();
     EXPECT_EQ(page.nbAlarmStyle->currentWidget(), page.edtAlarmTxtFile->parentWidget());

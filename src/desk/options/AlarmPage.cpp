@@ -1,11 +1,13 @@
 #include "AlarmPage.h"
 
+#include "CaptionCheckBox.h"
 #include "GuardedConnect.h"
+#include "Notebook.h"
 #include "VxComboBox.h"
 #include "VxDialogs.h"
 #include "VxDirEdit.h"
 #include "VxMsgBox.h"
-#include "VxPageControl.h"
+#include "VxShell.h"
 #include "VxSpinEdit.h"
 #include "VxTextFile.h"
 
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ TAlarmPage::TAlarmPage(QWidget *parent)
         box->setObjectName(Name);
         return box;
     };
-    chkAlarm = check(u"chkAlarm"_s, u"Talking Alarm Clock"_s, this);
+    chkAlarm = new TCaptionCheckBox(u"chkAlarm"_s, u"Talking Alarm Clock"_s, *this);
 
     auto *lblEvery = new QLabel(u"Alarm every"_s, this);
     spnAlarmInterval = new TVxSpinEdit(this);
@@ -60,19 +61,16 @@ TAlarmPage::TAlarmPage(QWidget *parent)
     edtAlarmAfter = new QLineEdit(grpAlarmContents);
     edtAlarmAfter->setObjectName(u"edtAlarmAfter"_s);
 
-    // A notebook: the style chooses the page, so it shows no tabs of its own.
-    nbAlarmStyle = new TPageControl(grpAlarmContents);
+    nbAlarmStyle = new TNotebook(grpAlarmContents);
     nbAlarmStyle->setObjectName(u"nbAlarmStyle"_s);
-    nbAlarmStyle->tabBar()->hide();
-    nbAlarmStyle->setDocumentMode(true);
     const auto page = [this](const QString &Caption, QWidget *Control) {
         auto *sheet = new QWidget(nbAlarmStyle);
+        sheet->setAccessibleName(Caption);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(Control);
         layout->addStretch(1);
-        nbAlarmStyle->addTab(sheet, Caption);
-        Control->setParent(sheet);
+        nbAlarmStyle->addWidget(sheet);
     };
     chkAlarmDate = check(u"chkAlarmDate"_s, u"And the Date"_s, nbAlarmStyle);
     page(u"Date"_s, chkAlarmDate);
@@ -89,7 +87,7 @@ TAlarmPage::TAlarmPage(QWidget *parent)
     page(u"Text"_s, edtAlarmTxtFile);
     fileEdit(edtAlarmWavFile, u"edtAlarmWavFile"_s, &TAlarmPage::edtAlarmWavFileSubButtonClick);
     page(u"Sound"_s, edtAlarmWavFile);
-    nbAlarmStyle->setCurrentIndex(2);
+    nbAlarmStyle->SetPageIndex(2);
 
     auto *contents = new QFormLayout(grpAlarmContents);
     contents->addRow(u"Alarm style:"_s, cboAlarmStyle);
@@ -104,7 +102,6 @@ TAlarmPage::TAlarmPage(QWidget *parent)
     every->addWidget(lblAlarmIntervalRange);
     every->addStretch(1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(chkAlarm);
     layout->addLayout(every);
     layout->addWidget(chkAlarmIdle);
     layout->addWidget(chkAlarmMsgBox);
@@ -118,11 +115,7 @@ TAlarmPage::~TAlarmPage() = default;
 
 void TAlarmPage::UpdatePage()
 {
-    const bool on = chkAlarm->isChecked();
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != chkAlarm)
-            child->setEnabled(on);
-    }
+    EnableChildControls(this, chkAlarm->isChecked(), {});
     lblAlarmIntervalRange->setVisible(!IntervalAllowed());
 }
 
@@ -142,7 +135,7 @@ bool TAlarmPage::IntervalAllowed() const
 
 void TAlarmPage::cboAlarmStyleChange()
 {
-    nbAlarmStyle->setCurrentIndex(cboAlarmStyle->currentIndex());
+    nbAlarmStyle->SetPageIndex(cboAlarmStyle->currentIndex());
     Q_EMIT Changed();
 }
 

@@ -6,13 +6,15 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TCaptionCheckBox;
 class TComboBox;
-class TPageControl;
+class TNotebook;
 class TVxDirEdit;
 class TVxSpinEdit;
 
 // The talking alarm clock page: option controls only, which the dialog stores by name. The
-// style's own control is on the page of nbAlarmStyle that the style chooses.
+// style's own control is on the page of nbAlarmStyle that the style chooses. chkAlarm sits in
+// the caption line, beside the page in its parent.
 class TAlarmPage final : public TOptionsPage
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     void edtAlarmTxtFileSubButtonClick();
     void edtAlarmWavFileSubButtonClick();
 
-    QCheckBox *chkAlarm = nullptr;
+    TCaptionCheckBox *chkAlarm = nullptr;
     TVxSpinEdit *spnAlarmInterval = nullptr;
     QLabel *lblAlarmIntervalRange = nullptr;
     QCheckBox *chkAlarmIdle = nullptr;
@@ -41,7 +43,7 @@ public:
     TComboBox *cboAlarmStyle = nullptr;
     QLineEdit *edtAlarmBefore = nullptr;
     QLineEdit *edtAlarmAfter = nullptr;
-    TPageControl *nbAlarmStyle = nullptr;
+    TNotebook *nbAlarmStyle = nullptr;
     QCheckBox *chkAlarmDate = nullptr;
     TVxDirEdit *edtAlarmTxtFile = nullptr;
     TVxDirEdit *edtAlarmWavFile = nullptr;

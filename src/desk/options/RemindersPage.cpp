@@ -1,5 +1,6 @@
 #include "RemindersPage.h"
 
+#include "CaptionCheckBox.h"
 #include "FormRmd.h"
 #include "GuardedConnect.h"
 #include "OptionsHost.h"
@@ -10,6 +11,7 @@
 #include "VxConfig.h"
 #include "VxListView.h"
 #include "VxMsgBox.h"
+#include "VxShell.h"
 #include "VxText.h"
 
 #include <QCheckBox>
@@ -27,8 +29,7 @@ TRemindersPage::TRemindersPage(TOptionsHost &Host, QWidget *parent)
     : TOptionsPage(u"grp10Reminders"_s, u"                              "_s, parent)
     , m_host(Host)
 {
-    chkRmd = new QCheckBox(u"Talking Reminders"_s, this);
-    chkRmd->setObjectName(u"chkRmd"_s);
+    chkRmd = new TCaptionCheckBox(u"chkRmd"_s, u"Talking Reminders"_s, *this);
     lblRmd = new QLabel(u"To enable a reminder, select its check box. To turn a reminder off, "
                         "clear its check box."_s,
                         this);
@@ -75,14 +76,13 @@ TRemindersPage::TRemindersPage(TOptionsHost &Host, QWidget *parent)
     button(btnRmdUnchk, u"btnRmdUnchk"_s, u"Disable All"_s, &TRemindersPage::btnRmdUnchkClick);
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(chkRmd, 0, 0, 1, 5);
-    layout->addWidget(lblRmd, 1, 0, 1, 5);
-    layout->addWidget(chkRmdMsgBox, 2, 0, 1, 2);
-    layout->addWidget(chkRmdIdle, 2, 2, 1, 3);
-    layout->addWidget(lvRmd, 3, 0, 1, 5);
+    layout->addWidget(lblRmd, 0, 0, 1, 5);
+    layout->addWidget(chkRmdMsgBox, 1, 0, 1, 2);
+    layout->addWidget(chkRmdIdle, 1, 2, 1, 3);
+    layout->addWidget(lvRmd, 2, 0, 1, 5);
     int column = 0;
     for (QPushButton *b : { btnRmdNew, btnRmdMod, btnRmdDel, btnRmdChk, btnRmdUnchk })
-        layout->addWidget(b, 4, column++);
+        layout->addWidget(b, 3, column++);
 
     GuardedConnect(lvRmd, &QTreeWidget::itemChanged, this, &TRemindersPage::lvRmdItemChecked);
     GuardedConnect(lvRmd, &QTreeWidget::itemDoubleClicked, this, &TRemindersPage::lvRmdDblClick);
@@ -143,9 +143,7 @@ void TRemindersPage::SaveReminders(QStringList &List) const
 void TRemindersPage::UpdatePage()
 {
     const bool on = chkRmd->isChecked();
-    for (QWidget *control :
-         std::initializer_list<QWidget *> { lblRmd, chkRmdMsgBox, chkRmdIdle, lvRmd, btnRmdNew })
-        control->setEnabled(on);
+    EnableChildControls(this, on, { btnRmdMod, btnRmdDel, btnRmdChk, btnRmdUnchk });
     btnRmdMod->setEnabled(on && SelectedRow());
     btnRmdDel->setEnabled(btnRmdMod->isEnabled());
     btnRmdChk->setEnabled(on && lvRmd->topLevelItemCount() > 0);

@@ -3,6 +3,7 @@
 #include "OptionsPage.h"
 
 class QCheckBox;
+class TCaptionCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeWidgetItem;
@@ -12,7 +13,7 @@ class TfrmRmd;
 // The talking reminders page: its three options and the reminder list, one row a record of
 // the host's list, kept in ascending order of the titles. Rows are made and changed through
 // the reminder entry dialog; saving rebuilds the host's list from the rows and writes section
-// "Reminders".
+// "Reminders". chkRmd sits in the caption line, beside the page in its parent.
 class TRemindersPage final : public TOptionsPage
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     void btnRmdChkClick();
     void btnRmdUnchkClick();
 
-    QCheckBox *chkRmd = nullptr;
+    TCaptionCheckBox *chkRmd = nullptr;
     QLabel *lblRmd = nullptr;
     QCheckBox *chkRmdMsgBox = nullptr;
     QCheckBox *chkRmdIdle = nullptr;
