@@ -1,5 +1,6 @@
 #include "FormMain.h"
 
+#include "ActionHotkeys.h"
 #include "ClipboardWatcher.h"
 #include "DefaultDocuments.h"
 #include "DeskActions.h"
@@ -9,6 +10,7 @@
 #include "DocumentCommands.h"
 #include "FormMini.h"
 #include "FormOptions.h"
+#include "TypingEcho.h"
 #include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
@@ -16,6 +18,7 @@
 #include "VxConfig.h"
 #include "VxEditCommands.h"
 #include "VxFormLayout.h"
+#include "VxHotkey.h"
 #include "VxImageList.h"
 #include "VxLog.h"
 #include "VxMainForm.h"
@@ -82,6 +85,9 @@ TfrmMain::TfrmMain(QWidget *parent, TVxSpeech::TSoundCardFactory SoundCard)
     : QMainWindow(parent)
     , m_docs(std::make_unique<TDeskDocuments>())
     , m_files(std::make_unique<TDocumentCommands>(*m_docs, [this](int i) { return GetEditor(i); }))
+    , m_echo(std::make_unique<TTypingEcho>(
+          [this] { return m_session ? m_session->ReadType() : rtNone; },
+          [this](const QString &Text) { TextToX(Text, rtMisc, 0, false); }))
     , m_soundCard(std::move(SoundCard))
 {
     // The speech engines start meanwhile; the speech component is made near the end.
@@ -293,6 +299,13 @@ void TfrmMain::ConnectActions()
         connect(this->*action, &QAction::triggered, this,
                 [c = command] { RunEditCommand(c, QApplication::focusWidget()); });
     m_views = new TDeskViews(*this);
+    const std::pair<QAction *, QString> echoes[]
+        = { { actToolKeyToSpeech, u"chkKeyToSpeech"_s },
+            { actToolWordToSpeech, u"chkWordToSpeech"_s },
+            { actToolSentenceToSpeech, u"chkSentenceToSpeech"_s } };
+    for (const auto &[action, option] : echoes)
+        connect(action, &QAction::triggered, this,
+                [o = option](bool Checked) { SetOptChk(o, Checked); });
 
     connect(tmrWord, &QTimer::timeout, this, &TfrmMain::tmrWordTimer);
     connect(tmrAR, &QTimer::timeout, this, &TfrmMain::tmrARTimer);
@@ -304,20 +317,6 @@ void TfrmMain::ConnectActions()
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmMain::AppEvntsIdle);
-    DisableUnbuiltActions();
-}
-
-void TfrmMain::DisableUnbuiltActions()
-{
-    for (QAction *action : { actToolKeyToSpeech, actToolWordToSpeech, actToolSentenceToSpeech })
-        action->setEnabled(false);
-}
-
-void TfrmMain::InitDefHotkeys()
-{
-    mnDefHotkeys.Clear();
-    for (QAction *action : std::as_const(actsMain))
-        mnDefHotkeys.Add(KeySequenceToShortCut(action->shortcut()));
 }
 
 void TfrmMain::FormCreate()
@@ -336,7 +335,7 @@ void TfrmMain::FormCreate()
 
     prgMain->setValue(0);
     installEventFilter(this);
-    InitDefHotkeys();
+    InitDefHotkeys(actsMain, mnDefHotkeys);
 
     tbSpk->InitCustomization(imgsActs32, imgsActs);
     tbSpk->SetIconOpt(TToolbar::ioLarge);
@@ -411,6 +410,7 @@ void TfrmMain::FormCreate()
     for (TMemo *editor : findChildren<TMemo *>())
         editor->SetWordWrapEx(actEditWordWrap->isChecked());
     SetDropDownBtns();
+    LoadHotkeys(actsMain, *AppConfig, this);
     setAcceptDrops(true);
     StatusPlayback();
     Status(u"Welcome to Orvanta"_s);
@@ -443,6 +443,7 @@ void TfrmMain::FormDestroy()
         return;
     m_destroyed = true;
     try {
+        UnregisterHotkeys(actsMain, this);
         mnDefHotkeys.Clear();
         m_files->StoreDocs();
         AppConfig->WriteStrings(u"Reminders"_s, mssRmds);
@@ -491,6 +492,11 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     // While hints are switched off the window watches every event of the application.
     if (m_hideHints && event->type() == QEvent::ToolTip)
         return true;
+    if (watched == this && event->type() == THotkeyEvent::eventType()) {
+        const auto *hotkey = static_cast<THotkeyEvent *>(event);
+        WMHotKey(actsMain, hotkey->modifiers(), hotkey->virtualKey());
+        return true;
+    }
     if (watched == this && event->type() == QEvent::StatusTip) {
         const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
         Status(hint);

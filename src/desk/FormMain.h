@@ -33,6 +33,7 @@ class TPageControl;
 class TStatusBar;
 class TToolbar;
 class TTrackBar;
+class TTypingEcho;
 class TVoicePanel;
 
 // The desktop program's main window: a multi-document plain-text editor around a reading
@@ -59,6 +60,8 @@ public:
     // The View and Help commands that open windows of their own.
     [[nodiscard]] TDeskViews &Views() const { return *m_views; }
     [[nodiscard]] TClipboardWatcher &ClipWatcher() const { return *m_clipWatcher; }
+    // Typing echo of every document editor (EditorKeyPress).
+    [[nodiscard]] TTypingEcho &Echo() const { return *m_echo; }
 
     // ---- Window life ----
     void FormCreate();
@@ -276,9 +279,6 @@ private:
     void CreateCoolBar();
     void CreateStatusBar();
     void ConnectActions();
-    // Commands not built yet: shown with caption, shortcut and image, never enabled.
-    void DisableUnbuiltActions();
-    void InitDefHotkeys();
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
     void ClipboardDataChanged();
@@ -301,6 +301,7 @@ private:
     std::unique_ptr<TClipboardWatcher> m_clipWatcher;
     std::unique_ptr<TDeskAlarm> m_alarm;
     TDeskViews *m_views = nullptr;
+    std::unique_ptr<TTypingEcho> m_echo;
     TVxSpeech::TSoundCardFactory m_soundCard;
     QWidget *m_client = nullptr;
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on

@@ -2,6 +2,7 @@
 #include "DocumentCommands.h"
 #include "FormMain.h"
 #include "FormMini.h"
+#include "TypingEcho.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxFormLayout.h"
@@ -79,6 +80,8 @@ void TfrmMain::DocAdded(int i)
     editor->SetWordWrapEx(actEditWordWrap->isChecked());
     // Only the user's changes mark the document: a loaded text leaves the editor unmodified.
     connect(editor, &TMemo::textChanged, this, [this, editor] { EditorChange(editor); });
+    connect(editor, &TMemo::keyTyped, m_echo.get(),
+            [this, editor](const QString &Key) { m_echo->EditorKeyPress(editor, Key); });
     pcMain->insertTab(i, page, ExtractFileNameOnly(m_docs->FileName(i)));
     pcMain->setVisible(true);
     UpdTabImage(i);

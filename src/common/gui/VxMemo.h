@@ -109,6 +109,10 @@ Q_SIGNALS:
     void modificationChanged(bool Modified);
     void undoAvailable(bool Available);
     void copyAvailable(bool Available);
+    // The user types Text at the caret: a character, "\n" for a line break, "\b" for
+    // Backspace, or what an input method commits. Sent before the text goes in, so the
+    // editor's text does not hold it yet; never for a read-only editor.
+    void keyTyped(const QString &Text);
 
 protected:
     bool event(QEvent *e) override;

@@ -328,6 +328,8 @@ bool TMemo::handleEditKey(QKeyEvent *e)
     // Shift+Backspace deletes as Backspace does.
     const bool isBackspace = e->matches(QKeySequence::Backspace)
         || (e->key() == Qt::Key_Backspace && (e->modifiers() & ~Qt::ShiftModifier) == 0);
+    if (isBackspace && !m_readOnly)
+        Q_EMIT keyTyped(u"\b"_s);
     if (e->matches(QKeySequence::Undo))
         undo();
     else if (e->matches(QKeySequence::Redo))
@@ -345,12 +347,13 @@ bool TMemo::handleEditKey(QKeyEvent *e)
     else if (m_readOnly)
         return IsEditorKey(e, false);
     else if (IsEnterKey(e) || e->matches(QKeySequence::InsertParagraphSeparator)
-             || e->matches(QKeySequence::InsertLineSeparator))
+             || e->matches(QKeySequence::InsertLineSeparator)) {
+        Q_EMIT keyTyped(u"\n"_s);
         edit(SelStart(), SelLength(), u"\n"_s, true);
-    else if (hasSelection()
-             && (e->matches(QKeySequence::Delete) || isBackspace
-                 || e->matches(QKeySequence::DeleteStartOfWord)
-                 || e->matches(QKeySequence::DeleteEndOfWord)))
+    } else if (hasSelection()
+               && (e->matches(QKeySequence::Delete) || isBackspace
+                   || e->matches(QKeySequence::DeleteStartOfWord)
+                   || e->matches(QKeySequence::DeleteEndOfWord)))
         removeSelectedText();
     else if (e->matches(QKeySequence::Delete))
         erase(m_caret, nextPosition(m_caret, QTextLayout::SkipCharacters));
@@ -460,8 +463,10 @@ void TMemo::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
-    if (!m_readOnly)
+    if (!m_readOnly) {
+        Q_EMIT keyTyped(text);
         edit(SelStart(), SelLength(), text, true);
+    }
     e->accept();
 }
 
@@ -475,6 +480,8 @@ void TMemo::inputMethodEvent(QInputMethodEvent *e)
     const TState before = state();
     bool changed = false;
     if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        if (!e->commitString().isEmpty())
+            Q_EMIT keyTyped(e->commitString());
         m_buffer.beginGroup();
         if (hasSelection())
             changed |= replaceRaw(SelStart(), SelLength(), {}, false).Removed > 0;
