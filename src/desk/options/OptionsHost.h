@@ -1,9 +1,14 @@
 #pragma once
 
+#include "VxLists.h"
+
 #include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+class QAction;
+class QWidget;
 class TVxSpeech;
 
 // What the preferences dialog needs of the window that opens it. The desktop's main window is
@@ -26,6 +31,12 @@ public:
     [[nodiscard]] virtual QIcon OptSpeakIcon() const = 0;
     // The reminder records the host's timer reads (the main window's mssRmds).
     [[nodiscard]] virtual QStringList &OptReminders() = 0;
+    // The actions whose shortcuts the hotkeys page edits, in list order; their design
+    // shortcuts by the same index; the window their system-wide hotkeys are registered for.
+    // A host without hotkeys (the band) has none.
+    [[nodiscard]] virtual QList<QAction *> OptActions() const { return {}; }
+    [[nodiscard]] virtual TIntList OptDefHotkeys() const { return {}; }
+    [[nodiscard]] virtual QWidget *OptHotkeyWindow() { return nullptr; }
 
 protected:
     TOptionsHost() = default;
