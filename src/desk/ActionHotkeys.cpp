@@ -95,12 +95,11 @@ bool SaveActionHotkey(QAction *Action, TShortCut New, bool Global, TVxConfig &Co
     }
     if (Global)
         RegisterActionHotkey(Action, Window);
-    // What is stored is what is in force: a refused registration is not global, and a new
-    // shortcut whose Ctrl+Alt default would say otherwise at the next start gets its key.
-    const bool isGlobal = ActionHasHotkey(Action);
-    if (isGlobal != wasGlobal
+    // The user's choice is stored, so keys another program holds now are tried again at the
+    // next start; so is a new shortcut's, where its Ctrl+Alt default would say otherwise.
+    if (Global != wasGlobal
         || (!Config.ValueExists(GlobalSection, name)
-            && IsCtrlAltShortcut(ShortCutToText(New)) != isGlobal))
-        Config.SetBool(name, isGlobal, GlobalSection);
-    return isGlobal == Global;
+            && IsCtrlAltShortcut(ShortCutToText(New)) != Global))
+        Config.SetBool(name, Global, GlobalSection);
+    return ActionHasHotkey(Action) == Global;
 }

@@ -28,6 +28,6 @@ void UnregisterHotkeys(const QList<QAction *> &Actions, QWidget *Window);
 // Gives Action the shortcut New, system-wide when Global, registering or releasing its
 // hotkey, and writes what changed to both sections (nothing when nothing changed). False
 // when Global was asked and the keys could not be registered (another program holds them):
-// the action then works only inside the window, and its global state is stored as off.
+// the action then works only inside the window, and the next start tries again.
 [[nodiscard]] bool SaveActionHotkey(QAction *Action, TShortCut New, bool Global, TVxConfig &Config,
                                     QWidget *Window);

@@ -1,18 +1,24 @@
 #include "DeskFixture.h"
 #include "EventPump.h"
 #include "FormMain.h"
+#include "HotkeysPage.h"
+#include "OptionsHost.h"
 #include "SinkRecorder.h"
 #include "TestLog.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxHotkey.h"
+#include "VxListView.h"
 #include "VxLog.h"
 #include "VxMemo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeySequenceEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -139,6 +145,36 @@ private:
     xcb_connection_t *m_connection = nullptr;
 };
 
+// The main window as the hotkeys page's host.
+class WindowHost final : public TOptionsHost
+{
+public:
+    explicit WindowHost(TfrmMain &W)
+        : m_w(W)
+    { }
+    TVxSpeech &OptSpeech() override { return m_w.Session().Speech(); }
+    void InitVocCtrls() override { }
+    void UpdOptCtrls() override { m_w.UpdOptCtrls(); }
+    void OptTextToX(const QString &Text, bool NoPron) override
+    {
+        m_w.TextToX(Text, rtMisc, 0, NoPron);
+    }
+    QIcon OptSpeakIcon() const override { return m_w.actSpchTTS->icon(); }
+    QStringList &OptReminders() override { return m_w.mssRmds; }
+    QList<QAction *> OptActions() const override { return m_w.actsMain; }
+    TIntList OptDefHotkeys() const override { return m_w.mnDefHotkeys; }
+    QWidget *OptHotkeyWindow() override { return &m_w; }
+
+private:
+    TfrmMain &m_w;
+};
+
+// The text of the last request the window made, as the voice was given it.
+QString LastRequest(TfrmMain &W)
+{
+    return W.Session().Speech().Text().join(QString()).trimmed();
+}
+
 // The main window over a temporary program folder with one short document, speaking to a
 // null sink of the test's own.
 class HotkeysX11 : public testing::Test, public DeskFixture
@@ -177,6 +213,30 @@ protected:
     }
 
     QString monitor() const { return m_sink.monitor(); }
+
+    // Ends the program and starts it again over the same folder, with config.ini as written.
+    TfrmMain &restart()
+    {
+        const QString folder = AppDir;
+        destroyWindow();
+        DoneGlobalHotkeys();
+        FinalizeCommonLibrary();
+        QString error;
+        EXPECT_TRUE(InitCommonLibrary(folder, &error)) << error.toStdString();
+        InitGlobalHotkeys();
+        return start();
+    }
+
+    // Gives the editor of the current document the keyboard.
+    TMemo *focusEditor()
+    {
+        window->activateWindow();
+        EXPECT_TRUE(pumpUntil([this] { return window->isActiveWindow(); }, 10000));
+        TMemo *editor = window->CurEditor();
+        editor->setFocus();
+        EXPECT_TRUE(pumpUntil([editor] { return editor->hasFocus(); }, 10000));
+        return editor;
+    }
 
 private:
     PrivateSink m_sink;
@@ -283,6 +343,92 @@ TEST_F(HotkeysX11, KeysAnotherProgramHoldsAreNotRegistered)
     const QString log = readLogText(AppDir + u"log.txt"_s);
     EXPECT_TRUE(log.contains(u"Ctrl+Alt+Z not registered: another program holds"_s))
         << log.toStdString();
+
+    // The page shows Speak is not system-wide; asked to make it so, saving says the keys are
+    // taken and the row stays clear, while the choice is kept for the next start.
+    WindowHost host(w);
+    THotkeysPage page(host);
+    page.LoadPage();
+    QTreeWidgetItem *speak = page.lvHotkey->topLevelItem(int(w.actsMain.indexOf(w.actSpchTTS)));
+    EXPECT_EQ(speak->checkState(0), Qt::Unchecked);
+    speak->setCheckState(0, Qt::Checked);
+    try {
+        page.SavePage();
+        ADD_FAILURE() << "saving keys another program holds did not fail";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(u"Ctrl+Alt+Z"_s)) << e.what();
+    }
+    EXPECT_EQ(speak->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(ActionHasHotkey(w.actSpchTTS));
+    EXPECT_TRUE(AppConfig->GetBool(u"actSpchTTS"_s, false, u"GlobalHotkeys"_s));
+}
+
+// Speak moved to Ctrl+Alt+Q on the hotkeys page works from another program at once, Ctrl+Alt+Z
+// no longer does, and so it stays after a restart.
+TEST_F(HotkeysX11, SpeakMovedOnThePageWorksFromAnotherProgram)
+{
+    TfrmMain &w = start();
+    const int row = int(w.actsMain.indexOf(w.actSpchTTS));
+    {
+        WindowHost host(w);
+        THotkeysPage page(host);
+        page.LoadPage();
+        page.show();
+        page.lvHotkey->setCurrentItem(page.lvHotkey->topLevelItem(row));
+        QTest::keyClick(page.hkMain, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(page.btnHotkey->isEnabled());
+        page.btnHotkey->click();
+        page.SavePage();
+    }
+    ASSERT_TRUE(AppConfig->UpdateFile());
+    for (const bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "after a restart" : "at once");
+        TfrmMain &now = restarted ? restart() : w;
+        EXPECT_EQ(now.actSpchTTS->shortcut(), QKeySequence(u"Ctrl+Alt+Q"_s));
+        OtherWindow other;
+        ASSERT_TRUE(other.activate());
+        PressKeys(u"ctrl+alt+z"_s);
+        EXPECT_FALSE(reads(true, 1500));
+        PressKeys(u"ctrl+alt+q"_s);
+        EXPECT_TRUE(reads(true));
+        PressKeys(u"ctrl+alt+c"_s);
+        EXPECT_TRUE(reads(false));
+    }
+}
+
+// With letter echo on, a typed letter is heard; with word echo on, typing "Hello world "
+// says "world" last.
+TEST_F(HotkeysX11, TypingEchoIsHeard)
+{
+    SetOptChk(u"chkKeyToSpeech"_s, true);
+    TfrmMain &w = start();
+    w.actFileNew->trigger();
+    focusEditor();
+    {
+        SinkRecorder recorder(path(u"letter.wav"_s), monitor());
+        ASSERT_TRUE(recorder.start());
+        RunTool(u"xdotool"_s, { u"type"_s, u"k"_s });
+        ASSERT_TRUE(reads(true));
+        EXPECT_TRUE(reads(false));
+        recorder.stop();
+        EXPECT_EQ(LastRequest(w), u"k"_s);
+        EXPECT_GT(recorder.audibleSeconds(), 0.05);
+    }
+    w.actToolKeyToSpeech->trigger();
+    w.actToolWordToSpeech->trigger();
+    EXPECT_FALSE(GetOptChk(u"chkKeyToSpeech"_s, true));
+    EXPECT_TRUE(GetOptChk(u"chkWordToSpeech"_s, false));
+    {
+        SinkRecorder recorder(path(u"word.wav"_s), monitor());
+        ASSERT_TRUE(recorder.start());
+        RunTool(u"xdotool"_s, { u"type"_s, u"Hello world "_s });
+        ASSERT_TRUE(pumpUntil([&w] { return LastRequest(w) == u"world"_s; }, 10000))
+            << LastRequest(w).toStdString();
+        EXPECT_TRUE(reads(false));
+        recorder.stop();
+        EXPECT_EQ(w.CurEditor()->Text(), u"kHello world "_s);
+        EXPECT_GT(recorder.audibleSeconds(), 0.1);
+    }
 }
 
 } // namespace
