@@ -193,5 +193,5 @@ void AddConverterTargets(TFuzzTargets &targets)
               checkLineBreaks(NormalizeLineBreaks(text));
           },
           {} });
-    targets.push_back({ u"convert"_s, entrySeeds(), convertEntry, {}, 50 });
+    targets.push_back({ u"convert"_s, entrySeeds(), convertEntry, {}, 200 });
 }
