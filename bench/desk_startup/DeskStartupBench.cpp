@@ -4,7 +4,9 @@
 //   common: application object, single-instance guard, store and log, a plain window shown;
 //   full:   the same, then the main window with the three samples open and every voice
 //           enumerated, shown.
-// Run: bench_desk_startup [runs]   (offscreen unless DISPLAY is set)
+// Then the same full start with many documents remembered from the last run, against a tenth
+// as many.
+// Run: bench_desk_startup [runs [documents]]   (offscreen unless DISPLAY is set)
 
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
@@ -117,14 +119,39 @@ bool CopyFolder(const QString &From, const QString &To)
     return true;
 }
 
+// Remembers Count one-line documents in the program folder's config.ini, as a user who keeps
+// that many open would leave it.
+bool RememberDocuments(const QString &Program, int Count)
+{
+    if (Count <= 0)
+        return true;
+    QDir(Program).mkdir(u"docs"_s);
+    QByteArray ini = "[Documents]\r\n";
+    for (int i = 0; i < Count; ++i) {
+        const QString doc = Program + u"/docs/d%1.txt"_s.arg(i);
+        QFile out(doc);
+        if (!out.open(QIODevice::WriteOnly) || out.write("A document.\n") < 0)
+            return false;
+        ini += QByteArray::number(i) + '=' + doc.toUtf8() + "\r\n";
+    }
+    QFile def(Program + u"/config.def"_s);
+    if (!def.open(QIODevice::ReadOnly))
+        return false;
+    ini += "[Numbers]\r\nDocIdx=0\r\n" + def.readAll();
+    QFile out(Program + u"/config.ini"_s);
+    return out.open(QIODevice::WriteOnly) && out.write(ini) == ini.size();
+}
+
 // Time from starting a child in a fresh copy of the program folder to its window's first
-// paint, in milliseconds; -1 on failure. Registry is the registry folder the start uses.
+// paint, in milliseconds; -1 on failure. Registry is the registry folder the start uses;
+// Documents the number of documents remembered from the last run.
 double TimeStart(const QString &Self, const QString &Data, const QString &Registry,
-                 const char *Mode)
+                 const char *Mode, int Documents = 0)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(u"prog"_s);
-    if (!CopyFolder(Data, program) || !QFile::copy(Self, program + u"/bench"_s))
+    if (!CopyFolder(Data, program) || !QFile::copy(Self, program + u"/bench"_s)
+        || !RememberDocuments(program, Documents))
         return -1;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -141,7 +168,7 @@ double TimeStart(const QString &Self, const QString &Data, const QString &Regist
     child.setWorkingDirectory(program);
     const qint64 started = SteadyNs();
     child.start(program + u"/bench"_s, { QString::fromLatin1(Mode) });
-    if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
+    if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s start failed: %s\n", Mode,
                      child.readAllStandardError().constData());
         return -1;
@@ -260,6 +287,23 @@ int main(int argc, char **argv)
                 "samples and voices %.0f ms; ratio %.2f (limit 2); first start on the machine "
                 "%.0f ms\n",
                 runs, common, full, full / common, first);
+    std::fflush(stdout);
+
+    // Remembered documents: the start grows with their number, not with its square.
+    const int many = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+    std::vector<double> fewTimes;
+    std::vector<double> manyTimes;
+    for (int i = 0; i < runs; ++i) {
+        fewTimes.push_back(TimeStart(self, data, registry.path(), "full", many / 10));
+        manyTimes.push_back(TimeStart(self, data, registry.path(), "full", many));
+        if (fewTimes.back() <= 0 || manyTimes.back() <= 0)
+            return 1;
+    }
+    const double few = Median(fewTimes) - full;
+    const double lots = Median(manyTimes) - full;
+    std::printf("remembered documents, median of %d: %d documents %.0f ms, %d documents %.0f ms "
+                "beyond the start with the samples; time per document ratio %.2f (limit 3)\n",
+                runs, many / 10, few, many, lots, (lots / many) / (few / (many / 10)));
     std::fflush(stdout);
 
     QProcess large;

@@ -364,7 +364,9 @@ void TfrmMain::FormCreate()
         if (TMemo *editor = CurEditor())
             editor->setFocus();
     });
+    pcMain->BeginUpdate();
     m_files->LoadDocs();
+    pcMain->EndUpdate();
     connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
 

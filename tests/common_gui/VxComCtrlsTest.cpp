@@ -133,6 +133,26 @@ TEST(PageControl, MarkerShowsWhereTheTabLands)
     EXPECT_EQ(marker(), nullptr);
 }
 
+// Tabs added in a batch (the documents opened at start) each take their own size after it,
+// shown or not yet shown when the batch ends.
+TEST(PageControl, TabsAddedInABatchGetTheirOwnSizes)
+{
+    for (const bool shownFirst : { false, true }) {
+        TPageControl pc;
+        pc.resize(2000, 200);
+        if (shownFirst)
+            pc.show();
+        pc.BeginUpdate();
+        pc.addTab(new QWidget, u"a"_s);
+        pc.addTab(new QWidget, u"a much longer name of a document"_s);
+        pc.EndUpdate();
+        pc.show();
+        QCoreApplication::processEvents();
+        EXPECT_GT(pc.tabBar()->tabRect(1).width(), pc.tabBar()->tabRect(0).width() * 2)
+            << shownFirst;
+    }
+}
+
 TEST(PageControl, DropBesideTabsChangesNothing)
 {
     TTabs t(3);

@@ -33,14 +33,68 @@ protected:
 
 } // namespace
 
+// Qt lays every tab out again at each insertion, measuring each: adding n tabs measured n²
+// tabs. While a batch is added, every tab answers with the size measured for the first.
+class TPageControl::TTabBar final : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+    void SetBatch(bool Batch)
+    {
+        m_batch = Batch;
+        m_size = QSize();
+        m_minimumSize = QSize();
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        if (!m_batch)
+            return QTabBar::tabSizeHint(index);
+        if (!m_size.isValid())
+            m_size = QTabBar::tabSizeHint(index);
+        return m_size;
+    }
+
+    QSize minimumTabSizeHint(int index) const override
+    {
+        if (!m_batch)
+            return QTabBar::minimumTabSizeHint(index);
+        if (!m_minimumSize.isValid())
+            m_minimumSize = QTabBar::minimumTabSizeHint(index);
+        return m_minimumSize;
+    }
+
+private:
+    bool m_batch = false;
+    mutable QSize m_size;
+    mutable QSize m_minimumSize;
+};
+
 TPageControl::TPageControl(QWidget *parent)
     : QTabWidget(parent)
+    , m_tabBar(new TTabBar(this))
 {
+    setTabBar(m_tabBar);
     tabBar()->installEventFilter(this);
     m_marker = new TDropMarker(tabBar());
 }
 
 TPageControl::~TPageControl() = default;
+
+void TPageControl::BeginUpdate()
+{
+    m_tabBar->SetBatch(true);
+}
+
+void TPageControl::EndUpdate()
+{
+    m_tabBar->SetBatch(false);
+    // Laid out anew with each tab's own size.
+    if (count() > 0)
+        m_tabBar->setTabText(0, m_tabBar->tabText(0));
+}
 
 int TPageControl::IndexOfTabAt(QPoint Pos) const
 {

@@ -23,6 +23,11 @@ public:
     // Tabs can be dragged while this is true.
     bool TabDragEnabled = false;
 
+    // Between these, tabs are added without measuring the tabs already there again (Qt lays
+    // them all out at each insertion); each gets its own size at EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
     // The tab at Pos (in this control's coordinates), -1 when no tab is there.
     [[nodiscard]] int IndexOfTabAt(QPoint Pos) const;
     // Where the active tab lands when dropped on tab Target; DropSide is 1 or 2 for the left or
@@ -44,6 +49,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    class TTabBar;
+
     // Mouse handling shared by the tab bar and the empty strip beside it; Pos in this
     // control's coordinates. Returns true when the event was consumed.
     bool HandleMouse(QEvent::Type Type, QMouseEvent *event, QPoint Pos);
@@ -60,4 +67,5 @@ private:
     int m_dropIndex = -1;
     int m_dropSide = 0;
     QWidget *m_marker = nullptr;
+    TTabBar *m_tabBar = nullptr;
 };
