@@ -146,6 +146,21 @@ TEST_P(SpeakTest, ForwardMovesToTheNextSentence)
     }
 }
 
+// The count is in sentences from the one being heard: two from the first is the third.
+TEST_P(SpeakTest, ForwardByTwoSkipsTheNextSentence)
+{
+    if (GetParam() != sapi5)
+        GTEST_SKIP() << "sentence skipping is a feature of the espeak-ng family";
+    const quint32 second = quint32(LongText.indexOf(u"The second"_s));
+    const quint32 third = quint32(LongText.indexOf(u"A third"_s));
+    speech->Speak(LongText);
+    ASSERT_TRUE(waitForWord(1)) << events->describe();
+    speech->Forward(2);
+    ASSERT_TRUE(waitForWord(third)) << events->describe();
+    ASSERT_TRUE(events->waitForStop()) << events->describe();
+    EXPECT_FALSE(events->words.contains(second)) << events->describe();
+}
+
 TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
 {
     speech->Speak(LongText);
