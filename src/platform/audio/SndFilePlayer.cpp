@@ -54,6 +54,7 @@ bool SndFilePlayer::play(const QString &fileName)
     }
     m_device = std::move(device);
     m_stop = false;
+    m_closed = false;
     m_playing = true;
     m_worker = std::thread(&SndFilePlayer::run, this, file, m_device.get());
     return true;
@@ -91,7 +92,12 @@ void SndFilePlayer::run(SNDFILE *file, AudioDevice *device)
     while (!m_stop && !broken && device->isOpen()
            && device->playedFrames() < device->writtenFrames())
         device->waitForProgress(device->writtenFrames(), false);
-    device->close();
+    {
+        // Never while stop() wakes the stream: closing frees what a reset would be using.
+        const std::lock_guard lock(m_closeMutex);
+        device->close();
+        m_closed = true;
+    }
     m_playing = false;
 }
 
@@ -100,8 +106,12 @@ void SndFilePlayer::stop()
     if (!m_worker.joinable())
         return;
     m_stop = true;
-    // Wakes a writer waiting for room or for the end of what was written.
-    m_device->reset();
+    {
+        // Wakes a writer waiting for room or for the end of what was written.
+        const std::lock_guard lock(m_closeMutex);
+        if (!m_closed)
+            m_device->reset();
+    }
     m_worker.join();
     m_device.reset();
 }

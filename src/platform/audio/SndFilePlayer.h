@@ -33,6 +33,9 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_playing = false;
+    // Guards the stream's closing by the worker against stop() waking it.
+    std::mutex m_closeMutex;
+    bool m_closed = false;
     mutable std::mutex m_mutex;
     QString m_error;
 };
