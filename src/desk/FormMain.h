@@ -143,6 +143,9 @@ public:
     void OptTextToX(const QString &sText, bool bForceNoPron) override;
     [[nodiscard]] QIcon OptSpeakIcon() const override;
     [[nodiscard]] QStringList &OptReminders() override { return mssRmds; }
+    [[nodiscard]] QList<QAction *> OptActions() const override { return actsMain; }
+    [[nodiscard]] TIntList OptDefHotkeys() const override { return mnDefHotkeys; }
+    [[nodiscard]] QWidget *OptHotkeyWindow() override { return this; }
 
     // Whether the window accepted a close; an end signal can close it while it is still being
     // created, before the program body shows it.

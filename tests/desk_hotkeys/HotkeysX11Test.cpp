@@ -2,7 +2,6 @@
 #include "EventPump.h"
 #include "FormMain.h"
 #include "HotkeysPage.h"
-#include "OptionsHost.h"
 #include "SinkRecorder.h"
 #include "TestLog.h"
 #include "VxApp.h"
@@ -143,30 +142,6 @@ private:
     }
 
     xcb_connection_t *m_connection = nullptr;
-};
-
-// The main window as the hotkeys page's host.
-class WindowHost final : public TOptionsHost
-{
-public:
-    explicit WindowHost(TfrmMain &W)
-        : m_w(W)
-    { }
-    TVxSpeech &OptSpeech() override { return m_w.Session().Speech(); }
-    void InitVocCtrls() override { }
-    void UpdOptCtrls() override { m_w.UpdOptCtrls(); }
-    void OptTextToX(const QString &Text, bool NoPron) override
-    {
-        m_w.TextToX(Text, rtMisc, 0, NoPron);
-    }
-    QIcon OptSpeakIcon() const override { return m_w.actSpchTTS->icon(); }
-    QStringList &OptReminders() override { return m_w.mssRmds; }
-    QList<QAction *> OptActions() const override { return m_w.actsMain; }
-    TIntList OptDefHotkeys() const override { return m_w.mnDefHotkeys; }
-    QWidget *OptHotkeyWindow() override { return &m_w; }
-
-private:
-    TfrmMain &m_w;
 };
 
 // The text of the last request the window made, as the voice was given it.
@@ -346,8 +321,7 @@ TEST_F(HotkeysX11, KeysAnotherProgramHoldsAreNotRegistered)
 
     // The page shows Speak is not system-wide; asked to make it so, saving says the keys are
     // taken and the row stays clear, while the choice is kept for the next start.
-    WindowHost host(w);
-    THotkeysPage page(host);
+    THotkeysPage page(w);
     page.LoadPage();
     QTreeWidgetItem *speak = page.lvHotkey->topLevelItem(int(w.actsMain.indexOf(w.actSpchTTS)));
     EXPECT_EQ(speak->checkState(0), Qt::Unchecked);
@@ -370,8 +344,7 @@ TEST_F(HotkeysX11, SpeakMovedOnThePageWorksFromAnotherProgram)
     TfrmMain &w = start();
     const int row = int(w.actsMain.indexOf(w.actSpchTTS));
     {
-        WindowHost host(w);
-        THotkeysPage page(host);
+        THotkeysPage page(w);
         page.LoadPage();
         page.show();
         page.lvHotkey->setCurrentItem(page.lvHotkey->topLevelItem(row));

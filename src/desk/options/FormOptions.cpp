@@ -2,6 +2,7 @@
 
 #include "AlarmPage.h"
 #include "DefaultDocuments.h"
+#include "HotkeysPage.h"
 #include "Notebook.h"
 #include "OptionPages.h"
 #include "OptionsHost.h"
@@ -96,19 +97,9 @@ QString CurrentExceptionText()
 } // namespace
 
 const TOptionsPageMakers OptionsPageMakers {
-    MakeGeneralPage,
-    MakeAudioPage,
-    MakeClipboardPage,
-    MakeVoicesPage,
-    [](TOptionsHost &, QWidget *Parent) {
-        return new TOptionsPage(u"grp04Hotkeys"_s, u" Hotkeys "_s, Parent);
-    },
-    MakeSpchCtrlPage,
-    MakePronPage,
-    MakeCtrlTagsPage,
-    MakeMiscPage,
-    MakeAlarmPage,
-    MakeRemindersPage,
+    MakeGeneralPage,    MakeAudioPage,    MakeClipboardPage, MakeVoicesPage,
+    THotkeysPage::Make, MakeSpchCtrlPage, MakePronPage,      MakeCtrlTagsPage,
+    MakeMiscPage,       MakeAlarmPage,    MakeRemindersPage,
 };
 
 TfrmOptions::TfrmOptions(TOptionsHost &Host, QWidget *parent, const TOptionsPageMakers &Makers)
