@@ -69,6 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
                    u"\u00E9\u00E9\u00E9\u00E9\u00E9x\r\n"_s }),
     CaseName());
 
+// `inner` inside groups nested far deeper than any real document goes.
+QByteArray deeplyNested(const QByteArray &inner)
+{
+    constexpr qsizetype depth = 5000;
+    return QByteArray(depth, '{') + inner + QByteArray(depth, '}');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeepNesting, RtfReading,
+    testing::Values(
+        TRtfCase { "everyLevelsText", "{\\rtf1 " + QByteArray("{x").repeated(5000) + "}",
+                   QString(5000, u'x') + u"\r\n"_s },
+        TRtfCase { "stateRestoredAfterwards",
+                   "{\\rtf1\\uc2 " + deeplyNested("\\uc0\\pc a") + "\\u233??\\'e9}",
+                   u"a\u00E9\u00E9\r\n"_s },
+        TRtfCase { "destinationAroundThem",
+                   "{\\rtf1 a{\\*\\x " + deeplyNested("hidden") + " hidden}b}", u"ab\r\n"_s },
+        TRtfCase { "destinationsInsideThem",
+                   "{\\rtf1 " + deeplyNested("a{\\*\\x h{\\*\\y h}{\\b h}h}b{\\fonttbl{\\f0 F;}}c")
+                       + "d}",
+                   u"abcd\r\n"_s }),
+    CaseName());
+
 TEST(RtfToText, TruncatedFileGivesWhatItHolds)
 {
     const TConvertedText result = RtfDataToText(readFileBytes(ConvertDataFile("truncated.rtf")));

@@ -91,38 +91,58 @@ struct TGroupState
     bool operator==(const TGroupState &) const = default;
 };
 
-// The states of the open groups. A group mostly opens with its parent's state, so equal
-// neighbours are kept once with a count: a document of nothing but "{" costs no memory
-// per brace.
+// The states of the open groups. Real documents nest a few hundred groups at most, so
+// only that many states are kept and deeper groups are merely counted: a hostile document
+// of nested braces then costs no memory per brace. A state change inside an over-deep
+// group stays in force until the depth falls back to the kept groups, which restore theirs;
+// that can only misread formatting, never lose text. Skipping is the exception, since a
+// destination's contents must not leak into the text: the over-deep group that started it
+// is remembered, and the skipping ends with that group.
 class TGroupStack
 {
 public:
-    [[nodiscard]] bool empty() const { return m_runs.empty(); }
+    [[nodiscard]] bool empty() const { return m_states.empty(); }
 
+    // A group opens inside the one whose state is `state`.
     void push(const TGroupState &state)
     {
-        if (!m_runs.empty() && m_runs.back().state == state)
-            ++m_runs.back().count;
+        if (m_states.size() < maxKeptDepth)
+            m_states.push_back(state);
         else
-            m_runs.push_back({ state, 1 });
+            ++m_overDepth;
     }
 
-    // The state of the innermost group, which is closed.
-    TGroupState pop()
+    // The innermost group, whose state is `state`, closes: the state in force after it.
+    [[nodiscard]] TGroupState pop(const TGroupState &state)
     {
-        const TGroupState state = m_runs.back().state;
-        if (--m_runs.back().count == 0)
-            m_runs.pop_back();
-        return state;
+        if (m_overDepth == 0) {
+            const TGroupState outer = m_states.back();
+            m_states.pop_back();
+            return outer;
+        }
+        TGroupState outer = state;
+        if (m_skipStartDepth == m_overDepth) {
+            outer.skip = false; // skipping started in this group, so nothing outside it skips
+            outer.fontTable = false;
+            m_skipStartDepth = 0;
+        }
+        --m_overDepth;
+        return outer;
+    }
+
+    // The innermost group, whose state is `state`, starts skipping its contents.
+    void startSkipping(const TGroupState &state)
+    {
+        if (!state.skip && m_overDepth > 0)
+            m_skipStartDepth = m_overDepth;
     }
 
 private:
-    struct TRun
-    {
-        TGroupState state;
-        qint64 count = 0;
-    };
-    std::vector<TRun> m_runs;
+    static constexpr std::size_t maxKeptDepth = 1000;
+
+    std::vector<TGroupState> m_states;
+    qint64 m_overDepth = 0; // open groups beyond the kept ones
+    qint64 m_skipStartDepth = 0; // the over-deep group that started skipping, or 0
 };
 
 // What \uN stands for: N is a signed 16-bit value; outside that range, or nothing
@@ -179,7 +199,7 @@ private:
             m_finished = true; // a brace past the document's own end
             return;
         }
-        m_state = m_stack.pop();
+        m_state = m_stack.pop(m_state);
         if (m_stack.empty())
             m_finished = true;
     }
@@ -262,6 +282,7 @@ private:
             return;
         }
         case '*':
+            m_stack.startSkipping(m_state);
             m_state.skip = true;
             return;
         case '\\':
@@ -305,6 +326,7 @@ private:
             return;
         }
         if (skippedDestinations().contains(word)) {
+            m_stack.startSkipping(m_state);
             m_state.skip = true;
             m_state.fontTable = word == "fonttbl";
             return;
