@@ -26,6 +26,7 @@ struct IDockingWindow : IOleWindow
     static constexpr IID iid {
         0x012DD920, 0x7B26, 0x11D0, { 0x8C, 0xA9, 0x00, 0xA0, 0xC9, 0x2D, 0xBF, 0xE8 }
     };
+    using Extends = IOleWindow;
 
     virtual HRESULT ShowDW(BOOL fShow) = 0;
     virtual HRESULT CloseDW(DWORD dwReserved) = 0;
@@ -63,6 +64,7 @@ struct IDeskBand : IDockingWindow
     static constexpr IID iid {
         0xEB0FE172, 0x1A3A, 0x11D0, { 0x89, 0xB3, 0x00, 0xA0, 0xC9, 0x0A, 0x90, 0xAC }
     };
+    using Extends = IDockingWindow;
 
     virtual HRESULT GetBandInfo(DWORD dwBandID, DWORD dwViewMode, DESKBANDINFO *pdbi) = 0;
 
@@ -230,6 +232,7 @@ struct IPersistStreamInit : IPersist
     static constexpr IID iid {
         0x7FD52380, 0x4E07, 0x101B, { 0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13 }
     };
+    using Extends = IPersist;
 
     virtual HRESULT IsDirty() = 0;
     virtual HRESULT Load(IStream *pStm) = 0;

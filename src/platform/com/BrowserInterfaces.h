@@ -24,6 +24,7 @@ struct IHTMLElement : IDispatch
     static constexpr IID iid {
         0x3050F1FF, 0x98B5, 0x11CF, { 0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B }
     };
+    using Extends = IDispatch;
 
     // The element's text as the page shows it: hidden parts left out, blocks on lines.
     virtual HRESULT get_outerText(BSTR *p) = 0;
@@ -38,6 +39,7 @@ struct IHTMLTxtRange : IDispatch
     static constexpr IID iid {
         0x3050F220, 0x98B5, 0x11CF, { 0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B }
     };
+    using Extends = IDispatch;
 
     virtual HRESULT get_text(BSTR *p) = 0;
 
@@ -51,6 +53,7 @@ struct IHTMLSelectionObject : IDispatch
     static constexpr IID iid {
         0x3050F25A, 0x98B5, 0x11CF, { 0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B }
     };
+    using Extends = IDispatch;
 
     // A range over what the user selected; an empty text range when nothing is.
     virtual HRESULT createRange(IDispatch **range) = 0;
@@ -65,6 +68,7 @@ struct IHTMLDocument2 : IDispatch
     static constexpr IID iid {
         0x332C4425, 0x26CB, 0x11D0, { 0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19 }
     };
+    using Extends = IDispatch;
 
     virtual HRESULT get_body(IHTMLElement **p) = 0;
     virtual HRESULT get_title(BSTR *p) = 0;
@@ -80,6 +84,7 @@ struct IWebBrowser2 : IDispatch
     static constexpr IID iid {
         0xD30C1661, 0xCDAF, 0x11D0, { 0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E }
     };
+    using Extends = IDispatch;
 
     // Flags, TargetFrameName, PostData and Headers may each be null or an empty variant.
     virtual HRESULT Navigate(BSTR URL, VARIANT *Flags, VARIANT *TargetFrameName, VARIANT *PostData,
