@@ -1,4 +1,5 @@
 #include "DeskAlarm.h"
+#include "DeskWindowE2E.h"
 #include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
@@ -78,55 +79,12 @@ bool WriteTone(const QString &Path, int Ms)
     return sf_close(file) == 0 && written;
 }
 
-// The main window on the X server over a program folder of its own, playing into a null sink
-// of the test's own, which a recorder hears through its monitor.
-class AlarmE2E : public testing::Test
+// The main window playing into a null sink of the test's own, which a recorder hears through
+// its monitor.
+class AlarmE2E : public DeskWindowE2E
 {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X server";
-        if (!SinkRecorder::serverAvailable())
-            GTEST_SKIP() << "needs a PulseAudio server";
-        m_sink.emplace();
-        ASSERT_TRUE(m_sink->isValid());
-        QString error;
-        ASSERT_TRUE(InitCommonLibrary(m_dir.path(), &error)) << error.toStdString();
-        mssPron = std::make_unique<QStringList>();
-        QObject::connect(&m_boxWatch, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
-                box->reject();
-            }
-        });
-        m_boxWatch.start(200);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        mssPron.reset();
-        FinalizeCommonLibrary();
-    }
-
-    TfrmMain &show()
-    {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        return *window;
-    }
-
-    QString path(const QString &Name) const { return m_dir.filePath(Name); }
-    QString monitor() const { return m_sink->monitor(); }
-
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    TempRegistry m_registry;
-    QTemporaryDir m_dir;
-    std::optional<PrivateSink> m_sink;
-    QTimer m_boxWatch;
+    void beforeStart() override { usePrivateSink(); }
 };
 
 } // namespace

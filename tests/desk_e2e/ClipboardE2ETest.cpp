@@ -1,5 +1,6 @@
 #include "ClipboardWatcher.h"
 #include "DeskDocuments.h"
+#include "DeskWindowE2E.h"
 #include "EventPump.h"
 #include "FormMain.h"
 #include "FormPrompt.h"
@@ -50,39 +51,18 @@ QString Spoken(TfrmMain &W)
 
 // The main window on the X server over a program folder of its own, watching the clipboard
 // with the filters the shipped options set, and speaking into a null sink of the test's own.
-class ClipboardE2E : public testing::Test
+class ClipboardE2E : public DeskWindowE2E
 {
 protected:
-    void SetUp() override
+    void beforeStart() override { usePrivateSink(); }
+
+    void afterStart() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X server";
-        if (!SinkRecorder::serverAvailable())
-            GTEST_SKIP() << "needs a PulseAudio server";
-        m_sink.emplace();
-        ASSERT_TRUE(m_sink->isValid());
-        QString error;
-        ASSERT_TRUE(InitCommonLibrary(m_dir.path(), &error)) << error.toStdString();
-        mssPron = std::make_unique<QStringList>();
         SetOptChk(u"chkWatchClipboard"_s, true);
         SetOptChk(u"chkIgnoreSameClipboard"_s, true);
         SetOptChk(u"chkIgnoreSelfClipboard"_s, true);
         SetOptChk(u"chkIgnoreStart"_s, true);
         SetOptStr(u"edtIgnoreStart"_s, u"http://;https://;ftp://"_s);
-        QObject::connect(&m_boxWatch, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
-                box->reject();
-            }
-        });
-        m_boxWatch.start(200);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        mssPron.reset();
-        FinalizeCommonLibrary();
     }
 
     TfrmMain &show(int Action, const QStringList &Texts)
@@ -97,11 +77,7 @@ protected:
         }
         AppConfig->WriteStrings(u"Documents"_s, docs);
         AppConfig->SetInt(u"DocIdx"_s, 0, u"Numbers"_s);
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(pumpUntil([this] { return window->isActiveWindow(); }, 10000));
-        return *window;
+        return DeskWindowE2E::show();
     }
 
     // Copies Text in another program and waits until the window has handled the change.
@@ -113,17 +89,6 @@ protected:
                          [&handled] { handled = true; });
         return XClip(Text) && pumpUntil([&handled] { return handled; }, 10000);
     }
-
-    QString path(const QString &Name) const { return m_dir.filePath(Name); }
-    QString monitor() const { return m_sink->monitor(); }
-
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    TempRegistry m_registry;
-    std::optional<PrivateSink> m_sink;
-    QTemporaryDir m_dir;
-    QTimer m_boxWatch;
 };
 
 } // namespace

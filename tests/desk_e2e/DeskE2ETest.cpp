@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "DeskDocuments.h"
+#include "DeskWindowE2E.h"
 #include "EventPump.h"
 #include "FormMain.h"
 #include "Pronunciation.h"
@@ -63,66 +64,25 @@ double MaxAmplitude(const QString &File)
     return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
-// A program folder of its own with the shipped sample documents, the common library started
-// over it, and the main window on the X server.
-class DeskE2E : public testing::Test
+// The main window over a program folder holding the shipped sample documents.
+class DeskE2E : public DeskWindowE2E
 {
 protected:
-    void SetUp() override
+    void beforeStart() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X server";
-        if (RunTool(u"pactl"_s, { u"info"_s }).isEmpty())
-            GTEST_SKIP() << "needs a PulseAudio server";
         const QString samples = QStringLiteral(ORV_TEST_DATA_DIR) + u"../../data/Documents"_s;
-        QDir().mkpath(m_dir.filePath(u"Documents"_s));
+        QDir().mkpath(path(u"Documents"_s));
         for (const QString &name : QDir(samples).entryList(QDir::Files))
-            QFile::copy(samples + u"/"_s + name, m_dir.filePath(u"Documents/"_s + name));
-        QString error;
-        ASSERT_TRUE(InitCommonLibrary(m_dir.path(), &error)) << error.toStdString();
-        mssPron = std::make_unique<QStringList>();
-        // A message nobody expects fails the test instead of holding it up.
-        QObject::connect(&m_boxWatch, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
-                box->reject();
-            }
-        });
-        m_boxWatch.start(200);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        mssPron.reset();
-        FinalizeCommonLibrary();
-    }
-
-    TfrmMain &show()
-    {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(pumpUntil([this] { return window->isActiveWindow(); }, 10000));
-        return *window;
+            QFile::copy(samples + u"/"_s + name, path(u"Documents/"_s + name));
     }
 
     QString outputFolder()
     {
-        const QString out = m_dir.filePath(u"Output"_s);
+        const QString out = path(u"Output"_s);
         SetOptStr(u"edtOutDir"_s, out);
         SetOptChk(u"chkAutoName"_s, true);
         return out;
     }
-
-    QString path(const QString &Name) const { return m_dir.filePath(Name); }
-
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    TempRegistry m_registry;
-    QTemporaryDir m_dir;
-    QTimer m_boxWatch;
 };
 
 // The word starts of a text in order, where the caret may stand while it is read.
