@@ -6,7 +6,7 @@ ORV_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libespeak-ng-dev espeak-ng-data flite1-dev
   libpulse-dev libsndfile1-dev libsamplerate0-dev libgmime-3.0-dev libxml2-dev libzip-dev
-  libxcb1-dev libxcb-keysyms1-dev
+  libxcb1-dev libxcb-keysyms1-dev qt6-webengine-dev
   lame poppler-utils antiword
   pulseaudio xdg-user-dirs
 )

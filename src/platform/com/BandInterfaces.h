@@ -125,6 +125,10 @@ struct OLECMD
 };
 struct OLECMDTEXT;
 
+// What a command target answers for a command group or a command it does not know.
+inline constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80040100u);
+inline constexpr HRESULT OLECMDERR_E_UNKNOWNGROUP = static_cast<HRESULT>(0x80040104u);
+
 // {B722BCCB-4E68-101B-A2BC-00AA00404770}
 struct IOleCommandTarget : IUnknown
 {

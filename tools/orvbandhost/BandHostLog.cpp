@@ -1,0 +1,3 @@
+#include "BandHostLog.h"
+
+Q_LOGGING_CATEGORY(lcBandHost, "orv.bandhost")

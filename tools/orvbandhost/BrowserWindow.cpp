@@ -1,0 +1,77 @@
+#include "BrowserWindow.h"
+
+#include "BandRow.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+TBrowserWindow::TBrowserWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(u"frmBrowser"_s);
+    resize(1024, 768);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new QWebEngineView(central);
+    m_view->setObjectName(u"viewPage"_s);
+    m_bandRow = new TBandRow(m_view->page(), central);
+    layout->addWidget(m_bandRow);
+    layout->addWidget(m_view, 1);
+    setCentralWidget(central);
+
+    auto *bar = addToolBar(tr("Navigation"));
+    bar->setObjectName(u"tbNavigation"_s);
+    bar->setMovable(false);
+    bar->addAction(m_view->pageAction(QWebEnginePage::Back));
+    bar->addAction(m_view->pageAction(QWebEnginePage::Forward));
+    bar->addAction(m_view->pageAction(QWebEnginePage::Reload));
+    m_address = new QLineEdit(bar);
+    m_address->setObjectName(u"edtAddress"_s);
+    m_address->setClearButtonEnabled(true);
+    bar->addWidget(m_address);
+
+    connect(m_address, &QLineEdit::returnPressed, this, [this] { Navigate(m_address->text()); });
+    connect(m_view, &QWebEngineView::urlChanged, this,
+            [this](const QUrl &url) { m_address->setText(url.toDisplayString()); });
+    connect(m_view, &QWebEngineView::titleChanged, this, [this](const QString &title) {
+        setWindowTitle(title.isEmpty() ? tr("Browser") : title);
+    });
+    setWindowTitle(tr("Browser"));
+}
+
+TBrowserWindow::~TBrowserWindow()
+{
+    // The bands go before the page they read.
+    m_bandRow->CloseBands();
+}
+
+void TBrowserWindow::Navigate(const QString &text)
+{
+    const QUrl url
+        = QUrl::fromUserInput(text.trimmed(), QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (url.isValid())
+        m_view->setUrl(url);
+}
+
+QWebEnginePage *TBrowserWindow::page() const
+{
+    return m_view->page();
+}
+
+void TBrowserWindow::closeEvent(QCloseEvent *event)
+{
+    // The bands go while the page they read is still there.
+    m_bandRow->CloseBands();
+    event->accept();
+}
