@@ -1,12 +1,13 @@
 #include "HtmlToText.h"
 
-#include "TextDecoding.h"
 #include "VxTextFile.h"
 
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -111,7 +112,8 @@ bool isBlank(QChar c)
 }
 
 // Text between a ">" and the next "<", from the first ">" at or after "<body" (or the
-// start of the text) on. Every index is checked against the end.
+// start of the text) on; a line break (CR LF, LF or CR) ends a line of text. Every index
+// is checked against the end.
 QString extractText(const QString &text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
@@ -119,6 +121,7 @@ QString extractText(const QString &text)
     const QStringView src = QStringView(text).left(len);
 
     QString out;
+    out.reserve(len); // the text is never longer than the page
     TSeparator pending = TSeparator::None;
     // A source line that holds only markup gives no line of text, so indented lists and
     // scripts between paragraphs leave no blank lines behind.
@@ -159,9 +162,14 @@ QString extractText(const QString &text)
                 && !isBlank(c))
                 out += pending == TSeparator::Line ? u"\r\n"_s : u" "_s;
             pending = TSeparator::None;
-            lineHasText = lineHasText || !isBlank(c);
-            out += c;
-            ++i;
+            // The text up to the next line break or "<" is taken whole.
+            qsizetype end = i + 1;
+            while (end < len && src[end] != u'<' && src[end] != u'\r' && src[end] != u'\n')
+                ++end;
+            const QStringView run = src.mid(i, end - i);
+            lineHasText = lineHasText || !std::all_of(run.begin(), run.end(), isBlank);
+            out += run;
+            i = end;
             continue;
         }
         if (src.mid(i, 4) == u"<!--") {
@@ -183,7 +191,7 @@ bool isControlOrSpace(QChar c)
     return c.unicode() <= u' ';
 }
 
-QString trimmedControls(const QString &s)
+void trimControls(QString &s)
 {
     qsizetype from = 0;
     qsizetype to = s.size();
@@ -191,61 +199,84 @@ QString trimmedControls(const QString &s)
         ++from;
     while (to > from && isControlOrSpace(s[to - 1]))
         --to;
-    return s.mid(from, to - from);
+    s.truncate(to);
+    s.remove(0, from);
 }
 
 // One space for every run of spaces and tabs, none at either end of a line, and at most
-// one blank line in a row.
-QString tidyWhiteSpace(const QString &text)
+// one blank line in a row. Done in place: the tidy text is never longer than what it was
+// written from, so the writing never overtakes the reading, and a large page costs no
+// second copy.
+QString tidyWhiteSpace(QString text)
 {
-    QStringList lines;
-    bool lastBlank = true;
-    for (QStringView line : QStringView(text).split(u"\r\n")) {
-        QString tidy;
-        tidy.reserve(line.size());
+    QChar *const out = text.data();
+    const QStringView src(text);
+    qsizetype written = 0;
+    bool lastBlank = true; // the last line kept is blank, or none is kept yet
+    bool anyKept = false;
+    for (qsizetype from = 0;;) {
+        const qsizetype found = src.indexOf(u"\r\n", from);
+        const qsizetype end = found < 0 ? src.size() : found;
+        const qsizetype lineStart = written;
+        if (anyKept) { // the line break read just before this line
+            out[written++] = u'\r';
+            out[written++] = u'\n';
+        }
+        const qsizetype textStart = written;
         bool space = false;
-        for (QChar c : line) {
+        for (qsizetype i = from; i < end; ++i) {
+            const QChar c = src[i];
             if (c == u' ' || c == u'\t' || c == QChar(0xA0) || c == u'\r' || c == u'\n') {
                 space = true;
                 continue;
             }
-            if (space && !tidy.isEmpty())
-                tidy += u' ';
+            if (space && written > textStart)
+                out[written++] = u' ';
             space = false;
-            tidy += c;
+            out[written++] = c;
         }
-        if (tidy.isEmpty() && lastBlank)
-            continue;
-        lastBlank = tidy.isEmpty();
-        lines += tidy;
+        const bool blank = written == textStart;
+        if (blank && lastBlank) {
+            written = lineStart;
+        } else {
+            lastBlank = blank;
+            anyKept = true;
+        }
+        if (found < 0)
+            break;
+        from = found + 2;
     }
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines.join(u"\r\n"_s);
+    if (anyKept && lastBlank)
+        written -= 2; // the blank line after the last line of text, with its line break
+    text.truncate(written);
+    return text;
 }
 
 } // namespace
 
-QString DecodeHtmlEntities(const QString &Text)
+// Done in place: a decoded entity is shorter than its name, so the writing never overtakes
+// the reading.
+QString DecodeHtmlEntities(QString Text)
 {
-    QString out;
-    out.reserve(Text.size());
+    QChar *const out = Text.data();
+    const QStringView src(Text);
     const auto &table = entityTable();
+    qsizetype written = 0;
     qsizetype i = 0;
-    while (i < Text.size()) {
+    while (i < src.size()) {
         // Entities are short: the ";" is looked for only within reach, so a text of many
         // "&" costs no scan to a far ";" from each.
         qsizetype semi = -1;
-        if (Text.at(i) == u'&') {
-            semi = QStringView(Text).mid(i + 1, maxEntityLength).indexOf(u';');
+        if (src[i] == u'&') {
+            semi = src.mid(i + 1, maxEntityLength).indexOf(u';');
             if (semi >= 0)
                 semi += i + 1;
         }
         if (semi < 0) {
-            out += Text.at(i++);
+            out[written++] = src[i++];
             continue;
         }
-        const QStringView name = QStringView(Text).mid(i + 1, semi - i - 1);
+        const QStringView name = src.mid(i + 1, semi - i - 1);
         qint64 code = -1;
         if (name.startsWith(u'#')) {
             bool ok = false;
@@ -257,22 +288,25 @@ QString DecodeHtmlEntities(const QString &Text)
             code = it.value();
         }
         if (code < 0) {
-            out += Text.at(i++);
+            out[written++] = src[i++];
             continue;
         }
-        if (code != 0xAD) // a soft hyphen is only a hint where a word may break
-            out += QChar::fromUcs4(char32_t(code));
+        if (code != 0xAD) { // a soft hyphen is only a hint where a word may break
+            for (const char16_t unit : QChar::fromUcs4(char32_t(code)))
+                out[written++] = unit;
+        }
         i = semi + 1;
     }
-    return out;
+    Text.truncate(written);
+    return Text;
 }
 
 QString HtmlToPlainText(const QString &Html)
 {
-    QString text = extractText(NormalizeLineBreaks(Html));
-    text = trimmedControls(text);
+    QString text = extractText(Html);
+    trimControls(text);
     text.replace(u"&nbsp;"_s, u" "_s, Qt::CaseInsensitive);
-    return tidyWhiteSpace(DecodeHtmlEntities(text));
+    return tidyWhiteSpace(DecodeHtmlEntities(std::move(text)));
 }
 
 TConvertedText HtmlDataToText(const QByteArray &Html)

@@ -16,4 +16,4 @@
 // Decodes "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", the named Latin-1 entities, a few
 // typographic ones and "&#N;"/"&#xN;" of at most 12 characters after the "&". Anything
 // else stays as written.
-[[nodiscard]] QString DecodeHtmlEntities(const QString &Text);
+[[nodiscard]] QString DecodeHtmlEntities(QString Text);
