@@ -153,6 +153,29 @@ TEST(Numbers, TextTestsAndClamping)
     for (const TClamp &c : clamps)
         EXPECT_EQ(ClampInt(c.Value, c.Lo, c.Hi), c.Expected) << c.Value << c.Lo << c.Hi;
 
+    struct TClampVar
+    {
+        int Value;
+        int Lo;
+        int Hi;
+        int Expected;
+    };
+    // Bounds given the wrong way round are exchanged first.
+    const TClampVar clampVars[] = {
+        { 5, 10, 0, 5 },   { -3, 0, 10, 0 }, { 11, 0, 10, 10 },
+        { 11, 10, 0, 10 }, { -1, 3, 3, 3 },  { 245 + 20, 50, 250, 250 },
+    };
+    for (const TClampVar &c : clampVars) {
+        int value = c.Value;
+        EXPECT_EQ(ClampVar(value, c.Lo, c.Hi), c.Expected) << c.Value << c.Lo << c.Hi;
+        EXPECT_EQ(value, c.Expected) << c.Value << c.Lo << c.Hi;
+    }
+    EXPECT_TRUE(IsInRange(5, 5, 5));
+    EXPECT_TRUE(IsInRange(0, 0, 5));
+    EXPECT_FALSE(IsInRange(6, 0, 5));
+    EXPECT_FALSE(IsInRange(-1, 0, 5));
+    EXPECT_FALSE(IsInRange(3, 5, 0));
+
     EXPECT_TRUE(StrNotZero(QString()));
     EXPECT_TRUE(StrNotZero(u"00"_s));
     EXPECT_FALSE(StrNotZero(u"0"_s));

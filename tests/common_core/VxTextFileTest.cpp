@@ -169,6 +169,61 @@ TEST(FileNames, DocumentsFolderFromTheShellFoldersValueElseTheDesktops)
     EXPECT_EQ(GetMyDocumentsDir(), u"/home/u/My Texts"_s);
 }
 
+struct ValidNameCase
+{
+    const char *name;
+    QString text;
+    QString valid;
+};
+
+class ValidName : public ::testing::TestWithParam<ValidNameCase>
+{
+};
+
+TEST_P(ValidName, MakesAPageTitleAFileName)
+{
+    EXPECT_EQ(ValidFileName(GetParam().text), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ValidName,
+    ::testing::Values(ValidNameCase { "RefusedCharactersBecomeBlanks", u"a/b:c"_s, u"a b c"_s },
+                      ValidNameCase { "EveryRefusedCharacter", u"1\"2*3/4:5<6>7?8\\9|0"_s,
+                                      u"1 2 3 4 5 6 7 8 9 0"_s },
+                      ValidNameCase { "OneFinalStopGoes", u"Report."_s, u"Report"_s },
+                      ValidNameCase { "OfTwoStopsOneStays", u"Report.."_s, u"Report."_s },
+                      ValidNameCase { "BlankBeforeTheStopStays", u"x ."_s, u"x "_s },
+                      ValidNameCase { "OnlyBlanks", u"  \t "_s, u"Temp"_s },
+                      ValidNameCase { "OnlyRefusedCharacters", u"\"*/:<>?\\|"_s, u"Temp"_s },
+                      ValidNameCase { "Empty", QString(), u"Temp"_s },
+                      ValidNameCase { "ControlCharactersInsideGo", u"Line\none\ttab\u0007\u0085x"_s,
+                                      u"Lineonetabx"_s },
+                      ValidNameCase { "TwoStopsWouldNameTheParentFolder", u".."_s, u"Temp"_s },
+                      ValidNameCase { "LettersOfOtherScriptsStay", u"Ülkü · 東京 😀"_s,
+                                      u"Ülkü · 東京 😀"_s }),
+    CaseName());
+
+TEST(FileNames, ValidNameFitsTheNameLimitCutAtACharacter)
+{
+    // Three bytes of UTF-8 each: 255 bytes hold exactly 85 of them.
+    const QString wide(300, QChar(0x6771));
+    EXPECT_EQ(ValidFileName(wide), QString(85, QChar(0x6771)));
+    // Room left for ".wav" and a counter: a name one byte over is cut before its last character.
+    EXPECT_EQ(ValidFileName(QString(246, u'a'), 245), QString(245, u'a'));
+    // A character of four bytes is never split, nor its surrogate pair.
+    const QString emoji = QString(243, u'a') + u"😀😀"_s;
+    EXPECT_EQ(ValidFileName(emoji, 250), QString(243, u'a') + u"😀"_s);
+    EXPECT_EQ(ValidFileName(emoji, 246), QString(243, u'a'));
+
+    // The name with its extension and a counter is one the file system takes.
+    QTemporaryDir dir;
+    const QString first = GetUniqueFileName(dir.path(), ValidFileName(wide, 240), u"wav"_s);
+    ASSERT_TRUE(writeFileBytes(first, "1"));
+    const QString second = GetUniqueFileName(dir.path(), ValidFileName(wide, 240), u"wav"_s);
+    EXPECT_TRUE(second.endsWith(u" (2).wav"_s));
+    EXPECT_TRUE(writeFileBytes(second, "2"));
+}
+
 TEST(FileNames, NameOnlyDropsFolderAndLastExtension)
 {
     EXPECT_EQ(ExtractFileNameOnly(u"/a.b/c.tar.gz"_s), u"c.tar"_s);

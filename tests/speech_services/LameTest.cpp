@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -263,6 +264,29 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderFault { "NoOutput", "exit 0", "wrote no MP3 data" },
         EncoderFault { "Killed", "printf broken > \"$last\"; kill -9 $$", "ended abnormally" }),
     CaseName());
+
+// Stop pressed while the encoder runs: it is ended, and the audio is kept as a WAVE file.
+TEST_F(WavToMp3Test, CancelledEncoderKeepsTheWaveAndTheUsersMp3)
+{
+    const QString lame = AppDir + u"lame"_s;
+    ASSERT_TRUE(writeFileBytes(lame,
+                               "#!/bin/sh\nfor last; do :; done\n"
+                               "printf partial > \"$last\"; exec sleep 600\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString mp3 = m_work.filePath(u"out.mp3"_s);
+    ASSERT_TRUE(writeFileBytes(mp3, "the user's old MP3"));
+    std::atomic<bool> cancel = false;
+    std::thread stopper([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"128"_s, u"s"_s, u"5"_s, &cancel);
+    stopper.join();
+    expectKeptBeside(r, m_work.filePath(u"out.wav"_s));
+    EXPECT_TRUE(r.error.contains(u"cancelled"_s)) << r.error.toStdString();
+    EXPECT_EQ(readFileBytes(mp3), QByteArray("the user's old MP3"));
+}
 
 TEST_F(WavToMp3Test, MissingInputIsReported)
 {

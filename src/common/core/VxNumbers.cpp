@@ -104,6 +104,19 @@ int ClampInt(int Value, int Lo, int Hi)
     return Value;
 }
 
+bool IsInRange(int Value, int Lo, int Hi)
+{
+    return Lo <= Value && Value <= Hi;
+}
+
+int ClampVar(int &Value, int Lo, int Hi)
+{
+    if (Hi < Lo)
+        SwapInt(Lo, Hi);
+    Value = ClampInt(Value, Lo, Hi);
+    return Value;
+}
+
 int PowerOfTwo(int N)
 {
     return static_cast<int>(std::lround(std::pow(2.0, ClampInt(N, 0, 30))));

@@ -21,6 +21,9 @@ void SwapInt(int &A, int &B);
 // ClampInt(i, 0, Count - 1) is -1 for an empty list, so a caller that indexes with the result
 // must test it for -1.
 [[nodiscard]] int ClampInt(int Value, int Lo, int Hi);
+[[nodiscard]] bool IsInRange(int Value, int Lo, int Hi);
+// Value held to the bounds, which may come in either order; the result is also left in Value.
+int ClampVar(int &Value, int Lo, int Hi);
 // 2 to the power N, with N held to 0..30 (the powers an int holds): N may come from a
 // hand-edited config.ini.
 [[nodiscard]] int PowerOfTwo(int N);

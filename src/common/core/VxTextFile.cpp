@@ -3,6 +3,7 @@
 #include "System.h"
 #include "VxLog.h"
 #include "VxRegistry.h"
+#include "VxText.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -222,6 +223,37 @@ QString UniqueFileName(const QString &FileName)
     const qsizetype dot = name.lastIndexOf(u'.');
     return GetUniqueFileName(dir, dot < 0 ? name : name.left(dot),
                              dot < 0 ? QString() : name.mid(dot));
+}
+
+QString ValidFileName(const QString &Text, qsizetype MaxBytes)
+{
+    QString name;
+    name.reserve(Text.size());
+    for (const QChar c : Text) {
+        if (u"\"*/:<>?\\|"_s.contains(c))
+            name += u' ';
+        else if (c.category() != QChar::Other_Control)
+            name += c;
+    }
+    name = TrimBlanks(name);
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const bool pair = name[end].isHighSurrogate() && end + 1 < name.size()
+            && name[end + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype size = name.mid(end, units).toUtf8().size();
+        if (bytes + size > MaxBytes)
+            break;
+        bytes += size;
+        end += units;
+    }
+    name.truncate(end);
+    if (name.count(u'.') == name.size())
+        return u"Temp"_s;
+    return name;
 }
 
 QString GetMyDocumentsDir()

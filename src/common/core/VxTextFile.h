@@ -9,6 +9,14 @@
 [[nodiscard]] QString GetUniqueFileName(const QString &Dir, const QString &Name,
                                         const QString &Ext);
 [[nodiscard]] QString UniqueFileName(const QString &FileName);
+// The longest file name the file systems take, in bytes of UTF-8.
+inline constexpr qsizetype MaxFileNameBytes = 255;
+// Text, such as a page title, made a file name: the characters Windows refuses in names
+// (\ / : * ? " < > |) become blanks, control characters go, blanks at both ends and one final
+// full stop are removed, and the name is cut at a character to at most MaxBytes of UTF-8, so
+// that the caller's extension and counter still fit. "Temp" when nothing usable is left (also
+// for a name of only full stops, which would name a folder).
+[[nodiscard]] QString ValidFileName(const QString &Text, qsizetype MaxBytes = MaxFileNameBytes);
 // The user's documents folder: the "Personal" shell folder of the registry when it is set there,
 // otherwise the desktop's documents folder; without a trailing "/".
 [[nodiscard]] QString GetMyDocumentsDir();

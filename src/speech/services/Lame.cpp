@@ -155,7 +155,8 @@ QStringList LameArguments(const QString &WavFile, const QString &Mp3File, const 
 }
 
 TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File, const QString &Resample,
-                    const QString &Bitrate, const QString &Mode, const QString &Quality)
+                    const QString &Bitrate, const QString &Mode, const QString &Quality,
+                    const std::atomic<bool> *Cancel)
 {
     TEncoderOutput output(Mp3File);
     if (output.name().isEmpty())
@@ -175,6 +176,7 @@ TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File, const QStrin
 
     TRunOptions options;
     options.timeoutMs = encoderTimeoutMs(WavFile);
+    options.cancel = Cancel;
     const TRunResult run = RunProgram(
         lame, LameArguments(WavFile, output.name(), Resample, Bitrate, Mode, Quality), options);
     QString reason;

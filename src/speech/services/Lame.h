@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 
 // The MP3 sample rates in kHz and bit rates in kbit/s offered by the options dialog
 // (cboKHZ, cboKBPS), passed to the encoder as they stand.
@@ -47,10 +48,12 @@ struct TMp3Result
 // delete WavFile. On failure the audio is never lost: WavFile is moved beside the intended MP3
 // as "<name>.wav" (a free name is chosen when that exists) with the permissions of a new output
 // file, or left where it was when it cannot be moved, and keptWave names it; the caller must
-// then not delete it.
+// then not delete it. The encoder is ended, as a failure, once *Cancel turns true; Cancel may be
+// set from any thread.
 [[nodiscard]] TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File,
                                   const QString &Resample, const QString &Bitrate,
-                                  const QString &Mode, const QString &Quality);
+                                  const QString &Mode, const QString &Quality,
+                                  const std::atomic<bool> *Cancel = nullptr);
 
 // WavToMp3 with the rate and bit rate of options cboKHZ and cboKBPS, mode "s", quality "5".
 [[nodiscard]] TMp3Result WavToMp3WithOptions(const QString &WavFile, const QString &Mp3File);

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// The addresses the Help menu, the tip window and the about box open. Home page and mail are
-// placeholders under the reserved example domain until the product has addresses of its own;
-// the voices page is our own help page about installing voices.
+// The addresses the Help menu, the tip window, the about box and the band's Home open. Home page
+// and mail are placeholders under the reserved example domain until the product has addresses of
+// its own; the voices page is our own help page about installing voices.
 [[nodiscard]] QString HomePageUrl();
 [[nodiscard]] QString SupportMailAddress();
 // A mail link to the support address with Subject as its subject.
