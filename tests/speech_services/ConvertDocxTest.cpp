@@ -97,3 +97,42 @@ TEST(DocxToText, MarkupInsideTextKeepsItsText)
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.text, u"abcd\tdeep\r\n"_s);
 }
+
+// Paragraphs enough to fill several of the pieces the package is unpacked in, each with
+// passed-over markup (properties, deleted text) that a piece boundary falls inside
+// somewhere.
+QByteArray manyParagraphs(int count, QString *text)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "<w:p><w:pPr><w:pStyle w:val=\"Body" + n
+            + "\"/><w:rPr><w:b/></w:rPr></w:pPr>"
+              "<w:r><w:t>Paragraph "
+            + n + "</w:t></w:r><w:del><w:r><w:delText>gone " + n
+            + "</w:delText></w:r></w:del></w:p>\n";
+        if (text)
+            *text += u"Paragraph %1\r\n"_s.arg(i);
+    }
+    return body;
+}
+
+TEST(DocxToText, LargeDocumentIsReadWhole)
+{
+    QString text;
+    const QByteArray xml = WordDocumentXml(manyParagraphs(5000, &text));
+    ASSERT_GT(xml.size(), 4 * 65536);
+    const TConvertedText result = DocxDataToText(DocxBytes(xml));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.text, text);
+}
+
+TEST(DocxToText, DocumentCutShortIsDamaged)
+{
+    const QByteArray xml = WordDocumentXml(manyParagraphs(5000, nullptr));
+    for (const QByteArray &part : { QByteArray(), xml.left(xml.size() - 10), xml.left(200000) }) {
+        const TConvertedText result = DocxDataToText(DocxBytes(part));
+        EXPECT_FALSE(result.ok()) << part.size();
+        EXPECT_TRUE(result.error.contains(u"damaged"_s)) << result.error.toStdString();
+    }
+}

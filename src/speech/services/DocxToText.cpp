@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <zip.h>
@@ -42,25 +43,31 @@ struct TZipFileCloser
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-// Reads one part of the package; an empty error means `data` holds it.
-QString readPart(zip_t *archive, const QString &name, QByteArray &data)
+// Reads one part of the package a piece at a time, handing each to `take`, which says
+// whether it wants more; an empty error means the part was read as far as it wanted.
+QString readPart(zip_t *archive, const QString &name,
+                 const std::function<bool(const QByteArray &piece)> &take)
 {
     const QByteArray utf8Name = name.toUtf8();
     std::unique_ptr<zip_file_t, TZipFileCloser> file(
         zip_fopen(archive, utf8Name.constData(), ZIP_FL_NOCASE));
     if (!file)
         return u"the package has no part %1"_s.arg(name);
-    data.clear();
-    char buffer[65536];
+    QByteArray piece;
+    qint64 total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        piece.resize(65536);
+        const zip_int64_t n = zip_fread(file.get(), piece.data(), piece.size());
         if (n < 0)
             return u"the part %1 is damaged"_s.arg(name);
         if (n == 0)
             return {};
-        data.append(buffer, qsizetype(n));
-        if (data.size() > maxPartBytes)
+        total += n;
+        if (total > maxPartBytes)
             return u"the part %1 is too large"_s.arg(name);
+        piece.truncate(qsizetype(n));
+        if (!take(piece))
+            return {};
     }
 }
 
@@ -69,7 +76,11 @@ QString readPart(zip_t *archive, const QString &name, QByteArray &data)
 QString mainDocumentPart(zip_t *archive)
 {
     QByteArray rels;
-    if (readPart(archive, u"_rels/.rels"_s, rels).isEmpty()) {
+    const auto collect = [&rels](const QByteArray &piece) {
+        rels += piece;
+        return true;
+    };
+    if (readPart(archive, u"_rels/.rels"_s, collect).isEmpty()) {
         QXmlStreamReader xml(rels);
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
@@ -88,43 +99,24 @@ QString mainDocumentPart(zip_t *archive)
 class TWordMlReader
 {
 public:
-    explicit TWordMlReader(const QByteArray &xml)
-        : m_xml(xml)
-    { }
-
-    QString read(QString &error)
+    // Reads the next piece of the part, as it is unpacked, so a large document's XML is
+    // never held whole; false once the document has ended or is refused.
+    bool addData(const QByteArray &piece)
     {
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::DTD:
-                error = u"the document declares a DTD"_s;
-                return {};
-            case QXmlStreamReader::StartElement:
-                if (++m_depth > maxElementDepth) {
-                    error = u"its elements are nested more than %1 deep (line %2)"_s.arg(
-                        QString::number(maxElementDepth), QString::number(m_xml.lineNumber()));
-                    return {};
-                }
-                startElement();
-                break;
-            case QXmlStreamReader::EndElement:
-                --m_depth;
-                endElement();
-                break;
-            case QXmlStreamReader::Characters:
-                if (m_textDepth > 0)
-                    append(m_xml.text().toString());
-                break;
-            default:
-                break;
-            }
-        }
-        if (m_xml.hasError()) {
+        m_xml.addData(piece);
+        return readAvailable() && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    }
+
+    // The document's text; empty, with `error`, when it is refused or its XML is damaged
+    // or cut short.
+    QString text(QString &error) const
+    {
+        error = m_error;
+        if (error.isEmpty() && m_xml.tokenType() != QXmlStreamReader::EndDocument)
             error = u"the document's XML is damaged (%1, line %2)"_s.arg(
-                m_xml.errorString(), QString::number(m_xml.lineNumber()));
-            return {};
-        }
-        return JoinCrLfLines(m_lines);
+                m_xml.hasError() ? m_xml.errorString() : u"no document"_s,
+                QString::number(m_xml.lineNumber()));
+        return error.isEmpty() ? JoinCrLfLines(m_lines) : QString();
     }
 
 private:
@@ -151,11 +143,48 @@ private:
     // A break inside a table cell stays within the row's one line.
     void lineBreak() { append(m_rows.empty() ? u"\n"_s : u" "_s); }
 
-    // Reads past the end of the element just started, which closes it.
-    void skipCurrentElement()
+    // Everything up to the end of the element just started is passed over.
+    void skipCurrentElement() { m_skipDepth = 1; }
+
+    // Reads the tokens the data added so far holds; false, with `m_error`, when the
+    // document is refused.
+    bool readAvailable()
     {
-        m_xml.skipCurrentElement();
-        --m_depth;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                m_error = u"the document declares a DTD"_s;
+                return false;
+            case QXmlStreamReader::StartElement:
+                if (m_skipDepth > 0) {
+                    ++m_skipDepth;
+                    break;
+                }
+                if (++m_depth > maxElementDepth) {
+                    m_error = u"its elements are nested more than %1 deep (line %2)"_s.arg(
+                        QString::number(maxElementDepth), QString::number(m_xml.lineNumber()));
+                    return false;
+                }
+                startElement();
+                break;
+            case QXmlStreamReader::EndElement:
+                if (m_skipDepth > 0) {
+                    if (--m_skipDepth == 0)
+                        --m_depth; // the skipped element itself ends
+                    break;
+                }
+                --m_depth;
+                endElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (m_textDepth > 0 && m_skipDepth == 0)
+                    append(m_xml.text().toString());
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
     }
 
     void startElement()
@@ -228,11 +257,13 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    QString m_error; // why the document is refused
     QStringList m_lines;
     QString m_paragraph;
     int m_paragraphDepth = 0;
     int m_depth = 0; // of the open elements
     int m_textDepth = 0; // inside a w:t, counting its own level
+    int m_skipDepth = 0; // inside an element passed over, counting its own level
     std::vector<TRow> m_rows;
 };
 
@@ -262,10 +293,11 @@ TConvertedText DocxDataToText(const QByteArray &Docx)
     const TZipPtr archive = openPackage(Docx, error);
     QString text;
     if (archive) {
-        QByteArray xml;
-        error = readPart(archive.get(), mainDocumentPart(archive.get()), xml);
+        TWordMlReader reader;
+        error = readPart(archive.get(), mainDocumentPart(archive.get()),
+                         [&reader](const QByteArray &piece) { return reader.addData(piece); });
         if (error.isEmpty())
-            text = TWordMlReader(xml).read(error);
+            text = reader.text(error);
     }
     if (!error.isEmpty())
         return { {}, u"The file is not a readable Word document: %1"_s.arg(error) };
