@@ -1,0 +1,131 @@
+#include "BandFixture.h"
+
+#include "EventPump.h"
+#include "Pronunciation.h"
+#include "RealVoices.h"
+#include "VxApp.h"
+#include "VxConfig.h"
+#include "WhenModal.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+BandFixture::BandFixture()
+{
+    QString error;
+    if (!InitCommonLibrary(dir.path(), &error))
+        ADD_FAILURE() << error.toStdString();
+    CreatePronunciationList(*AppConfig);
+    browser = orv::com::TComPtr<fake::TBrowser>(new fake::TBrowser(server));
+    // Holds the speech object across the windows a test opens, as a second window would.
+    hold = std::make_unique<TSharedSpeech>();
+}
+
+BandFixture::~BandFixture()
+{
+    waits.reset();
+    form.reset();
+    hold.reset();
+    browser.Reset();
+    FreePronunciationList();
+    FinalizeCommonLibrary();
+}
+
+TBandForm &BandFixture::open()
+{
+    form.reset();
+    form = std::make_unique<TBandForm>(nullptr);
+    form->IE = orv::com::TComPtr<orv::com::IWebBrowser2>::QueryFrom(browser);
+    return *form;
+}
+
+int BandFixture::voiceOf(TSAPIVersion Version, bool Select)
+{
+    const int voice = FirstVoiceOf(**hold, Version);
+    if (voice >= 0 && Select)
+        AppConfig->SetInt(u"VocIdx"_s, voice, u"Numbers"_s);
+    return voice;
+}
+
+bool BandFixture::isIdle(const TBandForm &Form)
+{
+    return Form.actTTS->isEnabled() && !Form.actStop->isEnabled() && !Form.isConverting();
+}
+
+bool BandFixture::runToIdle(QAction *Action)
+{
+    // Start and end may both pass within one round of events: the busy state is caught as it
+    // is entered.
+    bool busy = false;
+    QObject watch;
+    QObject::connect(form->actStop, &QAction::enabledChanged, &watch,
+                     [&busy](bool Enabled) { busy = busy || Enabled; });
+    Action->trigger();
+    return pumpUntil([&] { return busy && isIdle(*form) && msMain()->Stopped(); });
+}
+
+QString BandFixture::useOutputFolder()
+{
+    const QString folder = dir.filePath(u"Output"_s);
+    SetOptStr(u"edtOutDir"_s, folder);
+    SetOptChk(u"chkAutoName"_s, true);
+    return folder;
+}
+
+QStringList BandFixture::outputFiles() const
+{
+    return QDir(dir.filePath(u"Output"_s)).entryList(QDir::Files, QDir::Name);
+}
+
+void BandFixture::acceptBox()
+{
+    whenModal<QMessageBox>(
+        [this](QMessageBox *box) {
+            boxes << box->text();
+            box->defaultButton() ? box->defaultButton()->click() : box->accept();
+        },
+        waits.get());
+}
+
+void BandFixture::cancelFileDialog()
+{
+    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); }, waits.get());
+}
+
+void BandFixture::chooseInFileDialog(const QString &FileName)
+{
+    whenModal<QFileDialog>(
+        [this, FileName](QFileDialog *dialog) {
+            // The dialog selects its proposed file once it has read the folder; the choice is
+            // typed after that, or it would be replaced.
+            auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
+            auto *poll = new QTimer(waits.get());
+            auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+                if (view && view->model()->rowCount(view->rootIndex()) == 0
+                    && waited->elapsed() < 3000)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(FileName);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            poll->start(20);
+        },
+        waits.get());
+}
+
+QString BandFixture::spokenText()
+{
+    return msMain()->Text().join(u'\n');
+}
