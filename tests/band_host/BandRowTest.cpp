@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -232,24 +233,22 @@ TEST_F(BandRowTest, KeysInTheBandGoToTheBandFirst)
     ASSERT_TRUE(edit);
     KeyCounter reached;
     edit->installEventFilter(&reached);
-    const auto press = [](QWidget *target, int key, const QString &text) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &up);
-    };
-    press(edit, Qt::Key_A, u"a"_s);
+    QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(reached.presses, 1);
     EXPECT_EQ(edit->text(), u"a"_s);
-    press(edit, Qt::Key_F2, QString());
+    QTest::keyClick(edit, Qt::Key_F2);
     EXPECT_EQ(reached.presses, 1);
+    // A key the program sends itself, as a band dispatches one back, is not asked about.
+    QKeyEvent sent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, u"b"_s);
+    QApplication::sendEvent(edit, &sent);
+    EXPECT_EQ(edit->text(), u"ab"_s);
     EXPECT_EQ(
         calls().mid(4),
         QStringList({ u"KeyDown(65)"_s, u"KeyUp(65)"_s, u"KeyDown(113)"_s, u"KeyUp(113)"_s }));
 
     auto *address = window->findChild<QLineEdit *>(u"edtAddress"_s);
     ASSERT_TRUE(address);
-    press(address, Qt::Key_F2, QString());
+    QTest::keyClick(address, Qt::Key_F2);
     EXPECT_EQ(calls().size(), 8);
 }
 

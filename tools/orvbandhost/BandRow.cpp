@@ -112,8 +112,9 @@ THostedBand *TBandRow::bandOf(const QWidget *widget) const
 
 bool TBandRow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_translating || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        || !watched->isWidgetType())
+    // Only keys the user pressed: those a band dispatches back itself are not spontaneous.
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        || !event->spontaneous() || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
     THostedBand *band = bandOf(receiver);
@@ -138,9 +139,7 @@ bool TBandRow::TranslateKey(THostedBand &band, QWidget *receiver, const QKeyEven
         message.lParam |= LPARAM(3) << 30;
     else if (key.isAutoRepeat())
         message.lParam |= LPARAM(1) << 30;
-    m_translating = true;
     const HRESULT hr = input->TranslateAcceleratorIO(&message);
-    m_translating = false;
     // S_OK: the band took the key; anything else leaves it to the browser, which here means
     // the widget it was meant for.
     return hr == S_OK;

@@ -56,6 +56,4 @@ private:
     orv::com::TComPtr<orv::com::IWebBrowser2> m_browser;
     std::vector<std::unique_ptr<THostedBand>> m_bands;
     orv::com::DWORD m_nextBandID = 0;
-    // A key the band dispatches back while it translates one is for its window, not for it.
-    bool m_translating = false;
 };
