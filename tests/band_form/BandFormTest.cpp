@@ -254,6 +254,64 @@ TEST_F(BandWindow, Mp3ChosenInTheDialogWithItsWaveInTheOutputFolder)
     EXPECT_EQ(readFileBytes(out + u"/song.wav"_s), QByteArray("another recording"));
 }
 
+struct EncoderCase
+{
+    const char *name;
+    // What the stand-in encoder does with its output file, the last argument.
+    const char *script;
+    bool stopPressed;
+    QString message; // empty: no message
+};
+
+class Mp3Step : public BandFixture, public ::testing::WithParamInterface<EncoderCase>
+{
+};
+
+// The encoder runs while the browser goes on; whether Stop ends it or it fails, the speech is
+// kept as the WAVE file and the band is ready again.
+TEST_P(Mp3Step, StoppedOrFailedEncoderKeepsTheAudio)
+{
+    if (voiceOf(sapi5) < 0)
+        GTEST_SKIP() << "no espeak-ng voice";
+    useOutputFolder();
+    const QString lame = AppDir + u"lame"_s;
+    ASSERT_TRUE(writeFileBytes(
+        lame, QByteArray("#!/bin/sh\nfor last; do :; done\n") + GetParam().script + '\n'));
+    ASSERT_TRUE(
+        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    browser->page.body = u"Kept audio."_s;
+    TBandForm &f = open();
+    if (!GetParam().message.isEmpty())
+        acceptBox();
+
+    if (GetParam().stopPressed) {
+        f.actTTM->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return f.isConverting(); }));
+        EXPECT_TRUE(f.actStop->isEnabled());
+        EXPECT_FALSE(f.actTTS->isEnabled());
+        EXPECT_FALSE(f.actPause->isEnabled());
+        f.actStop->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return isIdle(f); }));
+    } else {
+        ASSERT_TRUE(runToIdle(f.actTTM));
+    }
+    ASSERT_EQ(boxes.size(), GetParam().message.isEmpty() ? 0 : 1);
+    if (!boxes.isEmpty()) {
+        EXPECT_TRUE(boxes.constFirst().contains(GetParam().message))
+            << boxes.constFirst().toStdString();
+    }
+    EXPECT_EQ(outputFiles(), QStringList { u"Page.wav"_s });
+    EXPECT_GT(QFileInfo(dir.filePath(u"Output/Page.wav"_s)).size(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, Mp3Step,
+    ::testing::Values(EncoderCase { "StopPressed", "printf partial > \"$last\"; exec sleep 600",
+                                    true, QString() },
+                      EncoderCase { "EncoderFails", "printf broken > \"$last\"; exit 3", false,
+                                    u"exit code 3"_s }),
+    CaseName());
+
 // The dialog cancelled: nothing is spoken, and the file output and the mode stay.
 TEST_F(BandWindow, CancelledSaveDialogSpeaksNothing)
 {
