@@ -1,5 +1,6 @@
 #include "VxFormLayout.h"
 
+#include "VxAssert.h"
 #include "VxConfig.h"
 
 #include <QFontInfo>
@@ -278,7 +279,10 @@ void LoadFont(TVxConfig &Config, const QString &sKey, QFont &fntValue, TColor &C
 {
     if (Config.ValueIsEmpty(sSec, sKey))
         return;
-    TextToFont(Config.GetStr(sKey, QString(), sSec), fntValue, Color);
+    const QString text = Config.GetStr(sKey, QString(), sSec);
+    if (!BandAssert(text.split(u';').size() == 7, u"the stored font has 7 fields"))
+        return;
+    TextToFont(text, fntValue, Color);
 }
 
 TColor WidgetFontColor(const QWidget &Widget)

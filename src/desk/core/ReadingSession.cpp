@@ -5,6 +5,7 @@
 #include "Pronunciation.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
+#include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxLog.h"
 #include "VxNumbers.h"
@@ -171,7 +172,8 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     QString text = SpeakableText(sText);
     if (GetOptChk(u"chkIgnoreChars"_s, false))
         text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
-    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron && mssPron) {
+    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron
+        && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron) {
         TPronunciationResult corrected = ApplyPronunciations(text, *mssPron);
         m_spoken = TSpeechTextMap(corrected.text, corrected.map);
     } else {

@@ -163,6 +163,12 @@ TfrmOptions::TfrmOptions(TOptionsHost &Host, QWidget *parent, const TOptionsPage
     connect(btnDef, &QPushButton::clicked, this, &TfrmOptions::btnDefClick);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmOptions::AppEvntsIdle);
+    for (const QString &name : Host.OptLockedControls()) {
+        if (auto *locked = qobject_cast<QWidget *>(FindDesignedComponent(*this, name)))
+            m_locked.append(locked);
+        else
+            WriteLogFmt(u"Preferences: no control %s to disable"_s, name);
+    }
 
     FormCreate();
 }
@@ -278,13 +284,16 @@ void TfrmOptions::AppEvntsIdle()
         return;
     try {
         bool allowed = true;
-        for (TOptionsPage *page : m_pages) {
-            page->UpdatePage();
-            allowed = allowed && page->AllowsSave();
+        for (int i = 0; i < OptionsPageCount; ++i) {
+            if (m_host.OptRunsPageRules(i))
+                m_pages[i]->UpdatePage();
+            allowed = allowed && m_pages[i]->AllowsSave();
         }
         const bool canSave = allowed && AnyChangeFlag();
         btnOK->setEnabled(canSave);
         btnApply->setEnabled(canSave);
+        for (QWidget *locked : std::as_const(m_locked))
+            locked->setEnabled(false);
     } catch (...) {
         // A failed pass leaves the states set before the failure; the next pass tries again.
     }
@@ -326,17 +335,17 @@ void TfrmOptions::SaveOptions()
         m_pages[6]->SavePage();
         mbPronChanged = false;
     }
-    if (mbRmdChanged) {
+    if (mbRmdChanged && m_host.OptHasReminders()) {
         m_pages[10]->SavePage();
         mbRmdChanged = false;
     }
     if (const QCheckBox *autoRun = findChild<QCheckBox *>(u"chkAutoRun"_s);
-        autoRun && autoRun->isChecked() != mbAutoRunOld) {
+        autoRun && autoRun->isChecked() != mbAutoRunOld && MayIntegrate()) {
         SetAutoRun(autoRun->isChecked());
         mbAutoRunOld = autoRun->isChecked();
     }
     if (const QCheckBox *context = findChild<QCheckBox *>(u"chkContext"_s);
-        context && context->isChecked() != mbContextOld) {
+        context && context->isChecked() != mbContextOld && MayIntegrate()) {
         SetTxtContextMenu(context->isChecked());
         mbContextOld = context->isChecked();
     }
@@ -344,6 +353,15 @@ void TfrmOptions::SaveOptions()
     if (!AppConfig->UpdateFile())
         throw std::runtime_error(AppConfig->WriteError().toStdString());
     m_host.UpdOptCtrls();
+}
+
+bool TfrmOptions::MayIntegrate() const
+{
+    if (m_host.OptMayIntegrate())
+        return true;
+    WriteLog(u"Preferences: start at log-in and the text-file commands are left as they are: "
+             u"they cannot be changed from inside another program."_s);
+    return false;
 }
 
 void TfrmOptions::btnDefClick()

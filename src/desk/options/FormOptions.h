@@ -3,6 +3,7 @@
 #include "OptionsPage.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <array>
 #include <memory>
@@ -73,10 +74,15 @@ private:
     void SaveOptions();
     void ClearChangeFlags();
     [[nodiscard]] bool AnyChangeFlag() const;
+    // Whether the host lets OK and Apply change start at log-in and the text-file commands;
+    // a refusal is logged.
+    [[nodiscard]] bool MayIntegrate() const;
 
     TOptionsHost &m_host;
     std::array<TOptionsPage *, OptionsPageCount> m_pages {};
     // The shipped defaults after Restore Default Settings, until OK or Apply takes them over.
     std::unique_ptr<TVxConfig> m_defaults;
+    // The host's locked controls, in its order.
+    QList<QWidget *> m_locked;
     bool m_destroyed = false;
 };

@@ -143,6 +143,9 @@ void THotkeysPage::LoadHotkeyList()
 
 void THotkeysPage::ResetHotkeys()
 {
+    // A host without actions (the band) has no hotkeys to reset: nothing changes.
+    if (m_host.OptActions().isEmpty())
+        return;
     const TIntList defaults = m_host.OptDefHotkeys();
     for (int i = 0; i < lvHotkey->topLevelItemCount() && i < defaults.Count(); ++i) {
         QTreeWidgetItem *item = lvHotkey->topLevelItem(i);

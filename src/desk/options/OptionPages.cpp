@@ -76,6 +76,13 @@ TVxDirEdit *NewDirEdit(QWidget *Parent, const QString &Name)
     return edit;
 }
 
+QLabel *NewLabel(QWidget *Parent, const QString &Name, const QString &Text)
+{
+    auto *label = new QLabel(Text, Parent);
+    label->setObjectName(Name);
+    return label;
+}
+
 TGroupBox *NewGroup(QWidget *Parent, const QString &Name, const QString &Title)
 {
     auto *group = new TGroupBox(Title, Parent);
@@ -147,7 +154,7 @@ TGeneralPage::TGeneralPage(QWidget *parent)
     trayLayout->addWidget(chkCloseToTray);
     trayLayout->addWidget(chkAutoHide);
 
-    auto *grpEditor = NewGroup(this, u"grpEditor"_s, u" Editor Appearance "_s);
+    auto *grpEditor = NewGroup(this, u"grpEdt"_s, u" Editor Appearance "_s);
     pnlEdtSmpl = new TSamplePanel(u"AaBbYyZz123"_s, grpEditor);
     pnlEdtSmpl->setObjectName(u"pnlEdtSmpl"_s);
     pnlEdtSmpl->setFont(QFont(u"Verdana"_s, 10));
@@ -347,7 +354,7 @@ TSpchCtrlPage::TSpchCtrlPage(QWidget *parent)
     auto *ignoreLayout = new QVBoxLayout(grpIgnoreChars);
     ignoreLayout->addWidget(edtIgnoreChars);
 
-    auto *grpTyping = NewGroup(this, u"grpTyping"_s, u" Typing Speak "_s);
+    auto *grpTyping = NewGroup(this, u"grpTypeSpk"_s, u" Typing Speak "_s);
     chkKeyToSpeech
         = NewCheck(grpTyping, u"chkKeyToSpeech"_s, u"Typing speak letter by letter"_s, false);
     chkWordToSpeech
@@ -361,8 +368,8 @@ TSpchCtrlPage::TSpchCtrlPage(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    form->addRow(u"Forward/Backward sentence count:"_s, spnJump);
-    form->addRow(u"Voice speed up/down step:"_s, cboSpdStp);
+    form->addRow(NewLabel(this, u"lblJump"_s, u"Forward/Backward sentence count:"_s), spnJump);
+    form->addRow(NewLabel(this, u"lblSpdStp"_s, u"Voice speed up/down step:"_s), cboSpdStp);
     layout->addLayout(form);
     layout->addWidget(grpIgnoreChars);
     layout->addWidget(grpTyping);
@@ -453,7 +460,7 @@ TMiscPage::TMiscPage(QWidget *parent)
     layout->addWidget(chkTodayTip, 3, 0, 1, 2);
     layout->addWidget(chkAutoRun, 4, 0, 1, 2);
     layout->addWidget(chkContext, 5, 0, 1, 2);
-    layout->addWidget(new QLabel(u"Documents directory:"_s, this), 6, 0, 1, 2);
+    layout->addWidget(NewLabel(this, u"lblDocDir"_s, u"Documents directory:"_s), 6, 0, 1, 2);
     layout->addWidget(edtDocDir, 7, 0, 1, 2);
     layout->addWidget(grpBand, 8, 0, 1, 2);
     layout->setRowStretch(9, 1);

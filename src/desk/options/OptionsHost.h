@@ -37,6 +37,18 @@ public:
     [[nodiscard]] virtual QList<QAction *> OptActions() const { return {}; }
     [[nodiscard]] virtual TIntList OptDefHotkeys() const { return {}; }
     [[nodiscard]] virtual QWidget *OptHotkeyWindow() { return nullptr; }
+    // Whether the host keeps reminders. A host without them (the band) shows OptReminders'
+    // empty list and never saves it, so the reminders another program keeps stay as they are.
+    [[nodiscard]] virtual bool OptHasReminders() const { return true; }
+    // Whether OK and Apply may change the desktop's integration: start at log-in and the
+    // text-file commands. A library loaded into another program (the band in a browser) may
+    // not: the entries would start or name that program.
+    [[nodiscard]] virtual bool OptMayIntegrate() const { return true; }
+    // Whether the enabling rules of the page in the given notebook position run at idle.
+    [[nodiscard]] virtual bool OptRunsPageRules(int /*PageIndex*/) const { return true; }
+    // The controls, by name, that the dialog disables at every idle after its enabling rules,
+    // in this order: what the host cannot offer.
+    [[nodiscard]] virtual QStringList OptLockedControls() const { return {}; }
 
 protected:
     TOptionsHost() = default;

@@ -1,5 +1,6 @@
 #include "Pronunciation.h"
 
+#include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxText.h"
 
@@ -21,9 +22,9 @@ int RecurrenceFromName(const QString &Name)
 
 QString RecurrenceName(int Index)
 {
-    if (Index < 0 || Index >= int(RecurrenceNames.size()))
-        return RecurrenceNames[0].toString();
-    return RecurrenceNames[size_t(Index)].toString();
+    const bool inRange = Index >= 0 && Index < int(RecurrenceNames.size());
+    BandAssert(inRange, u"the recurrence index lies in 0 to 5");
+    return RecurrenceNames[inRange ? size_t(Index) : 0].toString();
 }
 
 TPronRecord ParsePronRecord(const QString &Record)
