@@ -121,7 +121,6 @@ QString extractText(const QString &text)
     const QStringView src = QStringView(text).left(len);
 
     QString out;
-    out.reserve(len); // the text is never longer than the page
     TSeparator pending = TSeparator::None;
     // A source line that holds only markup gives no line of text, so indented lists and
     // scripts between paragraphs leave no blank lines behind.
