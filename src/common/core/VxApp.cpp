@@ -53,10 +53,12 @@ QString GetAppDir()
     return dir;
 }
 
-bool InitCommonLibrary(const QString &ProgramDir, QString *Error)
+bool InitCommonLibrary(const QString &ProgramDir, QString *Error, TAppModule Module)
 {
-    QCoreApplication::setApplicationName(AppTitle());
-    QCoreApplication::setApplicationVersion(AppVersion());
+    if (Module == amProgram) {
+        QCoreApplication::setApplicationName(AppTitle());
+        QCoreApplication::setApplicationVersion(AppVersion());
+    }
 
     AppDir = ProgramDir;
     if (!AppDir.endsWith(u'/'))
@@ -94,7 +96,7 @@ bool InitCommonLibrary(const QString &ProgramDir, QString *Error)
     g_config = std::move(config);
     AppConfig = g_config.get();
 
-    if (OpenLog(AppDir + u"log.txt"_s)) {
+    if (OpenLog(AppDir + (Module == amBand ? u"orvband.log"_s : u"log.txt"_s))) {
         WriteLog(u"Log for "_s + AppTitle() + u' ' + AppVersion());
         WriteLog(u"Command line: "_s + CommandLine());
         LogSystemInfo();

@@ -23,11 +23,17 @@ extern TVxConfig *AppConfig;
 // into), with a trailing "/".
 [[nodiscard]] QString GetAppDir();
 
+// The module running the start-up: the desktop program, or the band inside a browser, which
+// leaves its host's application name alone and logs to orvband.log, never touching the
+// desktop program's log.txt in the same folder.
+enum TAppModule { amProgram, amBand };
+
 // Runs the common library's start-up after the single-instance guard: names the application,
 // fixes the folders, opens the store (a fresh program folder starts from config.def) and
 // recreates the log. Returns false with a message for the user when the store cannot be
 // loaded; the process should then end without running FinalizeCommonLibrary's writes.
-[[nodiscard]] bool InitCommonLibrary(const QString &ProgramDir, QString *Error);
+[[nodiscard]] bool InitCommonLibrary(const QString &ProgramDir, QString *Error,
+                                     TAppModule Module = amProgram);
 // Writes the store, closes the log and clears the folders; safe to call when the start-up
 // did not run or failed.
 void FinalizeCommonLibrary();

@@ -1,0 +1,41 @@
+#include "BandModule.h"
+
+#include "ComServer.h"
+#include "IEBandFactory.h"
+#include "VxApp.h"
+#include "VxLog.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcBand, "orv.band")
+
+TBandModule &TBandModule::Instance()
+{
+    static TBandModule module;
+    return module;
+}
+
+TBandModule::TBandModule()
+{
+    // Nothing may escape into the loader of the host.
+    try {
+        QString error;
+        if (!InitCommonLibrary(GetAppDir(), &error, amBand))
+            qCWarning(lcBand).noquote() << error;
+        orv::com::ComServer().AddFactory(std::make_unique<TIEBandFactory>(orv::com::ComServer()));
+    } catch (const std::exception &e) {
+        orv::com::LogComException(e);
+    }
+}
+
+TBandModule::~TBandModule()
+{
+    try {
+        FinalizeCommonLibrary();
+    } catch (const std::exception &e) {
+        orv::com::LogComException(e);
+    }
+}
