@@ -25,6 +25,8 @@ TBandModule::TBandModule()
         QString error;
         if (!InitCommonLibrary(GetAppDir(), &error, amBand))
             qCWarning(lcBand).noquote() << error;
+        orv::com::ComServer().SetExceptionLog(
+            [](const std::exception &e) { LogAppException(nullptr, e); });
         orv::com::ComServer().AddFactory(std::make_unique<TIEBandFactory>(orv::com::ComServer()));
     } catch (const std::exception &e) {
         orv::com::LogComException(e);

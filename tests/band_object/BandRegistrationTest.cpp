@@ -1,4 +1,5 @@
 #include "BandLibrary.h"
+#include "FileBytes.h"
 #include "Registry.h"
 #include "TempRegistry.h"
 
@@ -127,6 +128,9 @@ TEST_F(BandRegistrationTest, FailsWhenTheClassesCannotBeWritten)
     ScopedEnv root("ORV_REGISTRY_ROOT", (notAFolder.fileName() + u"/registry"_s).toUtf8());
     EXPECT_EQ(m_library->RegisterServer()(), E_FAIL);
     EXPECT_EQ(m_library->UnregisterServer()(), S_OK);
+    const QByteArray log = readFileBytes(m_folder.filePath(u"Orvanta Band/orvband.log"_s));
+    EXPECT_TRUE(log.contains(Utf16LeBytes(u"EXCEPTION| Cannot create the key"_s)))
+        << "the band's log says why";
 }
 
 // The library shows its host the four entry points and nothing of its own code.

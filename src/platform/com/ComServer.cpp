@@ -18,6 +18,15 @@ namespace orv::com {
 
 void LogComException(const std::exception &e)
 {
+    ComServer().LogException(e);
+}
+
+void TComServer::LogException(const std::exception &e) const
+{
+    if (m_exceptionLog) {
+        m_exceptionLog(e);
+        return;
+    }
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
@@ -64,7 +73,7 @@ HRESULT TComServer::UpdateRegistry(bool Register)
             factory->UpdateRegistry(Register);
         return S_OK;
     } catch (const std::exception &e) {
-        LogComException(e);
+        LogException(e);
         return E_FAIL;
     }
 }

@@ -37,6 +37,12 @@ public:
     // a log line, when any of them raised.
     [[nodiscard]] HRESULT UpdateRegistry(bool Register);
 
+    // Where errors caught at calls into the module go: the module's own log. Until one is
+    // set they go to the Qt log.
+    using TExceptionLog = void (*)(const std::exception &e);
+    void SetExceptionLog(TExceptionLog log) { m_exceptionLog = log; }
+    void LogException(const std::exception &e) const;
+
     // The module's file as registration writes it: absolute.
     [[nodiscard]] QString ServerFileName() const;
 
@@ -53,9 +59,11 @@ private:
     std::atomic<int> m_objects = 0;
     std::atomic<int> m_locks = 0;
     std::atomic<int> m_factoryReferences = 0;
+    TExceptionLog m_exceptionLog = nullptr;
 };
 
-// Logs an error the object model caught at a call from outside, with its class's name.
+// Logs an error the object model caught at a call from outside, with its class's name, where
+// the module's server sends them.
 void LogComException(const std::exception &e);
 
 // The server of the module this library is linked into.
