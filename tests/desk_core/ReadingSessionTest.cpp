@@ -282,7 +282,7 @@ TEST_P(UnfinishedFile, LeavesAValidWaveOrNothing)
     EXPECT_TRUE(converting.isEmpty());
     EXPECT_EQ(AudioFiles(out), QStringList { u"Long.wav"_s });
     const WaveHeader wave = readWaveHeader(out + u"/Long.wav"_s);
-    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_TRUE(wave.isRiffWave());
     EXPECT_GT(wave.frames, 0);
 }
 

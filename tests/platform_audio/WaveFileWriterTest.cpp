@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <vector>
 
 using namespace orv::audio;
 using namespace Qt::StringLiterals;
@@ -50,7 +53,9 @@ TEST_P(WaveFileWriterFormats, WritesHeaderAndAudibleSignal)
 
     const WaveSummary wave = readWave(path);
     ASSERT_TRUE(wave.ok);
-    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    // RIFF, not RF64, under 4 GB; PCM and the laws with the extensible format header.
+    const int container = wave.format & SF_FORMAT_TYPEMASK;
+    EXPECT_TRUE(container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX) << container;
     EXPECT_EQ(wave.format & SF_FORMAT_SUBMASK, c.subtype);
     EXPECT_EQ(wave.sampleRate, c.target.sampleRate);
     EXPECT_EQ(wave.channels, c.target.channels);
@@ -155,4 +160,46 @@ TEST(WaveFileWriter, ADeviceIsWrittenInPlaceAndAFullOneFailsTheWrite)
     EXPECT_FALSE(writer.errorString().isEmpty());
     // Still the device, not a regular file that took its place.
     EXPECT_FALSE(QFileInfo(full).isFile());
+}
+
+// 4 GB of 16-bit audio is 27 hours at 22 kHz: a book read into one file. A plain WAVE header
+// counts 32 bits and would wrap to a few hours; the file must read back at its full length.
+TEST(WaveFileWriter, AudioPastFourGigabytesReadsBackWhole)
+{
+    constexpr qint64 ChunkFrames = qint64(1) << 21;
+    constexpr qint64 Chunks = 1040; // 4 GiB of samples and 64 MiB more
+    constexpr qint64 Frames = ChunkFrames * Chunks;
+    QTemporaryDir dir;
+    const qint64 free = QStorageInfo(dir.path()).bytesAvailable();
+    if (free < qint64(5) << 30)
+        GTEST_SKIP() << "Needs 5 GB free in " << dir.path().toStdString() << ", has "
+                     << free / (1 << 20) << " MB.";
+    // Each sample is its frame number's low 16 bits, so any frame can be checked where it is.
+    std::vector<qint16> chunk(ChunkFrames);
+    for (qint64 i = 0; i < ChunkFrames; ++i)
+        chunk[size_t(i)] = qint16(quint16(i));
+    const QString path = dir.filePath(u"book.wav"_s);
+    {
+        WaveFileWriter writer;
+        ASSERT_TRUE(writer.open(path, {}, Engine)) << writer.errorString().toStdString();
+        const auto *bytes = reinterpret_cast<const char *>(chunk.data());
+        for (qint64 i = 0; i < Chunks; ++i)
+            ASSERT_TRUE(writer.write(bytes, ChunkFrames * 2)) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    }
+
+    SF_INFO info {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+    EXPECT_EQ(info.frames, Frames);
+    std::vector<qint16> read(ChunkFrames);
+    qint64 total = 0;
+    for (sf_count_t got = 0; (got = sf_readf_short(file, read.data(), ChunkFrames)) > 0;) {
+        ASSERT_EQ(std::memcmp(read.data(), chunk.data(), size_t(got) * 2), 0)
+            << "audio differs in the chunk from frame " << total;
+        total += got;
+    }
+    sf_close(file);
+    EXPECT_EQ(total, Frames);
 }

@@ -127,7 +127,7 @@ TEST_P(FileOutputTest, WritesTheWaveFormatAsked)
     EXPECT_TRUE(f.speech->Stopped());
 
     const WaveHeader wave = readWaveHeader(file);
-    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_TRUE(wave.isRiffWave());
     EXPECT_EQ(wave.format & SF_FORMAT_SUBMASK, c.format.subtype);
     EXPECT_EQ(wave.sampleRate, c.format.rate);
     EXPECT_EQ(wave.channels, c.format.channels);
@@ -262,7 +262,7 @@ TEST_P(BackgroundFileTest, StopEndsTheWritingWithAValidWave)
         EXPECT_EQ(f.events->log, QStringList({ u"start"_s, u"stop"_s })) << f.events->describe();
         EXPECT_LT(f.speech->Position(), quint32(text.size() / 2)) << paused;
         const WaveHeader wave = readWaveHeader(file);
-        EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV) << paused;
+        EXPECT_TRUE(wave.isRiffWave()) << paused;
         EXPECT_GT(wave.frames, 0) << paused;
     }
 }
@@ -300,7 +300,7 @@ TEST_P(BackgroundFileTest, EndingTheComponentLeavesAValidWave)
     f.events.reset();
     f.speech.reset();
     const WaveHeader wave = readWaveHeader(file);
-    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_TRUE(wave.isRiffWave());
     EXPECT_GT(wave.frames, 0);
 }
 

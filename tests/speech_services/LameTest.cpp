@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +105,33 @@ TEST(Mp3Tables, ArgumentOrderAndIndexes)
         EXPECT_EQ(Mp3SampleRate(bad), u"8"_s) << bad;
     for (const int bad : { -1, 18, 1000 })
         EXPECT_EQ(Mp3BitRate(bad), u"8"_s) << bad;
+}
+
+// Recordings past 4 GB are RF64 files; the encoder must read that header as well.
+TEST_F(WavToMp3Test, EncodesAnRf64RecordingWhole)
+{
+    SF_INFO info {};
+    SNDFILE *in = sf_open(QFile::encodeName(m_wav).constData(), SFM_READ, &info);
+    ASSERT_NE(in, nullptr);
+    std::vector<short> samples(size_t(info.frames));
+    ASSERT_EQ(sf_readf_short(in, samples.data(), info.frames), info.frames);
+    sf_close(in);
+    const QString rf64 = m_work.filePath(u"long.wav"_s);
+    SF_INFO rf64Info {};
+    rf64Info.samplerate = info.samplerate;
+    rf64Info.channels = info.channels;
+    rf64Info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    SNDFILE *out = sf_open(QFile::encodeName(rf64).constData(), SFM_WRITE, &rf64Info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_short(out, samples.data(), info.frames), info.frames);
+    sf_close(out);
+    ASSERT_EQ(readFileBytes(rf64).left(4), QByteArray("RF64"));
+
+    const QString mp3 = m_work.filePath(u"long.mp3"_s);
+    const TMp3Result r = WavToMp3(rf64, mp3, Mp3SampleRate(4), Mp3BitRate(11), Mp3Mode.toString(),
+                                  Mp3Quality.toString());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_NEAR(soxi(u"-D"_s, mp3).toDouble(), 3.0, 0.2);
 }
 
 struct RateCase

@@ -139,6 +139,24 @@ int subtypeOf(const WaveFormat &format)
     return 0;
 }
 
+// PCM, A-law and u-law go into RF64, which libsndfile turns back into plain WAVE on closing
+// unless the audio passed the 4 GB a WAVE header can count. The block codecs have no RF64
+// form here; at their few bits per sample 4 GB holds days of speech.
+int containerOf(const WaveFormat &format)
+{
+    switch (format.encoding) {
+    case WaveEncoding::Pcm:
+    case WaveEncoding::ALaw:
+    case WaveEncoding::MuLaw:
+        return SF_FORMAT_RF64;
+    case WaveEncoding::ImaAdpcm:
+    case WaveEncoding::MsAdpcm:
+    case WaveEncoding::Gsm610:
+        return SF_FORMAT_WAV;
+    }
+    return SF_FORMAT_WAV;
+}
+
 QString describe(const WaveFormat &format)
 {
     static const char *const names[]
@@ -158,7 +176,7 @@ bool WaveFileWriter::isSupported(const WaveFormat &format, QString *error)
     SF_INFO info {};
     info.samplerate = format.sampleRate;
     info.channels = format.channels;
-    info.format = SF_FORMAT_WAV | subtypeOf(format);
+    info.format = containerOf(format) | subtypeOf(format);
     const bool ok = subtypeOf(format) != 0 && format.sampleRate >= 1000
         && format.sampleRate <= 384000 && format.channels >= 1 && format.channels <= 8
         && sf_format_check(&info) != 0;
@@ -194,7 +212,7 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
     SF_INFO sfInfo {};
     sfInfo.samplerate = target.sampleRate;
     sfInfo.channels = target.channels;
-    sfInfo.format = SF_FORMAT_WAV | subtypeOf(target);
+    sfInfo.format = containerOf(target) | subtypeOf(target);
     d->sndfile = sf_open_fd(d->file->handle(), SFM_WRITE, &sfInfo, 0);
     if (!d->sndfile) {
         d->error
@@ -203,6 +221,8 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
         return false;
     }
     sf_command(d->sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (containerOf(target) == SF_FORMAT_RF64)
+        sf_command(d->sndfile, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     if (source.sampleRate != target.sampleRate) {
         int rc = 0;
         d->resampler = src_new(SRC_SINC_FASTEST, target.channels, &rc);

@@ -22,7 +22,8 @@ struct WaveFormat
 };
 
 // Writes a WAVE file through libsndfile, converting the engine's rate and channel count to
-// the file's format as the audio arrives.
+// the file's format as the audio arrives. PCM, A-law and u-law audio past 4 GB makes an RF64
+// file (WAVE with 64-bit sizes); shorter files stay plain WAVE.
 class WaveFileWriter final
 {
 public:
