@@ -5,6 +5,7 @@
 #include "SpVoice.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,10 @@ int wordsPerMinute(int rate)
 // soon for a book as for a line, and memory does not grow with the text.
 constexpr int PieceChars = 4000;
 
+// The words of a file the voice's thread has not taken yet, at most (a couple of megabytes):
+// should that thread be blocked while a book is written, the oldest give way.
+constexpr size_t FileWordsKept = size_t(1) << 16;
+
 struct Word
 {
     int start = 0;
@@ -34,6 +39,40 @@ struct Word
 };
 
 } // namespace
+
+struct EspeakWorker::FileWords
+{
+    struct Word
+    {
+        int stream = 0;
+        qint64 position = 0;
+        int start = 0;
+        int length = 0;
+    };
+
+    std::mutex mutex;
+    std::deque<Word> words;
+    // A call to raise the words is on its way.
+    bool posted = false;
+
+    // On the voice's thread.
+    void raise(SpVoice *owner)
+    {
+        std::deque<Word> taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(words);
+            posted = false;
+        }
+        // A receiver may destroy the voice.
+        const QPointer<SpVoice> alive(owner);
+        for (const Word &word : taken) {
+            if (!alive)
+                return;
+            Q_EMIT owner->Word(word.stream, word.position, word.start, word.length);
+        }
+    }
+};
 
 EspeakWorker::EspeakWorker(SpVoice *owner, std::unique_ptr<orv::audio::AudioDevice> device)
     : m_owner(owner)
@@ -138,6 +177,7 @@ void EspeakWorker::run()
         }
         QString error;
         const bool ok = speak(request, &error);
+        m_fileWords.reset();
         if (!ok)
             postError(request.stream, error);
         postEnd(request.stream, request.file ? 0 : m_marked.playedFrames() * 2);
@@ -213,11 +253,12 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
                 }
             }
             const qint64 position = (streamSamples + spoken.sample) * 2;
+            if (request.file) {
+                queueFileWord(request.stream, position, start.start, end - start.start);
+                continue;
+            }
             words.push_back({ start.start, end - start.start, position });
-            if (request.file)
-                postWord(request.stream, position, start.start, end - start.start);
-            else
-                marks.push_back({ spoken.sample - pieceSamples, qint64(words.size() - 1) });
+            marks.push_back({ spoken.sample - pieceSamples, qint64(words.size() - 1) });
         }
         const auto *bytes = reinterpret_cast<const char *>(pcm);
         const qint64 size = qint64(count) * 2;
@@ -286,6 +327,24 @@ void EspeakWorker::postWord(int stream, qint64 position, int start, int length)
             Q_EMIT owner->Word(stream, position, start, length);
         },
         Qt::QueuedConnection);
+}
+
+void EspeakWorker::queueFileWord(int stream, qint64 position, int start, int length)
+{
+    if (!m_fileWords)
+        m_fileWords = std::make_shared<FileWords>();
+    {
+        std::lock_guard lock(m_fileWords->mutex);
+        if (m_fileWords->words.size() >= FileWordsKept)
+            m_fileWords->words.pop_front();
+        m_fileWords->words.push_back({ stream, position, start, length });
+        if (m_fileWords->posted)
+            return;
+        m_fileWords->posted = true;
+    }
+    SpVoice *owner = m_owner;
+    QMetaObject::invokeMethod(
+        owner, [owner, words = m_fileWords] { words->raise(owner); }, Qt::QueuedConnection);
 }
 
 void EspeakWorker::postError(int stream, const QString &message)

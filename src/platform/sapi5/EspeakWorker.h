@@ -56,6 +56,8 @@ private:
     void postStart(int stream);
     void postEnd(int stream, qint64 position);
     void postWord(int stream, qint64 position, int start, int length);
+    // Queues a word written to a file, for the voice's thread to raise with the others queued.
+    void queueFileWord(int stream, qint64 position, int start, int length);
     void postError(int stream, const QString &message);
 
     SpVoice *m_owner = nullptr;
@@ -72,6 +74,12 @@ private:
     std::atomic<bool> m_purged = false;
     std::atomic<int> m_skipTo = -1;
     std::atomic<int> m_heard = -1; // position of the word heard last
+
+    // A file is written far faster than it is heard: its words wait here, a few bytes each,
+    // for one queued call that raises them all, not a queued call each. Used by the worker
+    // thread only; a stream's end starts a new batch, so no word passes the end.
+    struct FileWords;
+    std::shared_ptr<FileWords> m_fileWords;
     std::thread m_thread;
 };
 

@@ -89,7 +89,9 @@ public:
 Q_SIGNALS:
     void StartStream(int StreamNumber, qint64 StreamPosition);
     void EndStream(int StreamNumber, qint64 StreamPosition);
-    // CharacterPosition and Length in UTF-16 units of the text given to Speak.
+    // CharacterPosition and Length in UTF-16 units of the text given to Speak. The words of a
+    // file come in batches; should this thread take none while 65,536 more are written, the
+    // oldest of them are not raised.
     void Word(int StreamNumber, qint64 StreamPosition, int CharacterPosition, int Length);
     // A stream that failed while it ran (sound server gone, file write failed); EndStream
     // follows.
