@@ -1,10 +1,12 @@
 #include "BandForm.h"
 
+#include "BandOptionsHost.h"
 #include "DefaultDocuments.h"
 #include "ProductLinks.h"
 #include "Pronunciation.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
+#include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
 #include "VxLog.h"
@@ -244,6 +246,8 @@ TBandForm::TBandForm(QWidget *parent)
     tbOptions->setIcon(ImageList1->Icon(6));
     tbOptions->setPopupMode(QToolButton::MenuButtonPopup);
     tbOptions->setMenu(pmOptions);
+    connect(tbOptions, &QToolButton::clicked, this,
+            [this] { guarded([this] { tbOptionsClick(); }); });
     separator(u"tbSep2"_s);
     tbHome = button(u"tbHome"_s);
     tbHome->setText(u"Home"_s);
@@ -475,7 +479,8 @@ void TBandForm::ReadPage()
         return;
     if (GetOptChk(u"chkIgnoreChars"_s, false))
         text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
-    if (GetOptChk(u"chkPronEditor"_s, false) && mssPron)
+    if (GetOptChk(u"chkPronEditor"_s, false)
+        && BandAssert(mssPron != nullptr, u"the correction list mssPron exists") && mssPron)
         text = ApplyPronunciations(text, *mssPron).text;
     // A file of silence, or a speech of nothing, is no reading.
     if (TrimBlanks(text).isEmpty()) {
@@ -808,6 +813,11 @@ void TBandForm::tbORVDESKClick()
 {
     if (!ShellOpen(AppDir + u"orvdesk"_s, u"Open"_s, SW_SHOWNORMAL))
         MsgError(u"Orvanta could not be started from %1."_s.arg(QDir::toNativeSeparators(AppDir)));
+}
+
+void TBandForm::tbOptionsClick()
+{
+    ShowBandOptions(this, actTTS->icon());
 }
 
 void TBandForm::tbHomeClick()

@@ -93,6 +93,8 @@ public:
     void actPauseExecute();
     void actStopExecute();
     void tbORVDESKClick();
+    // The preferences dialog, modal above the browser.
+    void tbOptionsClick();
     void tbHomeClick();
     void miOpenOutDirClick();
     void miIgnoreCharsClick();

@@ -16,6 +16,9 @@ public:
     TCaptionCheckBox(const QString &Name, const QString &Text, QGroupBox &Group);
     ~TCaptionCheckBox() override;
 
+    // The group whose caption line the box sits in.
+    [[nodiscard]] QGroupBox *Group() const { return m_group; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

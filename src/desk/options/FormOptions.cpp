@@ -1,6 +1,7 @@
 #include "FormOptions.h"
 
 #include "AlarmPage.h"
+#include "CaptionCheckBox.h"
 #include "DefaultDocuments.h"
 #include "HotkeysPage.h"
 #include "Notebook.h"
@@ -163,11 +164,18 @@ TfrmOptions::TfrmOptions(TOptionsHost &Host, QWidget *parent, const TOptionsPage
     connect(btnDef, &QPushButton::clicked, this, &TfrmOptions::btnDefClick);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmOptions::AppEvntsIdle);
+    const QList<TCaptionCheckBox *> captionBoxes = findChildren<TCaptionCheckBox *>();
     for (const QString &name : Host.OptLockedControls()) {
-        if (auto *locked = qobject_cast<QWidget *>(FindDesignedComponent(*this, name)))
-            m_locked.append(locked);
-        else
+        auto *locked = qobject_cast<QWidget *>(FindDesignedComponent(*this, name));
+        if (!locked) {
             WriteLogFmt(u"Preferences: no control %s to disable"_s, name);
+            continue;
+        }
+        m_locked.append(locked);
+        // A box in a locked group's caption line goes with the group, as the user sees it.
+        for (TCaptionCheckBox *box : captionBoxes)
+            if (box->Group() == locked || locked->isAncestorOf(box->Group()))
+                m_locked.append(box);
     }
 
     FormCreate();

@@ -2,6 +2,7 @@
 
 #include "VxAssert.h"
 #include "VxConfig.h"
+#include "VxNumbers.h"
 #include "VxText.h"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ int RecurrenceFromName(const QString &Name)
 
 QString RecurrenceName(int Index)
 {
-    const bool inRange = Index >= 0 && Index < int(RecurrenceNames.size());
-    BandAssert(inRange, u"the recurrence index lies in 0 to 5");
+    const bool inRange = IsInRange(Index, 0, int(RecurrenceNames.size()) - 1);
+    BandAssert(inRange, u"IsInRange(Index, 0, 5)");
     return RecurrenceNames[inRange ? size_t(Index) : 0].toString();
 }
 
