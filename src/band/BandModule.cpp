@@ -2,7 +2,9 @@
 
 #include "ComServer.h"
 #include "IEBandFactory.h"
+#include "Pronunciation.h"
 #include "VxApp.h"
+#include "VxAssert.h"
 #include "VxLog.h"
 
 #include <QLoggingCategory>
@@ -23,7 +25,10 @@ TBandModule::TBandModule()
     // Nothing may escape into the loader of the host.
     try {
         QString error;
-        if (!InitCommonLibrary(GetAppDir(), &error, amBand))
+        SetBandChecks(true);
+        if (InitCommonLibrary(GetAppDir(), &error, amBand))
+            CreatePronunciationList(*AppConfig);
+        else
             qCWarning(lcBand).noquote() << error;
         orv::com::ComServer().SetExceptionLog(
             [](const std::exception &e) { LogAppException(nullptr, e); });
@@ -36,6 +41,7 @@ TBandModule::TBandModule()
 TBandModule::~TBandModule()
 {
     try {
+        FreePronunciationList();
         FinalizeCommonLibrary();
     } catch (const std::exception &e) {
         orv::com::LogComException(e);
