@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -180,6 +182,13 @@ int measureOne(const TInput &input, qsizetype size)
 
 int main(int argc, char **argv)
 {
+    // Freed memory is kept for the next document, whatever its size. By default the C
+    // library gives a large block back to the kernel as it is freed, so every large document
+    // would pay again for fresh pages that the many small ones, reusing theirs, never do: on
+    // a loaded machine that alone made a 10 MB page cost 3 to 6 times as much per byte. The
+    // ratio is to show how a converter's work grows, not what the kernel charges for pages.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     QCoreApplication app(argc, argv);
     const std::vector<TInput> all = inputs();
     const QStringList args = app.arguments();

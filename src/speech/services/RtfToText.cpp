@@ -94,10 +94,11 @@ struct TGroupState
 // The states of the open groups. Real documents nest a few hundred groups at most, so
 // only that many states are kept and deeper groups are merely counted: a hostile document
 // of nested braces then costs no memory per brace. A state change inside an over-deep
-// group stays in force until the depth falls back to the kept groups, which restore theirs;
-// that can only misread formatting, never lose text. Skipping is the exception, since a
-// destination's contents must not leak into the text: the over-deep group that started it
-// is remembered, and the skipping ends with that group.
+// group stays in force until the depth falls back to the kept groups, which restore theirs:
+// at worst the over-deep part itself, which only a document made to exhaust a reader has,
+// is read in the wrong code page or with the wrong \uc count. Skipping is the exception,
+// since a destination's contents must not leak into the text: the over-deep group that
+// started it is remembered, and the skipping ends with that group.
 class TGroupStack
 {
 public:
