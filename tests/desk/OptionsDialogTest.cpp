@@ -429,8 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {} },
         EnablingCase { "GreetingAndHintOff",
                        { u"chkGreeting=0", u"chkHint=0" },
-                       {},
-                       { u"edtGreeting", u"chkReadHint", u"btnInstIETb", u"btnUninstIETb" } }),
+                       { u"btnInstIETb", u"btnUninstIETb" },
+                       { u"edtGreeting", u"chkReadHint" } }),
     CaseName());
 
 // OK and Apply wait for a change, and for every page to allow saving.

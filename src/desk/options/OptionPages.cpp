@@ -4,10 +4,12 @@
 #include "ColorBox.h"
 #include "Lame.h"
 #include "SamplePanel.h"
+#include "SystemIntegration.h"
 #include "VxComboBox.h"
 #include "VxDialogs.h"
 #include "VxDirEdit.h"
 #include "VxGroupBox.h"
+#include "VxLog.h"
 #include "VxMsgBox.h"
 #include "VxShell.h"
 #include "VxSpinEdit.h"
@@ -443,10 +445,10 @@ TMiscPage::TMiscPage(QWidget *parent)
     auto *grpBand = NewGroup(this, u"grpIETb"_s, u" Orvanta Toolbar for Internet Explorer "_s);
     btnInstIETb = new QPushButton(u"Install"_s, grpBand);
     btnInstIETb->setObjectName(u"btnInstIETb"_s);
-    btnInstIETb->setEnabled(false);
     btnUninstIETb = new QPushButton(u"Uninstall"_s, grpBand);
     btnUninstIETb->setObjectName(u"btnUninstIETb"_s);
-    btnUninstIETb->setEnabled(false);
+    connect(btnInstIETb, &QPushButton::clicked, this, &TMiscPage::btnInstIETbClick);
+    connect(btnUninstIETb, &QPushButton::clicked, this, &TMiscPage::btnUninstIETbClick);
     auto *bandLayout = new QHBoxLayout(grpBand);
     bandLayout->addWidget(btnInstIETb);
     bandLayout->addWidget(btnUninstIETb);
@@ -473,6 +475,30 @@ void TMiscPage::UpdatePage()
 {
     edtGreeting->setEnabled(chkGreeting->isChecked());
     chkReadHint->setEnabled(chkHint->isChecked());
+}
+
+void TMiscPage::btnInstIETbClick()
+{
+    InstallIEToolbar(true);
+}
+
+void TMiscPage::btnUninstIETbClick()
+{
+    InstallIEToolbar(false);
+}
+
+void TMiscPage::InstallIEToolbar(bool Install)
+{
+    try {
+        SetIEToolbar(Install);
+        MsgInfo(Install ? u"Toolbar for Internet Explorer installed!"_s
+                        : u"Toolbar for Internet Explorer uninstalled!"_s,
+                MB_OK | MB_ICONINFORMATION);
+    } catch (const std::exception &e) {
+        MsgError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        LogCurrentException(this);
+    }
 }
 
 TOptionsPage *MakeGeneralPage(TOptionsHost &, QWidget *Parent)

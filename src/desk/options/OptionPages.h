@@ -159,9 +159,16 @@ public:
     QCheckBox *chkAutoRun = nullptr;
     QCheckBox *chkContext = nullptr;
     TVxDirEdit *edtDocDir = nullptr;
-    // The browser band's buttons; the band is not built, so they stay disabled.
+    // Register and unregister the browser band at once, whatever OK or Cancel follows.
     QPushButton *btnInstIETb = nullptr;
     QPushButton *btnUninstIETb = nullptr;
+
+    void btnInstIETbClick();
+    void btnUninstIETbClick();
+
+private:
+    // Runs the registration and tells the user how it went.
+    void InstallIEToolbar(bool Install);
 };
 
 // The page makers of the dialog's table.

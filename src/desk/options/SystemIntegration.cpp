@@ -3,6 +3,9 @@
 #include "DesktopEntry.h"
 #include "VxApp.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -76,4 +79,34 @@ void SetTxtContextMenu(bool On)
     }
     if (!errors.isEmpty())
         Fail(u"Cannot remove the commands for text files"_s, errors.join(u'\n'));
+}
+
+void SetIEToolbar(bool Install)
+{
+    const QString what = Install ? u"Cannot install the toolbar for Internet Explorer"_s
+                                 : u"Cannot uninstall the toolbar for Internet Explorer"_s;
+    QStringList arguments;
+    if (!Install)
+        arguments.append(u"/u"_s);
+    arguments.append(AppDir + u"orvband.so"_s);
+    QProcess regsvr;
+    // Without a screen of its own orvregsvr tells what happened on its output, for us to show.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    regsvr.setProcessEnvironment(environment);
+    regsvr.setProgram(AppDir + u"orvregsvr"_s);
+    regsvr.setArguments(arguments);
+    regsvr.start();
+    if (!regsvr.waitForStarted(30000))
+        Fail(what, regsvr.program() + u": "_s + regsvr.errorString());
+    if (!regsvr.waitForFinished(60000)) {
+        regsvr.kill();
+        regsvr.waitForFinished(5000);
+        Fail(what, u"orvregsvr did not finish within a minute."_s);
+    }
+    if (regsvr.exitStatus() != QProcess::NormalExit || regsvr.exitCode() != 0) {
+        const QString said = QString::fromUtf8(regsvr.readAllStandardError()).trimmed();
+        Fail(what,
+             said.isEmpty() ? u"orvregsvr failed (exit code %1)."_s.arg(regsvr.exitCode()) : said);
+    }
 }
