@@ -1,7 +1,8 @@
 // WavToMp3 against running lame by hand with the same arguments, over a long recording
-// (two hours by default; the first argument sets the minutes). The ratio should stay at or
-// below 1.02: the wrapper adds a program look-up and a process start, nothing per sample.
-// Wall time is printed too, but on a shared machine the CPU time is the fair measure.
+// (two hours by default; the first argument sets the minutes, the second the runs, at least
+// 5). The ratio of the medians should stay at or below 1.02: the wrapper adds a program
+// look-up and a process start, nothing per sample. Wall time is printed too, but on a shared
+// machine the CPU time is the fair measure. Each figure is the median with min and max.
 #include "Lame.h"
 #include "ProcessRunner.h"
 #include "VxApp.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
@@ -68,12 +70,28 @@ double cpuSeconds()
     return total;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string spread(const std::vector<double> &v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median(v),
+                  *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 120;
+    const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
     AppDir = QCoreApplication::applicationDirPath() + u'/';
     const QString lame = FindProgram(LameProgram.toString(), AppDir);
     if (lame.isEmpty()) {
@@ -114,8 +132,7 @@ int main(int argc, char **argv)
         QFile::remove(args.last());
         return ok;
     };
-    constexpr int Rounds = 4;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // Alternating which goes first keeps a warm or cold cache from favouring one side.
         const bool oursFirst = round % 2 == 1;
         if (!measure(oursFirst) || !measure(!oursFirst)) {
@@ -125,13 +142,13 @@ int main(int argc, char **argv)
         std::printf("round %d: by hand %.2f s (CPU %.2f s), WavToMp3 %.2f s (CPU %.2f s)\n",
                     round + 1, byHand.back(), byHandCpu.back(), wrapped.back(), wrappedCpu.back());
     }
-    const auto best
-        = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
-    const double wallRatio = best(wrapped) / best(byHand);
-    const double ratio = best(wrappedCpu) / best(byHandCpu);
-    std::printf("best of %d, wall: by hand %.2f s, WavToMp3 %.2f s, ratio %.3f\n", Rounds,
-                best(byHand), best(wrapped), wallRatio);
-    std::printf("best of %d, CPU:  by hand %.2f s, WavToMp3 %.2f s, ratio %.3f (limit 1.02: %s)\n",
-                Rounds, best(byHandCpu), best(wrappedCpu), ratio, ratio <= 1.02 ? "met" : "MISSED");
+    const double wallRatio = median(wrapped) / median(byHand);
+    const double ratio = median(wrappedCpu) / median(byHandCpu);
+    std::printf("median (min-max) of %d, wall: by hand %s s, WavToMp3 %s s, ratio %.3f\n", rounds,
+                spread(byHand).c_str(), spread(wrapped).c_str(), wallRatio);
+    std::printf("median (min-max) of %d, CPU:  by hand %s s, WavToMp3 %s s, ratio %.3f "
+                "(limit 1.02: %s)\n",
+                rounds, spread(byHandCpu).c_str(), spread(wrappedCpu).c_str(), ratio,
+                ratio <= 1.02 ? "met" : "MISSED");
     return ratio <= 1.02 ? 0 : 1;
 }

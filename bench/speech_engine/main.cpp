@@ -2,9 +2,11 @@
 //   1. WAVE export of a 24,000-word text with an espeak-ng voice vs `espeak-ng -w`;
 //   2. the same with a flite voice vs the `flite` program;
 //   3. time from Speak to the first audio handed to the stream vs espeak-ng's own time to its
-//      first audio, for a 1 KB and a 1 MB text;
+//      first audio, for a 1 KB and a 1 MB text, both warm: each side has spoken the text once
+//      before it is timed;
 //   4. peak memory while speaking a 10 MB text.
-// Each figure is the median of several runs; the ratios are printed with their targets.
+// Each figure is the median of five runs, with min and max; the ratios of the medians are
+// printed with their targets.
 #include "BenchText.h"
 #include "InstantDevice.h"
 #include "VxSpeech.h"
@@ -29,12 +31,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// "median (min-max)".
+QString spread(const std::vector<double> &values, int decimals)
+{
+    return u"%1 (%2-%3)"_s.arg(median(values), 0, 'f', decimals)
+        .arg(*std::min_element(values.begin(), values.end()), 0, 'f', decimals)
+        .arg(*std::max_element(values.begin(), values.end()), 0, 'f', decimals);
 }
 
 void print(const QString &line)
@@ -131,9 +142,9 @@ void compareExport(TVxSpeech &speech, const QString &label, const QString &text,
     // Both sides must have made the same amount of speech for the times to compare.
     print(u"%1: component %2 s, %3 %4 s, ratio %5 (target <= 1.05) %6; audio %7 s vs %8 s"_s
               .arg(label)
-              .arg(median(ours), 0, 'f', 2)
+              .arg(spread(ours, 2))
               .arg(program)
-              .arg(median(raw), 0, 'f', 2)
+              .arg(spread(raw, 2))
               .arg(ratio, 0, 'f', 3)
               .arg(ratio <= 1.05 ? u"PASS"_s : u"FAIL"_s)
               .arg(WaveSeconds(speech.FileName()), 0, 'f', 1)
@@ -188,7 +199,8 @@ void benchFliteExport(const QString &dir)
         dir + u"/raw.wav"_s);
 }
 
-// Child process: espeak-ng's own time from the synthesis call to its first audio, in ns.
+// Child process: espeak-ng's own time from the synthesis call to its first audio, in ns, for
+// Runs syntheses after one that warms it up as the component's earlier speech warms it.
 int rawFirstAudio(const QString &voice, const QString &textFile)
 {
     QFile file(textFile);
@@ -205,12 +217,19 @@ int rawFirstAudio(const QString &voice, const QString &textFile)
             first = clock.nsecsElapsed();
         return first >= 0 ? 1 : 0;
     });
-    clock.start();
-    espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                 nullptr, nullptr);
-    std::printf("%lld\n", static_cast<long long>(first));
+    bool heard = true;
+    for (int run = -1; run < Runs; ++run) {
+        first = -1;
+        clock.start();
+        espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8, nullptr, nullptr);
+        heard = heard && first >= 0;
+        if (run >= 0)
+            std::printf("%lld ", static_cast<long long>(first));
+    }
+    std::printf("\n");
     espeak_Terminate();
-    return first >= 0 ? 0 : 1;
+    return heard ? 0 : 1;
 }
 
 void benchFirstAudio(const QString &dir, const QString &self)
@@ -229,26 +248,34 @@ void benchFirstAudio(const QString &dir, const QString &self)
         const QString textFile = dir + u"/first.txt"_s;
         writeFile(textFile, text);
         std::vector<double> ours;
-        std::vector<double> raw;
-        for (int run = 0; run < 5; ++run) {
+        // The first speech of the text warms the component up and is not counted.
+        for (int run = -1; run < Runs; ++run) {
             first = -1;
             clock.start();
             speech.Speak(text);
             while (first.load() < 0 && clock.elapsed() < 60000)
                 QThread::usleep(100);
-            ours.push_back(double(first.load()) / 1e6);
+            if (run >= 0)
+                ours.push_back(double(first.load()) / 1e6);
             const int seen = counter.stops;
             speech.Stop();
             waitForStop(counter, seen, 10000);
-            raw.push_back(
-                programOutput(self, { u"--raw-first-audio"_s, voice.name, textFile }).toDouble()
-                / 1e6);
+        }
+        std::vector<double> raw;
+        const QStringList rawRuns
+            = programOutput(self, { u"--raw-first-audio"_s, voice.name, textFile })
+                  .split(u' ', Qt::SkipEmptyParts);
+        for (const QString &ns : rawRuns)
+            raw.push_back(ns.toDouble() / 1e6);
+        if (raw.empty()) {
+            print(u"first audio: espeak-ng made no audio"_s);
+            return;
         }
         const double diff = median(ours) - median(raw);
-        print(u"First audio, %1 text: component %2 ms, espeak-ng %3 ms, difference %4 ms "
+        print(u"First audio, %1 text, warm: component %2 ms, espeak-ng %3 ms, difference %4 ms "
               u"(target <= 10 ms) %5"_s.arg(size == 1024 ? u"1 KB"_s : u"1 MB"_s)
-                  .arg(median(ours), 0, 'f', 2)
-                  .arg(median(raw), 0, 'f', 2)
+                  .arg(spread(ours, 2))
+                  .arg(spread(raw, 2))
                   .arg(diff, 0, 'f', 2)
                   .arg(diff <= 10 ? u"PASS"_s : u"FAIL"_s));
     }
@@ -311,7 +338,7 @@ void benchPeakMemory(const QString &self)
         print(u"Peak memory speaking a 10 MB text with %1: grew %2 MB, limit %3 MB "
               u"(3 x text + 50 MB), ratio %4%5 %6"_s
                   .arg(family == sapi4 ? u"flite"_s : u"espeak-ng"_s)
-                  .arg(median(growth), 0, 'f', 1)
+                  .arg(spread(growth, 1))
                   .arg(limitMb, 0, 'f', 0)
                   .arg(ratio, 0, 'f', 3)
                   .arg(spoke ? QString() : u" (no audio reached the stream)"_s)
