@@ -1,12 +1,12 @@
 // What the speaking road adds to a request over a large document: building the position map of
-// a 20 MB text against cutting the same text into lines with QString::split (the least any
-// request must do), and the cost of one caret lookup, which the word timer makes ten times a
-// second. Prints the ratio; a map that grew worse than linear would show here.
+// a 20 MB text against cutting the same text into lines at CR LF, CR or LF with a plain loop
+// (the least any request must do), and the cost of one caret lookup, which the word timer makes
+// ten times a second. Medians of five runs with min and max, and the ratio of the medians; a
+// map that grew worse than linear would show here.
 #include "SpeechTextMap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,17 +38,42 @@ QString MakeText()
     return text;
 }
 
-template<typename F> qint64 BestNs(F Work)
+// The text's lines, cut at CR LF, CR or LF, in one pass.
+QStringList PlainLines(const QString &Text)
 {
-    qint64 best = -1;
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = Text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = Text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && Text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(Text.mid(start));
+    return lines;
+}
+
+// Times of Rounds runs of Work, in ms, sorted.
+template<typename F> std::vector<double> TimesMs(F Work)
+{
+    std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         Work();
-        const qint64 ns = timer.nsecsElapsed();
-        best = best < 0 ? ns : std::min(best, ns);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double Median(const std::vector<double> &Sorted)
+{
+    return Sorted[Sorted.size() / 2];
 }
 
 } // namespace
@@ -59,13 +84,11 @@ int main(int argc, char **argv)
     const QString text = MakeText();
     qsizetype sink = 0;
     // Alternate the order, so neither side always runs on a warm cache.
-    qint64 split = 0;
-    qint64 map = 0;
+    std::vector<double> split;
+    std::vector<double> map;
     for (int order = 0; order < 2; ++order) {
-        auto runSplit = [&] {
-            split = BestNs([&] { sink += text.split(QRegularExpression(u"\r\n|\r|\n"_s)).size(); });
-        };
-        auto runMap = [&] { map = BestNs([&] { sink += TSpeechTextMap(text).Lines().size(); }); };
+        auto runSplit = [&] { split = TimesMs([&] { sink += PlainLines(text).size(); }); };
+        auto runMap = [&] { map = TimesMs([&] { sink += TSpeechTextMap(text).Lines().size(); }); };
         if (order == 0) {
             runSplit();
             runMap();
@@ -84,9 +107,10 @@ int main(int argc, char **argv)
 
     std::printf("text: %lld characters in %lld lines\n", static_cast<long long>(text.size()),
                 static_cast<long long>(built.Lines().size()));
-    std::printf("split into lines: %.1f ms\n", double(split) / 1e6);
-    std::printf("position map: %.1f ms\n", double(map) / 1e6);
-    std::printf("ratio map/split: %.2f\n", double(map) / double(split));
+    std::printf("split into lines: %.1f ms (%.1f-%.1f)\n", Median(split), split.front(),
+                split.back());
+    std::printf("position map: %.1f ms (%.1f-%.1f)\n", Median(map), map.front(), map.back());
+    std::printf("ratio map/split: %.2f\n", Median(map) / Median(split));
     std::printf("one caret lookup: %.0f ns\n", lookupNs);
     std::printf("(checksum %lld)\n", static_cast<long long>(sink));
     return 0;
