@@ -1,8 +1,9 @@
 // Speak to File as the user meets it, against `espeak-ng -w` writing the same text: each side is
 // a whole process (the reading session starts the common library and the voices, reads the text
 // into a WAVE file through TextToX and ends), timed from its start to its exit, with the peak
-// resident size the system counted for it. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes
-// more than 4 GB of audio. Runs alternate which side goes first; medians with min and max.
+// resident size the system counted for it. The two run at the same time, each on a core of its
+// own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio. Medians
+// with min and max.
 // Run: bench_speak_to_file [runs] [kilobytes...]   (default 5 runs of 100, 1024 and 2048 KB)
 #include "BenchText.h"
 #include "DeskDocuments.h"
@@ -41,8 +42,14 @@ struct Run
     double peakMb = 0;
 };
 
-// Starts Args, waits for it, and reads its wall time and peak resident size.
-Run RunProcess(const QStringList &Args)
+// A started process with its clock.
+struct Started
+{
+    pid_t pid = -1;
+    QElapsedTimer clock;
+};
+
+Started StartProcess(const QStringList &Args)
 {
     std::vector<QByteArray> storage;
     for (const QString &a : Args)
@@ -51,16 +58,24 @@ Run RunProcess(const QStringList &Args)
     for (QByteArray &s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    Started started;
+    started.clock.start();
+    if (posix_spawnp(&started.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        started.pid = -1;
+    return started;
+}
+
+// Waits for the process and reads its wall time and peak resident size.
+Run Finish(const Started &Process)
+{
+    if (Process.pid < 0)
         return {};
     int status = 0;
     rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(Process.pid, &status, 0, &usage) != Process.pid || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
         return {};
-    return { double(clock.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024 };
+    return { double(Process.clock.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024 };
 }
 
 struct Spread
@@ -179,16 +194,18 @@ int main(int argc, char **argv)
         double oursAudio = 0;
         double rawAudio = 0;
         for (int run = 0; run < runs; ++run) {
+            // Side by side: a shared machine's load falls on both alike. Which starts first
+            // alternates.
+            const QStringList oursArgs { self, u"--child"_s, textFile, dir.path(), voice };
+            const QStringList rawArgs { u"espeak-ng"_s, u"-v"_s, rawVoice, u"-w"_s, raw,
+                                        u"-f"_s,        textFile };
             const bool oursFirst = run % 2 == 0;
-            Run a;
-            Run b;
-            for (const bool side : { oursFirst, !oursFirst }) {
-                if (side)
-                    a = RunProcess({ self, u"--child"_s, textFile, dir.path(), voice });
-                else
-                    b = RunProcess(
-                        { u"espeak-ng"_s, u"-v"_s, voice, u"-w"_s, raw, u"-f"_s, textFile });
-            }
+            const Started first = StartProcess(oursFirst ? oursArgs : rawArgs);
+            const Started second = StartProcess(oursFirst ? rawArgs : oursArgs);
+            const Run one = Finish(first);
+            const Run other = Finish(second);
+            const Run a = oursFirst ? one : other;
+            const Run b = oursFirst ? other : one;
             if (a.seconds < 0 || b.seconds < 0) {
                 std::fprintf(stderr, "%d KB: a run failed\n", kilobytes);
                 return 1;
