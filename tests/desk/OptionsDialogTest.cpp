@@ -671,6 +671,26 @@ TEST_F(OptionsDialog, RestoreIsKeptOnlyByOk)
     EXPECT_EQ(host->optRefreshes, 1);
 }
 
+// The band changed a setting in config.ini that this program still holds at its default: the
+// restored defaults win over it all the same, and the band's other settings stay.
+TEST_F(OptionsDialog, RestoredDefaultsWinOverTheBandsChanges)
+{
+    ASSERT_TRUE(AppConfig->UpdateFile());
+    ASSERT_EQ(stored(u"spnJump.Value"_s), u"1"_s);
+    TVxConfig band(fx.path(u"config.ini"_s));
+    band.SetInt(u"spnJump.Value"_s, 5, Sec);
+    band.SetBool(u"MiniIEBar"_s, true, u"Switchs"_s);
+    ASSERT_TRUE(band.UpdateFile());
+    {
+        auto dlg = open();
+        fx.answerBoxes(u"o"_s);
+        dlg->btnDefClick();
+        press(*dlg, dlg->btnOK);
+    }
+    EXPECT_EQ(stored(u"spnJump.Value"_s), u"1"_s);
+    EXPECT_TRUE(TVxConfig(fx.path(u"config.ini"_s)).GetBool(u"MiniIEBar"_s, false, u"Switchs"_s));
+}
+
 // Restoring asks first; refused, or without a defaults file, it changes nothing.
 TEST_F(OptionsDialog, RestoreRefusedOrWithoutDefaultsChangesNothing)
 {

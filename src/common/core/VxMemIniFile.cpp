@@ -1,5 +1,6 @@
 #include "VxMemIniFile.h"
 
+#include "LockedFile.h"
 #include "VxLog.h"
 #include "VxText.h"
 #include "VxTextFile.h"
@@ -8,6 +9,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +70,57 @@ QString ValueOfLine(const QString &Line)
     return eq < 0 ? QString() : Line.mid(eq + 1);
 }
 
+// Every store's changes are numbered from one count, so no two stores ever show the same stamp.
+std::atomic<quint64> g_lastChangeStamp { 0 };
+
+// Another writer holds the lock only while it reads and replaces the file.
+constexpr std::chrono::seconds LockWait { 5 };
+
+// The keys of the contents as lookups see them: the last occurrence of a key in the last
+// occurrence of its section wins, and sections and keys keep the order they first came in.
+struct TKeyView
+{
+    QString Ident;
+    QString Value;
+};
+
+struct TSectionView
+{
+    QString Name;
+    QStringList Order;
+    QHash<QString, TKeyView> Keys;
+};
+
+struct TContentsView
+{
+    QStringList Order;
+    QHash<QString, TSectionView> Sections;
+};
+
+template<typename TSectionList> TContentsView ViewOf(const TSectionList &Sections)
+{
+    TContentsView view;
+    for (const auto &sec : Sections) {
+        const QString folded = sec.Name.toCaseFolded();
+        auto found = view.Sections.find(folded);
+        if (found == view.Sections.end()) {
+            view.Order.append(folded);
+            found = view.Sections.insert(folded, TSectionView { sec.Name, {}, {} });
+        }
+        for (const QString &line : sec.Lines) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString ident = line.left(eq);
+            const QString key = ident.toCaseFolded();
+            if (!found->Keys.contains(key))
+                found->Order.append(key);
+            found->Keys.insert(key, TKeyView { ident, line.mid(eq + 1) });
+        }
+    }
+    return view;
+}
+
 } // namespace
 
 TVxMemIniFile::TVxMemIniFile(const QString &FileName)
@@ -72,11 +129,24 @@ TVxMemIniFile::TVxMemIniFile(const QString &FileName)
     LoadValues(true);
 }
 
+void TVxMemIniFile::Changed()
+{
+    m_changeStamp = ++g_lastChangeStamp;
+}
+
 void TVxMemIniFile::LoadValues(bool AdoptEncoding)
 {
     m_sections.clear();
     m_loadError.clear();
     m_loadNote.clear();
+    m_marked.clear();
+    m_erased.clear();
+    m_baseFile = m_fileName;
+    // Whatever the file held, the contents are now what this store last read from it.
+    const auto adoptAsBase = qScopeGuard([this] {
+        m_base = m_sections;
+        Changed();
+    });
     if (m_fileName.isEmpty())
         return;
     QByteArray bytes;
@@ -155,7 +225,10 @@ const TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section
 
 TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section)
 {
-    return const_cast<TSection *>(std::as_const(*this).FindSection(Section));
+    const TSection *found = std::as_const(*this).FindSection(Section);
+    // The contents share their storage with the copy UpdateFile compares against: writing
+    // through the shared storage would change that copy too.
+    return found ? &m_sections[found - m_sections.constData()] : nullptr;
 }
 
 TVxMemIniFile::TSection &TVxMemIniFile::AddSection(const QString &Section)
@@ -198,6 +271,7 @@ void TVxMemIniFile::WriteString(const QString &Section, const QString &Ident, co
         sec.Lines[k] = line;
     else
         sec.Lines.append(line);
+    Changed();
 }
 
 void TVxMemIniFile::ReadSection(const QString &Section, QStringList *Strings) const
@@ -246,21 +320,29 @@ bool TVxMemIniFile::ValueExists(const QString &Section, const QString &Ident) co
 
 void TVxMemIniFile::EraseSection(const QString &Section)
 {
-    m_sections.removeIf([&Section](const TSection &sec) { return SameName(sec.Name, Section); });
+    m_erased.insert(Section.toCaseFolded());
+    if (m_sections.removeIf(
+            [&Section](const TSection &sec) { return SameName(sec.Name, Section); }))
+        Changed();
 }
 
 void TVxMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
 {
     if (TSection *sec = FindSection(Section)) {
         const qsizetype k = FindKey(*sec, Ident);
-        if (k >= 0)
+        if (k >= 0) {
             sec->Lines.removeAt(k);
+            Changed();
+        }
     }
 }
 
 void TVxMemIniFile::Clear()
 {
+    for (const TSection &sec : std::as_const(m_sections))
+        m_erased.insert(sec.Name.toCaseFolded());
     m_sections.clear();
+    Changed();
 }
 
 void TVxMemIniFile::ReadStrings(const QString &Section, QStringList *Strings) const
@@ -294,6 +376,7 @@ void TVxMemIniFile::WriteStrings(const QString &Section, const QStringList &Stri
     lines.reserve(Strings.size());
     for (qsizetype i = 0; i < Strings.size(); ++i)
         lines.append(QString::number(i) + u'=' + ReplaceLineBreaks(Strings[i], u"\\n"_s));
+    Changed();
 }
 
 void TVxMemIniFile::WriteSectionValues(const QString &Section, const QStringList &Strings)
@@ -315,35 +398,115 @@ bool TVxMemIniFile::ValueIsEmpty(const QString &Section, const QString &Name) co
     return k < 0 || TrimBlanks(ValueOfLine(sec->Lines[k])).isEmpty();
 }
 
+void TVxMemIniFile::MarkChanged(const QString &Section, const QString &Ident)
+{
+    m_marked.insert({ Section.toCaseFolded(), Ident.toCaseFolded() });
+}
+
+void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
+{
+    const TContentsView base = ViewOf(m_base);
+    const TContentsView now = ViewOf(m_sections);
+    for (const QString &section : base.Order) {
+        if (!now.Sections.contains(section) || m_erased.contains(section))
+            Target.EraseSection(section);
+    }
+    for (const QString &section : m_erased)
+        Target.EraseSection(section);
+    QSet<QString> done;
+    for (const TSection &ours : m_sections) {
+        const QString section = ours.Name.toCaseFolded();
+        // A section this store erased is taken whole, where this store has it: at the end.
+        if (m_erased.contains(section)) {
+            Target.m_sections.append(ours);
+            continue;
+        }
+        if (done.contains(section))
+            continue;
+        done.insert(section);
+        const TSectionView &sec = now.Sections[section];
+        const auto was = base.Sections.constFind(section);
+        const bool isNew = was == base.Sections.cend();
+        if (isNew)
+            Target.AddSection(sec.Name);
+        for (const QString &key : sec.Order) {
+            const TKeyView &entry = sec.Keys[key];
+            if (isNew || m_marked.contains({ section, key }) || !was->Keys.contains(key)
+                || was->Keys[key].Value != entry.Value)
+                Target.WriteString(sec.Name, entry.Ident, entry.Value);
+        }
+        if (!isNew) {
+            for (const QString &key : was->Order) {
+                if (!sec.Keys.contains(key))
+                    Target.DeleteKey(sec.Name, key);
+            }
+        }
+    }
+    for (const QPair<QString, QString> &marked : m_marked) {
+        const auto sec = now.Sections.constFind(marked.first);
+        if (sec == now.Sections.cend() || !sec->Keys.contains(marked.second))
+            Target.DeleteKey(marked.first, marked.second);
+    }
+}
+
 bool TVxMemIniFile::UpdateFile()
 {
     m_writeError.clear();
     if (m_fileName.isEmpty())
         return true;
+    const auto fail = [this](const QString &Reason) {
+        m_writeError = QCoreApplication::translate("TVxMemIniFile", "Cannot write %1: %2")
+                           .arg(m_fileName, Reason);
+        WriteLog(m_writeError);
+        return false;
+    };
     // Whatever else stands under the name (a pipe, a device, a folder) is not ours to replace.
     const QFileInfo existing(m_fileName);
-    if (existing.exists() && !existing.isFile()) {
-        m_writeError = QCoreApplication::translate("TVxMemIniFile",
-                                                   "Cannot write %1: it is not a regular file.")
-                           .arg(m_fileName);
-        WriteLog(m_writeError);
-        return false;
+    if (existing.exists() && !existing.isFile())
+        return fail(QCoreApplication::translate("TVxMemIniFile", "it is not a regular file."));
+    // The other program reads, changes and replaces the file under the same lock, so neither
+    // writes over what the other wrote after this store read the file.
+    const QString lockName = m_fileName + u".lock"_s;
+    orv::system::LockedFile lock;
+    QString reason;
+    if (!lock.openWaiting(lockName, LockWait, &reason))
+        return fail(QCoreApplication::translate("TVxMemIniFile", "its lock %1 cannot be taken: %2")
+                        .arg(lockName, reason));
+    QByteArray bytes;
+    TEncoding encoding = m_encoding;
+    TVxMemIniFile merged { QString() };
+    switch (orv::system::readWholeFile(m_fileName, &bytes, &reason)) {
+    case orv::system::TReadResult::Read:
+        merged.SetText(DecodeTextBytes(bytes, &encoding));
+        break;
+    case orv::system::TReadResult::Missing:
+        break;
+    case orv::system::TReadResult::NotRegular:
+    case orv::system::TReadResult::Failed:
+        // A file that cannot be read now cannot take changes key by key either.
+        return fail(reason);
     }
-    const QString text = ToText();
+    if (m_baseFile == m_fileName)
+        ApplyChanges(merged);
+    else
+        merged.m_sections = m_sections;
+    const QString text = merged.ToText();
     bool encoded = false;
-    QByteArray bytes = EncodeTextBytes(text, m_encoding, &encoded);
+    bytes = EncodeTextBytes(text, encoding, &encoded);
     if (!encoded) {
         // A character Latin-1 cannot hold turns the file into UTF-8, which holds them all.
-        m_encoding = TEncoding::Utf8;
-        bytes = EncodeTextBytes(text, m_encoding);
+        encoding = TEncoding::Utf8;
+        bytes = EncodeTextBytes(text, encoding);
     }
-    QString reason;
-    if (!orv::system::writeWholeFile(m_fileName, bytes, &reason)) {
-        m_writeError = QCoreApplication::translate("TVxMemIniFile", "Cannot write %1: %2")
-                           .arg(m_fileName, reason);
-        WriteLog(m_writeError);
-        return false;
-    }
+    if (!orv::system::writeWholeFile(m_fileName, bytes, &reason))
+        return fail(reason);
+    m_encoding = encoding;
+    m_sections = std::move(merged.m_sections);
+    m_base = m_sections;
+    m_baseFile = m_fileName;
+    m_marked.clear();
+    m_erased.clear();
+    Changed();
     return true;
 }
 

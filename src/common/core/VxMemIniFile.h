@@ -3,6 +3,8 @@
 #include "VxTextFile.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,10 @@
 // case; a file that repeats a section or a key is answered from the last occurrence and written
 // back as it was. The file keeps the encoding it was found in (DecodeTextBytes tells which; a
 // byte that is no UTF-8 is written back as it was) and is written with CRLF line ends.
+//
+// Two programs share the file, each with a store of its own: a store writes only what it
+// changed since it last read or wrote the file, onto the file as it is then, so neither loses
+// the other's settings.
 class TVxMemIniFile
 {
 public:
@@ -53,15 +59,31 @@ public:
     void WriteSectionValues(const QString &Section, const QStringList &Strings);
     [[nodiscard]] bool ValueIsEmpty(const QString &Section, const QString &Name) const;
 
-    // Writes the whole store through a temporary file that replaces the old one only when
-    // complete; never over anything but a regular file. A failure is logged and leaves the old
-    // file intact; WriteError() tells why.
+    // Writes this store's changes into the file through a temporary file that replaces the old
+    // one only when complete; never over anything but a regular file. Under a lock that every
+    // store of the file takes (a file beside it, named after it with ".lock" added), the file is
+    // read as it is now and this store's changes since it last read or wrote the file are made
+    // to it: a key whose value differs from the one read then (or that MarkChanged named) takes
+    // this store's value, a key this store deleted is deleted, a section it erased is removed,
+    // or replaced whole at the end when the store wrote it anew (a list); everything else, the
+    // other programs' changes included, stays as it is in the file. The store then holds the
+    // file as written. When the contents were loaded from another file (Rename with Reload,
+    // then Rename back), they replace the file's whole. The file keeps the encoding it is found
+    // in. A failure is logged and leaves the old file and this store's changes intact;
+    // WriteError() tells why.
     [[nodiscard]] bool UpdateFile();
+    // Counts a key as changed by this store even when its value is the one last read, so the
+    // next UpdateFile writes it (or, when the store has no such key, removes it) whatever
+    // another program wrote there meanwhile.
+    void MarkChanged(const QString &Section, const QString &Ident);
+    // Differs after every change of the contents, and between any two stores: what a reader
+    // derived from the store holds as long as this stays the same.
+    [[nodiscard]] quint64 ChangeStamp() const { return m_changeStamp; }
     // Points the store at another file; with Reload, that file's contents replace the current
     // ones (an absent file empties the store). The encoding found at the first load is kept.
     void Rename(const QString &FileName, bool Reload);
 
-    // The file's text as UpdateFile writes it, before encoding.
+    // The contents in the form of the file, before encoding.
     [[nodiscard]] QString ToText() const;
 
 private:
@@ -73,6 +95,9 @@ private:
 
     void LoadValues(bool AdoptEncoding);
     void SetText(const QString &Text);
+    void Changed();
+    // Makes this store's changes since the file was last read or written to Target.
+    void ApplyChanges(TVxMemIniFile &Target) const;
     [[nodiscard]] const TSection *FindSection(const QString &Section) const;
     TSection *FindSection(const QString &Section);
     TSection &AddSection(const QString &Section);
@@ -80,6 +105,15 @@ private:
 
     QString m_fileName;
     QList<TSection> m_sections;
+    // The contents as last read from or written to m_baseFile: what UpdateFile compares
+    // against to find this store's changes.
+    QList<TSection> m_base;
+    QString m_baseFile;
+    // Section and key, case folded, that MarkChanged named since then.
+    QSet<QPair<QString, QString>> m_marked;
+    // Sections, case folded, erased since then (also to be written anew).
+    QSet<QString> m_erased;
+    quint64 m_changeStamp = 0;
     TEncoding m_encoding = TEncoding::Utf8;
     bool m_encodingKnown = false;
     QString m_loadError;

@@ -69,7 +69,8 @@ bool IsUserList(const QString &Section)
         || Section.compare(u"Reminders"_s, Qt::CaseInsensitive) == 0;
 }
 
-// Every key of Defaults takes its value in Store; keys Defaults lacks stay as they are.
+// Every key of Defaults takes its value in Store, and in the file at the next write even where
+// another program changed it meanwhile; keys Defaults lacks stay as they are.
 void TakeOverDefaults(const TVxConfig &Defaults, TVxConfig &Store)
 {
     QStringList sections;
@@ -79,8 +80,10 @@ void TakeOverDefaults(const TVxConfig &Defaults, TVxConfig &Store)
             continue;
         QStringList keys;
         Defaults.ReadSection(section, &keys);
-        for (const QString &key : std::as_const(keys))
+        for (const QString &key : std::as_const(keys)) {
             Store.WriteString(section, key, Defaults.ReadString(section, key, QString()));
+            Store.MarkChanged(section, key);
+        }
     }
 }
 

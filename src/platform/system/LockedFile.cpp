@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace orv::system {
 
@@ -17,9 +20,9 @@ LockedFile::~LockedFile()
 
 namespace {
 
-// Opens path for writing without following a symbolic link and locks it; -1 for anything but
-// a regular file, or one another holds.
-int openLocked(const QByteArray &path, int flags)
+// Opens path for writing without following a symbolic link; -1 for anything but a regular
+// file, with errno telling why.
+int openRegular(const QByteArray &path, int flags)
 {
     const int fd
         = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0644);
@@ -28,8 +31,22 @@ int openLocked(const QByteArray &path, int flags)
     struct stat st
     {
     };
-    // Only a regular file is ours to empty: never a device or pipe planted under the name.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only a regular file is ours to empty or lock: never a device or pipe planted under the
+    // name.
+    const int reason = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (reason != 0) {
+        ::close(fd);
+        errno = reason;
+        return -1;
+    }
+    return fd;
+}
+
+// The same, locked; -1 too for a file another holds.
+int openLocked(const QByteArray &path, int flags)
+{
+    const int fd = openRegular(path, flags);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
@@ -67,6 +84,34 @@ bool LockedFile::openEmptied(const QString &fileName)
     if (::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool LockedFile::openWaiting(const QString &fileName, std::chrono::milliseconds wait,
+                             QString *error)
+{
+    close();
+    const int fd = openRegular(QFile::encodeName(fileName), O_CREAT);
+    if (fd < 0) {
+        if (error)
+            *error = errno == EINVAL ? u"it is not a regular file"_s : qt_error_string(errno);
+        return false;
+    }
+    // Holders keep the lock for a moment only; one that keeps it longer has stopped, and
+    // waiting for it without end would hang this program too.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        if (reason != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            if (error)
+                *error = reason == EWOULDBLOCK ? u"another program holds its lock"_s
+                                               : qt_error_string(reason);
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     m_fd = fd;
     return true;
