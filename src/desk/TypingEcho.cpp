@@ -1,5 +1,6 @@
 #include "TypingEcho.h"
 
+#include "VxApp.h"
 #include "VxConfig.h"
 #include "VxLog.h"
 #include "VxMemo.h"
@@ -69,6 +70,18 @@ QString TTypingEcho::TextBeforeCaret(const TMemo &Editor, QStringView Delimiters
     }
 }
 
+const TTypingEcho::TEchoOptions &TTypingEcho::EchoOptions()
+{
+    // Three lookups in the store at every key would cost the editor more than the echo's own
+    // work; the stamp tells when the options dialog or anyone else changed the store.
+    if (!AppConfig || AppConfig->ChangeStamp() != m_optionsStamp) {
+        m_options = { GetOptChk(u"chkKeyToSpeech"_s, false), GetOptChk(u"chkWordToSpeech"_s, false),
+                      GetOptChk(u"chkSentenceToSpeech"_s, false) };
+        m_optionsStamp = AppConfig ? AppConfig->ChangeStamp() : 0;
+    }
+    return m_options;
+}
+
 void TTypingEcho::SayPending()
 {
     const QString text = std::exchange(m_pending, QString());
@@ -87,14 +100,15 @@ void TTypingEcho::EditorKeyPress(TMemo *Sender, const QString &Key)
             return;
         // Where several echoes apply, each later one replaces the one before, so only the
         // last is asked for; so are keys typed faster than the requests are made.
+        const TEchoOptions &echo = EchoOptions();
         QString text;
-        if (!IsOneOf(Key, NotLetters) && GetOptChk(u"chkKeyToSpeech"_s, false))
+        if (!IsOneOf(Key, NotLetters) && echo.Key)
             text = Key;
-        if (IsOneOf(Key, WordEnds) && GetOptChk(u"chkWordToSpeech"_s, false)) {
+        if (IsOneOf(Key, WordEnds) && echo.Word) {
             if (const QString word = TextBeforeCaret(*Sender, WordEnds); !word.isEmpty())
                 text = word;
         }
-        if (IsOneOf(Key, SentenceEnds) && GetOptChk(u"chkSentenceToSpeech"_s, false)) {
+        if (IsOneOf(Key, SentenceEnds) && echo.Sentence) {
             if (const QString sentence = TextBeforeCaret(*Sender, SentenceEnds);
                 !sentence.isEmpty())
                 text = sentence + Key;

@@ -40,10 +40,22 @@ public:
     [[nodiscard]] static QString TextBeforeCaret(const TMemo &Editor, QStringView Delimiters);
 
 private:
+    struct TEchoOptions
+    {
+        bool Key = false;
+        bool Word = false;
+        bool Sentence = false;
+    };
+
+    // The three options, read again only once the configuration store changed.
+    const TEchoOptions &EchoOptions();
     void SayPending();
 
     TReadTypeSource m_readType;
     TSpeak m_speak;
     // What the next request says; empty while none is queued.
     QString m_pending;
+    TEchoOptions m_options;
+    // The store's change stamp the options were read at; 0 for none.
+    quint64 m_optionsStamp = 0;
 };

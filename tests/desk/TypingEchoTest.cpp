@@ -3,6 +3,7 @@
 #include "CaseName.h"
 #include "DeskFixture.h"
 #include "EventPump.h"
+#include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMemo.h"
 
@@ -202,3 +203,21 @@ TEST_F(TypingEchoTest, ReadOnlyEditorSaysNothing)
 }
 
 } // namespace
+
+// The echo reads its options once and again only after the store changed: a change through the
+// option accessors, and one another program wrote that the store takes in when it writes.
+TEST_F(TypingEchoTest, FollowsEveryChangeOfTheOptions)
+{
+    SetEchoes(Letter);
+    EXPECT_EQ(type(u"a"_s), QStringList { u"a"_s });
+    SetEchoes(0);
+    EXPECT_EQ(type(u"b"_s), QStringList());
+    ASSERT_TRUE(AppConfig->UpdateFile());
+
+    TVxConfig band(path(u"config.ini"_s));
+    band.SetBool(u"chkKeyToSpeech.Checked"_s, true, u"frmOptions"_s);
+    ASSERT_TRUE(band.UpdateFile());
+    EXPECT_EQ(type(u"c"_s), QStringList());
+    ASSERT_TRUE(AppConfig->UpdateFile());
+    EXPECT_EQ(type(u"d"_s), QStringList { u"d"_s });
+}
