@@ -54,6 +54,12 @@ QString hresultText(HRESULT Result)
     return u"0x"_s + QString::number(quint32(Result), 16).toUpper().rightJustified(8, u'0');
 }
 
+// What asks the browser ends here, the user told which answer failed.
+void browserFailed(const QString &What, HRESULT Result)
+{
+    MsgError(u"The browser could not give %1 (error %2)."_s.arg(What, hresultText(Result)));
+}
+
 // The lines of Text as the speech object's text list holds them: a final line break ends the
 // last line rather than starting an empty one.
 QStringList textLines(const QString &Text)
@@ -260,6 +266,9 @@ TBandForm::TBandForm(QWidget *parent)
     sdMain->setAcceptMode(QFileDialog::AcceptSave);
 
     FormCreate();
+    // Visible from creation inside the site's window, also one shown already.
+    if (parent)
+        show();
 }
 
 TBandForm::~TBandForm()
@@ -400,7 +409,7 @@ bool TBandForm::PageText(TComPtr<IHTMLDocument2> &Doc, QString &Text)
     TComPtr<IDispatch> disp;
     HRESULT hr = IE->get_Document(disp.PutAddress());
     if (FAILED(hr)) {
-        MsgError(u"The browser could not give its page (error %1)."_s.arg(hresultText(hr)));
+        browserFailed(u"its page"_s, hr);
         return false;
     }
     Doc = TComPtr<IHTMLDocument2>::QueryFrom(disp);
@@ -414,24 +423,21 @@ bool TBandForm::PageText(TComPtr<IHTMLDocument2> &Doc, QString &Text)
     TComPtr<IHTMLSelectionObject> selection;
     hr = Doc->get_selection(selection.PutAddress());
     if (FAILED(hr)) {
-        MsgError(
-            u"The browser could not give the page's selection (error %1)."_s.arg(hresultText(hr)));
+        browserFailed(u"the page's selection"_s, hr);
         return false;
     }
     if (selection) {
         TComPtr<IDispatch> rangeDisp;
         hr = selection->createRange(rangeDisp.PutAddress());
         if (FAILED(hr)) {
-            MsgError(
-                u"The browser could not give the selected text (error %1)."_s.arg(hresultText(hr)));
+            browserFailed(u"the selected text"_s, hr);
             return false;
         }
         if (const auto range = TComPtr<IHTMLTxtRange>::QueryFrom(rangeDisp)) {
             TBStr text;
             hr = range->get_text(&text);
             if (FAILED(hr)) {
-                MsgError(u"The browser could not give the selected text (error %1)."_s.arg(
-                    hresultText(hr)));
+                browserFailed(u"the selected text"_s, hr);
                 return false;
             }
             selected = text.toString();
@@ -447,7 +453,7 @@ bool TBandForm::PageText(TComPtr<IHTMLDocument2> &Doc, QString &Text)
         bodyText = text.toString();
     }
     if (FAILED(hr)) {
-        MsgError(u"The browser could not give the page's text (error %1)."_s.arg(hresultText(hr)));
+        browserFailed(u"the page's text"_s, hr);
         return false;
     }
     Text = TrimBlanks(selected).isEmpty() ? bodyText : selected;
@@ -459,7 +465,7 @@ bool TBandForm::PageTitle(const TComPtr<IHTMLDocument2> &Doc, QString &Title)
     TBStr title;
     const HRESULT hr = Doc->get_title(&title);
     if (FAILED(hr)) {
-        MsgError(u"The browser could not give the page's title (error %1)."_s.arg(hresultText(hr)));
+        browserFailed(u"the page's title"_s, hr);
         return false;
     }
     Title = title.toString();
@@ -694,22 +700,30 @@ void TBandForm::StorePitch(int Value)
     AppConfig->SetInt(VocID(), Value, u"Pitch"_s);
 }
 
-void TBandForm::miIncSpdClick()
+void TBandForm::StepSpeed(int Direction)
 {
+    // A words-per-minute voice moves by a tenth of its range, a rate voice by one.
     const int step = m_speech->CurEngineVer() == sapi4
         ? (m_speech->MaxSpeed() - m_speech->MinSpeed()) / 10
         : 1;
-    int value = StoredSpeed() + step;
+    int value = StoredSpeed() + Direction * step;
     StoreSpeed(ClampVar(value, m_speech->MinSpeed(), m_speech->MaxSpeed()));
+}
+
+void TBandForm::StepPitch(int Direction)
+{
+    int value = StoredPitch() + Direction * ((m_speech->MaxPitch() - m_speech->MinPitch()) / 10);
+    StorePitch(ClampVar(value, m_speech->MinPitch(), m_speech->MaxPitch()));
+}
+
+void TBandForm::miIncSpdClick()
+{
+    StepSpeed(1);
 }
 
 void TBandForm::miDecSpdClick()
 {
-    const int step = m_speech->CurEngineVer() == sapi4
-        ? (m_speech->MaxSpeed() - m_speech->MinSpeed()) / 10
-        : 1;
-    int value = StoredSpeed() - step;
-    StoreSpeed(ClampVar(value, m_speech->MinSpeed(), m_speech->MaxSpeed()));
+    StepSpeed(-1);
 }
 
 void TBandForm::miMaxSpdClick()
@@ -729,14 +743,12 @@ void TBandForm::miMinSpdClick()
 
 void TBandForm::miIncPitClick()
 {
-    int value = StoredPitch() + (m_speech->MaxPitch() - m_speech->MinPitch()) / 10;
-    StorePitch(ClampVar(value, m_speech->MinPitch(), m_speech->MaxPitch()));
+    StepPitch(1);
 }
 
 void TBandForm::miDecPitClick()
 {
-    int value = StoredPitch() - (m_speech->MaxPitch() - m_speech->MinPitch()) / 10;
-    StorePitch(ClampVar(value, m_speech->MinPitch(), m_speech->MaxPitch()));
+    StepPitch(-1);
 }
 
 void TBandForm::miMaxPitClick()

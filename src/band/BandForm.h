@@ -151,6 +151,9 @@ private:
     [[nodiscard]] int StoredPitch() const;
     void StoreSpeed(int Value);
     void StorePitch(int Value);
+    // Increase (Direction 1) or Decrease (-1).
+    void StepSpeed(int Direction);
+    void StepPitch(int Direction);
     void StartMp3Step();
     void Mp3StepDone(const TMp3Result &Result);
     // Runs a handler so that no exception leaves it into the browser's event loop.

@@ -248,7 +248,8 @@ TEST_F(BandWindow, Mp3ChosenInTheDialogWithItsWaveInTheOutputFolder)
 
     chooseInFileDialog(music + u"/song.mp3"_s);
     ASSERT_TRUE(runToIdle(f.actTTM));
-    EXPECT_GT(QFileInfo(music + u"/song.mp3"_s).size(), 1000);
+    const QByteArray mp3 = readFileBytes(music + u"/song.mp3"_s);
+    EXPECT_TRUE(mp3.startsWith("ID3") || mp3.startsWith("\xFF")) << mp3.left(4).toHex().data();
     // The temporary song (2).wav was written beside the other recording, and is gone again.
     EXPECT_EQ(outputFiles(), QStringList { u"song.wav"_s });
     EXPECT_EQ(readFileBytes(out + u"/song.wav"_s), QByteArray("another recording"));
