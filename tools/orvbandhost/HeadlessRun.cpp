@@ -34,7 +34,7 @@ void Report(const QString &line)
 QString SelectScript(const QString &text)
 {
     const QByteArray quoted = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return uR"((function (wanted) {
+    return uR"js((function (wanted) {
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         const at = node.data.indexOf(wanted);
@@ -49,8 +49,8 @@ QString SelectScript(const QString &text)
         }
     }
     return window.find(wanted);
-})(...)"_s
-        + QString::fromUtf8(quoted) + u")[0]"_s;
+}))js"_s + u'('
+        + QString::fromUtf8(quoted) + u"[0])"_s;
 }
 
 } // namespace

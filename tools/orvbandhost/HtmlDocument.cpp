@@ -4,14 +4,16 @@
 #include "ComServer.h"
 #include "HtmlElement.h"
 #include "HtmlSelection.h"
+#include "PageText.h"
 
 #include <QWebEnginePage>
 
 using namespace orv::com;
 
-THtmlDocument::THtmlDocument(QWebEnginePage *page)
+THtmlDocument::THtmlDocument(QWebEnginePage *page, TPageText *text)
     : TComObjectOf(ComServer())
     , m_page(page)
+    , m_text(text)
 { }
 
 HRESULT THtmlDocument::get_body(IHTMLElement **p)
@@ -21,7 +23,7 @@ HRESULT THtmlDocument::get_body(IHTMLElement **p)
     *p = nullptr;
     if (!m_page)
         return E_FAIL;
-    *p = TComPtr<THtmlElement>(new THtmlElement(m_page)).Detach();
+    *p = TComPtr<THtmlElement>(new THtmlElement(m_text)).Detach();
     return S_OK;
 }
 
@@ -43,6 +45,6 @@ HRESULT THtmlDocument::get_selection(IHTMLSelectionObject **p)
     *p = nullptr;
     if (!m_page)
         return E_FAIL;
-    *p = TComPtr<THtmlSelection>(new THtmlSelection(m_page)).Detach();
+    *p = TComPtr<THtmlSelection>(new THtmlSelection(m_text)).Detach();
     return S_OK;
 }

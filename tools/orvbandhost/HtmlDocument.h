@@ -6,12 +6,13 @@
 #include <QPointer>
 
 class QWebEnginePage;
+class TPageText;
 
 // The document the page shows, answering from the live page each time it is asked.
 class THtmlDocument final : public orv::com::TComObjectOf<orv::com::IHTMLDocument2>
 {
 public:
-    explicit THtmlDocument(QWebEnginePage *page);
+    THtmlDocument(QWebEnginePage *page, TPageText *text);
 
     orv::com::HRESULT get_body(orv::com::IHTMLElement **p) override;
     orv::com::HRESULT get_title(orv::com::BSTR *p) override;
@@ -19,4 +20,5 @@ public:
 
 private:
     QPointer<QWebEnginePage> m_page;
+    QPointer<TPageText> m_text;
 };

@@ -1,16 +1,13 @@
 #include "HtmlElement.h"
 
 #include "ComServer.h"
-#include "PageScript.h"
+#include "PageText.h"
 
-#include <QWebEnginePage>
-
-using namespace Qt::StringLiterals;
 using namespace orv::com;
 
-THtmlElement::THtmlElement(QWebEnginePage *page)
+THtmlElement::THtmlElement(TPageText *text)
     : TComObjectOf(ComServer())
-    , m_page(page)
+    , m_text(text)
 { }
 
 HRESULT THtmlElement::get_outerText(BSTR *p)
@@ -18,9 +15,9 @@ HRESULT THtmlElement::get_outerText(BSTR *p)
     if (!p)
         return E_POINTER;
     *p = nullptr;
-    QVariant text;
-    if (!RunPageScript(m_page, u"document.body ? document.body.innerText : ''"_s, &text))
+    QString text;
+    if (!m_text || !m_text->Body(&text))
         return E_FAIL;
-    *p = SysAllocString(text.toString());
+    *p = SysAllocString(text);
     return S_OK;
 }

@@ -3,14 +3,13 @@
 #include "ComPtr.h"
 #include "ComServer.h"
 #include "HtmlTxtRange.h"
-
-#include <QWebEnginePage>
+#include "PageText.h"
 
 using namespace orv::com;
 
-THtmlSelection::THtmlSelection(QWebEnginePage *page)
+THtmlSelection::THtmlSelection(TPageText *text)
     : TComObjectOf(ComServer())
-    , m_page(page)
+    , m_text(text)
 { }
 
 HRESULT THtmlSelection::createRange(IDispatch **range)
@@ -18,8 +17,8 @@ HRESULT THtmlSelection::createRange(IDispatch **range)
     if (!range)
         return E_POINTER;
     *range = nullptr;
-    if (!m_page)
+    if (!m_text)
         return E_FAIL;
-    *range = TComPtr<THtmlTxtRange>(new THtmlTxtRange(m_page)).Detach();
+    *range = TComPtr<THtmlTxtRange>(new THtmlTxtRange(m_text)).Detach();
     return S_OK;
 }

@@ -5,16 +5,16 @@
 
 #include <QPointer>
 
-class QWebEnginePage;
+class TPageText;
 
 // The page's selection; its ranges read the page when their text is asked for.
 class THtmlSelection final : public orv::com::TComObjectOf<orv::com::IHTMLSelectionObject>
 {
 public:
-    explicit THtmlSelection(QWebEnginePage *page);
+    explicit THtmlSelection(TPageText *text);
 
     orv::com::HRESULT createRange(orv::com::IDispatch **range) override;
 
 private:
-    QPointer<QWebEnginePage> m_page;
+    QPointer<TPageText> m_text;
 };

@@ -1,16 +1,13 @@
 #include "HtmlTxtRange.h"
 
 #include "ComServer.h"
-#include "PageScript.h"
+#include "PageText.h"
 
-#include <QWebEnginePage>
-
-using namespace Qt::StringLiterals;
 using namespace orv::com;
 
-THtmlTxtRange::THtmlTxtRange(QWebEnginePage *page)
+THtmlTxtRange::THtmlTxtRange(TPageText *text)
     : TComObjectOf(ComServer())
-    , m_page(page)
+    , m_text(text)
 { }
 
 HRESULT THtmlTxtRange::get_text(BSTR *p)
@@ -18,9 +15,9 @@ HRESULT THtmlTxtRange::get_text(BSTR *p)
     if (!p)
         return E_POINTER;
     *p = nullptr;
-    QVariant text;
-    if (!RunPageScript(m_page, u"window.getSelection().toString()"_s, &text))
+    QString text;
+    if (!m_text || !m_text->Selection(&text))
         return E_FAIL;
-    *p = SysAllocString(text.toString());
+    *p = SysAllocString(text);
     return S_OK;
 }

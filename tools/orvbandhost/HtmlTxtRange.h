@@ -5,17 +5,17 @@
 
 #include <QPointer>
 
-class QWebEnginePage;
+class TPageText;
 
 // The text range over the user's selection. Its text is read from the page when asked: a
 // selection a script made raises no change signal, so nothing kept earlier can be trusted.
 class THtmlTxtRange final : public orv::com::TComObjectOf<orv::com::IHTMLTxtRange>
 {
 public:
-    explicit THtmlTxtRange(QWebEnginePage *page);
+    explicit THtmlTxtRange(TPageText *text);
 
     orv::com::HRESULT get_text(orv::com::BSTR *p) override;
 
 private:
-    QPointer<QWebEnginePage> m_page;
+    QPointer<TPageText> m_text;
 };

@@ -4,6 +4,7 @@
 #include "ComPtr.h"
 #include "ComServer.h"
 #include "HtmlDocument.h"
+#include "PageText.h"
 
 #include <QUrl>
 #include <QWebEnginePage>
@@ -13,6 +14,7 @@ using namespace orv::com;
 TWebBrowser::TWebBrowser(QWebEnginePage *page)
     : TComObjectOf(ComServer())
     , m_page(page)
+    , m_text(new TPageText(page))
 { }
 
 HRESULT TWebBrowser::Navigate(BSTR URL, VARIANT *, VARIANT *, VARIANT *, VARIANT *)
@@ -38,6 +40,6 @@ HRESULT TWebBrowser::get_Document(IDispatch **ppDisp)
         return E_FAIL;
     if (m_page->url().isEmpty())
         return S_OK;
-    *ppDisp = TComPtr<THtmlDocument>(new THtmlDocument(m_page)).Detach();
+    *ppDisp = TComPtr<THtmlDocument>(new THtmlDocument(m_page, m_text)).Detach();
     return S_OK;
 }

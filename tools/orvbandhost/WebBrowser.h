@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QWebEnginePage;
+class TPageText;
 
 // The browser as its bands reach it through their site: it navigates the page view and hands
 // out the document shown. Once the page is gone every call fails.
@@ -21,4 +22,5 @@ public:
 
 private:
     QPointer<QWebEnginePage> m_page;
+    QPointer<TPageText> m_text;
 };
