@@ -1,4 +1,5 @@
 #include "BandFixture.h"
+#include "EventPump.h"
 #include "FormOptions.h"
 #include "FormPron.h"
 #include "PronPage.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +110,50 @@ TEST_F(BandOptionsFlow, OkReachesTheNextReadingAndTheNextWindow)
     QStringList swapped = before;
     swapped.swapItemsAt(0, 1);
     EXPECT_EQ(items(again.cbVoc), swapped);
+}
+
+// The entry dialog of the band's pronunciation page speaks its word to the speakers as it
+// stands; after a reading into a file the speech object still writes files, and the buttons
+// then say nothing.
+TEST_F(BandOptionsFlow, EntryDialogSpeaksOnlyWhileTheBandSpeaksAloud)
+{
+    if (voiceOf(sapi5) < 0)
+        GTEST_SKIP() << "no espeak-ng voice";
+    useOutputFolder();
+    SetOptChk(u"chkPronEditor"_s, true);
+    browser->page.body = u"A page."_s;
+    TBandForm &f = open();
+    // Opens the band's Options and presses the entry dialog's word button on "Tom"; the
+    // speeches the speech object started for it, waited for while one is expected.
+    const auto speakFromEntry = [&](bool Expected) {
+        int starts = 0;
+        QObject counter;
+        QObject::connect(msMain(), &TVxSpeech::OnStart, &counter, [&starts] { ++starts; });
+        whenModal<TfrmOptions>(
+            [](TfrmOptions *dlg) {
+                whenModal<TfrmPron>([](TfrmPron *entry) {
+                    entry->edtWord->setText(u"Tom"_s);
+                    entry->btnWord->click();
+                    entry->reject();
+                });
+                dlg->findChild<TPronPage *>()->btnPronNewClick();
+                dlg->reject();
+            },
+            waits.get());
+        f.tbOptions->click();
+        if (Expected)
+            (void)pumpUntil([&starts] { return starts > 0; }, 10000);
+        else
+            pumpFor(500);
+        msMain()->Stop();
+        (void)pumpUntil([] { return msMain()->Stopped(); }, 10000);
+        return starts;
+    };
+
+    EXPECT_EQ(speakFromEntry(true), 1);
+    ASSERT_TRUE(runToIdle(f.actTTW));
+    EXPECT_EQ(msMain()->Output(), soFile);
+    EXPECT_EQ(speakFromEntry(false), 0);
 }
 
 } // namespace
