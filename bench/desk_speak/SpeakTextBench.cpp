@@ -1,7 +1,8 @@
-// What the speaking road adds to a request over a large document: building the position map of
-// a 20 MB text against cutting the same text into lines at CR LF, CR or LF with a plain loop
-// (the least any request must do), and the cost of one caret lookup, which the word timer makes
-// ten times a second. Medians of five runs with min and max, and the ratio of the medians; a
+// What the speaking road adds to a request over a large document: the position map of a 20 MB
+// text read to its end (its length, and the text position of its last character, which finds
+// every line) against cutting the same text into lines at CR LF, CR or LF with a plain loop
+// (more than any request must do now), and the cost of one caret lookup, which the word timer
+// makes ten times a second. Medians of five runs with min and max, and the ratio of the medians; a
 // map that grew worse than linear would show here.
 #include "SpeechTextMap.h"
 
@@ -88,7 +89,12 @@ int main(int argc, char **argv)
     std::vector<double> map;
     for (int order = 0; order < 2; ++order) {
         auto runSplit = [&] { split = TimesMs([&] { sink += PlainLines(text).size(); }); };
-        auto runMap = [&] { map = TimesMs([&] { sink += TSpeechTextMap(text).Lines().size(); }); };
+        auto runMap = [&] {
+            map = TimesMs([&] {
+                const TSpeechTextMap read(text);
+                sink += read.SpokenLength() + read.TextPosition(read.SpokenLength() - 1);
+            });
+        };
         if (order == 0) {
             runSplit();
             runMap();
@@ -106,7 +112,7 @@ int main(int argc, char **argv)
     const double lookupNs = double(timer.nsecsElapsed()) / Lookups;
 
     std::printf("text: %lld characters in %lld lines\n", static_cast<long long>(text.size()),
-                static_cast<long long>(built.Lines().size()));
+                static_cast<long long>(text.count(u'\n')));
     std::printf("split into lines: %.1f ms (%.1f-%.1f)\n", Median(split), split.front(),
                 split.back());
     std::printf("position map: %.1f ms (%.1f-%.1f)\n", Median(map), map.front(), map.back());

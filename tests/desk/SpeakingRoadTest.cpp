@@ -31,12 +31,16 @@ QStringList AudioFiles(const QString &Folder)
     return QDir(Folder).entryList(QDir::Files, QDir::Name);
 }
 
-// Where the caret stands at each word the voice reports, read as the word timer sets it.
-QList<int> CaretAtEachWord(TfrmMain &W, QAction *Command, TReadType ReadType = rtDoc)
+// Where the caret stands at each word the voice reports, read as the word timer sets it; with
+// Spoken, the speech object's text as it was heard.
+QList<int> CaretAtEachWord(TfrmMain &W, QAction *Command, TReadType ReadType = rtDoc,
+                           QStringList *Spoken = nullptr)
 {
     QList<int> carets;
     QObject context;
-    QObject::connect(&W.Session().Speech(), &TVxSpeech::OnWord, &context, [&W, &carets] {
+    QObject::connect(&W.Session().Speech(), &TVxSpeech::OnWord, &context, [&W, &carets, Spoken] {
+        if (Spoken)
+            *Spoken = W.Session().Speech().Text();
         W.tmrWordTimer();
         const int at = W.CurEditor()->SelStart();
         if (carets.isEmpty() || carets.last() != at)
@@ -67,9 +71,9 @@ TEST_P(CaretFollow, CaretSitsOnTheSpokenWord)
 
     SetOptChk(u"chkPronEditor"_s, true);
     *mssPron = QStringList { u"1;beta;bayta bayta;0;1"_s };
-    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
-    EXPECT_EQ(w.Session().Speech().Text(),
-              (QStringList { u"alpha bayta bayta"_s, u"gamma delta"_s }));
+    QStringList spoken;
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS, rtDoc, &spoken), (QList<int> { 0, 6, 11, 17 }));
+    EXPECT_EQ(spoken, QStringList { u"alpha bayta bayta\ngamma delta"_s });
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, CaretFollow, testing::Values(sapi4, sapi5),
@@ -85,9 +89,9 @@ TEST(SpeakingRoad, SeparatorsAreReadAsTheyShow)
     const QString text = u"alpha\u00a0beta\u2028gamma\u2029delta"_s;
     TfrmMain &w = fx.openTexts({ u"Separators.txt"_s }, { text });
     ASSERT_TRUE(fx.selectVoice(sapi5));
-    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS), (QList<int> { 0, 6, 11, 17 }));
-    EXPECT_EQ(w.Session().Speech().Text(),
-              (QStringList { u"alpha beta"_s, u"gamma"_s, u"delta"_s }));
+    QStringList spoken;
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS, rtDoc, &spoken), (QList<int> { 0, 6, 11, 17 }));
+    EXPECT_EQ(spoken, QStringList { u"alpha beta\ngamma\ndelta"_s });
     EXPECT_EQ(w.GetEditor(0)->Text(), text);
     EXPECT_FALSE(w.Docs().IsMdf(0));
 }
@@ -144,15 +148,16 @@ TEST(SpeakingRoad, PartsSpeakExactlyTheirTextAndFollowFromTheirStart)
     TMemo *editor = w.CurEditor();
     editor->SetSelStart(6);
     // The caret follows from the part's start in the document.
-    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTSPos, rtPart), (QList<int> { 6, 11, 17 }));
+    QStringList spoken;
+    EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTSPos, rtPart, &spoken), (QList<int> { 6, 11, 17 }));
     EXPECT_EQ(w.Session().PartStartPos(), 6);
-    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"beta"_s, u"gamma delta"_s }));
+    EXPECT_EQ(spoken, QStringList { u"beta\ngamma delta"_s });
 
     editor->SetSelStart(8);
     editor->SetSelLength(6);
     w.actSpchTTSSel->trigger();
     EXPECT_EQ(w.Session().PartStartPos(), 8);
-    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"ta"_s, u"gam"_s }));
+    EXPECT_EQ(w.Session().Speech().Text(), QStringList { u"ta\ngam"_s });
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
 
     // The caret at the end reads nothing; only the start is noted.
@@ -402,8 +407,27 @@ TEST(SpeakingRoad, IgnoredCharactersAreSpokenAsBlanks)
     SetOptChk(u"chkIgnoreChars"_s, true);
     SetOptStr(u"edtIgnoreChars"_s, u"#*"_s);
     w.actSpchTTS->trigger();
-    EXPECT_EQ(w.Session().Speech().Text(), (QStringList { u"one two three"_s, u" four"_s }));
+    EXPECT_EQ(w.Session().Speech().Text(), QStringList { u"one two three\n four"_s });
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+}
+
+// A long text reaches the voice as the text the window gave, not a copy of it, and nothing of
+// it is held once the reading stops.
+TEST(SpeakingRoad, TheTextReadIsSharedAndLetGoAfterStop)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Short.txt"_s }, { u"one"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += u"A sentence of the book goes on here.\nAnother line ends it.\n"_s;
+    w.TextToX(text, rtMisc, 0, false);
+    ASSERT_EQ(w.Session().Speech().Text().size(), 1);
+    EXPECT_EQ(w.Session().Speech().Text().first().constData(), text.constData());
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().Speech().Position() > 0; }));
+    w.actSpchStop->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_TRUE(pumpUntil([&text] { return text.isDetached(); }));
 }
 
 // The greeting is spoken while the window is created, with the voice just selected.

@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text the speech object speaks for the map's lines: each line followed by CR LF.
-QString SpokenText(const TSpeechTextMap &Map)
+// The text the speech object speaks for these lines: each line followed by CR LF.
+QString SpokenText(const QStringList &Lines)
 {
     QString text;
-    for (const QString &line : Map.Lines())
+    for (const QString &line : Lines)
         text += line + u"\r\n"_s;
     return text;
 }
@@ -48,8 +48,8 @@ TEST_P(SpeechTextMapLines, WordsLeadBackToTheirStart)
 {
     const TMapCase &c = GetParam();
     const TSpeechTextMap map(c.text);
-    EXPECT_EQ(map.Lines(), c.lines);
-    const QString spoken = SpokenText(map);
+    EXPECT_EQ(map.Spoken(), c.text);
+    const QString spoken = SpokenText(c.lines);
     EXPECT_EQ(map.SpokenLength(), spoken.size());
     const QList<qsizetype> inSpoken = WordStarts(spoken);
     const QList<qsizetype> inText = WordStarts(c.text);
@@ -91,7 +91,7 @@ TEST(SpeechTextMap, CorrectionsOfAnotherLengthKeepLaterWordsInPlace)
         = ApplyPronunciations(original, { u"1;TV;television;1;1"_s, u"1;BBC;bee bee see;1;1"_s });
     ASSERT_EQ(corrected.text, u"the television is on\nthe bee bee see news"_s);
     const TSpeechTextMap map(corrected.text, corrected.map);
-    const QString spoken = SpokenText(map);
+    const QString spoken = SpokenText(corrected.text.split(u'\n'));
     const std::pair<QString, int> words[]
         = { { u"is"_s, 7 },    { u"on"_s, 10 },        { u"the"_s, 0 },
             { u"news"_s, 21 }, { u"television"_s, 4 }, { u"bee"_s, 17 } };

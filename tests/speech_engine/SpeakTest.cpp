@@ -176,6 +176,24 @@ TEST_P(SpeakTest, ReplacedSpeechDoesNotEndTheNewOne)
     EXPECT_EQ(events->log.last(), u"stop"_s);
 }
 
+// A text given whole, as the one line of the list, reaches the engine as it stands; its words
+// count as in the same lines given one by one, each followed by CR LF.
+TEST_P(SpeakTest, WordsOfATextGivenWholeCountItsBreaksAsCrLf)
+{
+    const QStringList forms[] = { { u"Hello world.\nSecond\r\nsentence."_s },
+                                  { u"Hello world."_s, u"Second"_s, u"sentence."_s } };
+    for (const QStringList &lines : forms) {
+        events->log.clear();
+        events->words.clear();
+        speech->Text() = lines;
+        speech->Speak();
+        ASSERT_TRUE(events->waitForStop()) << events->describe();
+        pumpFor(300);
+        EXPECT_EQ(events->words, QList<quint32>({ 0, 6, 14, 22 })) << lines.size() << " lines";
+        EXPECT_EQ(speech->Position(), 22u);
+    }
+}
+
 TEST_P(SpeakTest, DestroyingWhileSpeakingStopsTheEngineFirst)
 {
     speech->Speak(LongText);

@@ -18,6 +18,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,18 +40,28 @@ QString TempWaveFile(const QString &Target)
 }
 
 // The voices read what the editor shows: a non-breaking space as a space, a line or paragraph
-// separator as a line break. One character stays one, so positions in the text still hold.
-QString SpeakableText(QString Text)
+// separator as a line break. One character stays one, so positions in the text still hold. A
+// text that needs none of this (most do) is handed on as it is, not copied.
+QString SpeakableText(const QString &Text)
 {
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text[i];
+    const auto needsCare = [](char16_t c) {
         // A byte of a file that was no UTF-8 is kept for the save, never read out.
-        if (c == QChar::Nbsp || IsEscapedByte(Text, i))
-            Text[i] = u' ';
+        return c == QChar::Nbsp || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || (c >= 0xDC80 && c <= 0xDCFF);
+    };
+    const char16_t *chars = QStringView(Text).utf16();
+    const qsizetype first = std::find_if(chars, chars + Text.size(), needsCare) - chars;
+    if (first == Text.size())
+        return Text;
+    QString out = Text;
+    for (qsizetype i = first; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c == QChar::Nbsp || IsEscapedByte(out, i))
+            out[i] = u' ';
         else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            Text[i] = u'\n';
+            out[i] = u'\n';
     }
-    return Text;
+    return out;
 }
 
 int JumpCount()
@@ -212,7 +224,7 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     m_speech->SetSpeed(static_cast<quint32>(m_voices->speed()));
     if (m_voices->hasPitch())
         m_speech->SetPitch(static_cast<quint16>(m_voices->pitch()));
-    m_speech->Text() = m_spoken.Lines();
+    m_speech->Text() = QStringList { m_spoken.Spoken() };
     m_bRequestOpen = true;
     m_wordHeard = false;
     m_speech->Speak();
@@ -241,6 +253,7 @@ void TReadingSession::msMainStop(QObject *)
         if (!m_bRequestOpen)
             return;
         m_bRequestOpen = false;
+        ReleaseText();
         bool outputOk = true;
         if (mnReadMode == 2 && QFileInfo(m_speech->FileName()).size() == 0) {
             // Nothing was written (the request failed): there is no audio to convert. A
@@ -331,10 +344,17 @@ void TReadingSession::EndRunningRequest()
     // A request whose end never came, or a continuation that started nothing, ends here.
     const int doc = mnSpkIdx;
     m_bRequestOpen = false;
+    ReleaseText();
     mReadType = rtNone;
     mnSpkIdx = -1;
     Q_EMIT readEnded(doc);
     Q_EMIT playbackChanged();
+}
+
+void TReadingSession::ReleaseText()
+{
+    m_spoken = TSpeechTextMap();
+    m_speech->Text().clear();
 }
 
 bool TReadingSession::WaitForReadState(const std::function<bool()> &Done)

@@ -127,6 +127,9 @@ private:
     // False when the encoder failed; the audio is then kept as a WAVE file.
     [[nodiscard]] bool ConvertToMp3();
     void FinishRead();
+    // A read text is held while its request runs, and no longer: a book read and stopped
+    // leaves nothing of itself behind.
+    void ReleaseText();
     void ContinueReading(int nRequest);
     // Waits, pumping events, until Done holds or the speech component has not answered for a
     // while; false when it gave up.

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "Pronunciation.h"
+#include "SpeechLineBreaks.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The one mapping between the positions the speech object reports and the positions of the
 // text a request was made from. The speech object speaks a list of lines, each ended by CR LF,
 // while an editor stores one character per line break; pronunciation corrections may also have
-// changed the length of words on the way.
+// changed the length of words on the way. The text is kept whole and shared, and lines are
+// found only as far as the reading has come.
 class TSpeechTextMap final
 {
 public:
@@ -20,25 +20,16 @@ public:
     // The same without corrections: Spoken is the request's own text.
     explicit TSpeechTextMap(const QString &Spoken);
 
-    // The lines for the speech object's Text.
-    [[nodiscard]] const QStringList &Lines() const { return m_lines; }
+    // The text for the speech object, as the one line of its Text.
+    [[nodiscard]] const QString &Spoken() const { return m_breaks.text(); }
     // The length of the whole text the speech object speaks: every line followed by CR LF.
-    [[nodiscard]] int SpokenLength() const { return m_spokenLength; }
+    [[nodiscard]] int SpokenLength() const { return int(m_breaks.crLfLength()); }
     // The position in the request's own text of the character the speech object reports at
     // SpeechPos; a position inside a line break maps to that break; past the end, to the end.
     [[nodiscard]] int TextPosition(qint64 SpeechPos) const;
 
 private:
-    struct TLine
-    {
-        int spokenStart = 0; // in the speech object's text
-        int textStart = 0; // in Spoken
-        int length = 0;
-    };
-
-    QStringList m_lines;
-    QList<TLine> m_starts;
-    int m_spokenLength = 0;
-    int m_textLength = 0;
+    TSpeechLineBreaks m_breaks;
     TPronunciationMap m_corrections;
+    bool m_corrected = false;
 };

@@ -153,7 +153,8 @@ int EspeakWorker::skipSentences(int count)
     const SpeechText &text = m_running->text;
     const int skipping = m_skipTo.load();
     const int current = skipping >= 0 ? skipping : text.sentenceAt(std::max(m_heard.load(), 0));
-    const int target = std::clamp(current + count, 0, text.sentenceCount());
+    // Past the last sentence is the end: the speech ends there.
+    const int target = text.findSentences(std::max(current + count, 0));
     m_skipTo = target;
     m_marked.cancel();
     return target - current;
@@ -208,7 +209,7 @@ bool EspeakWorker::speak(const Request &request, QString *error)
         const int target = m_skipTo.exchange(-1);
         if (target < 0)
             return true;
-        if (target >= request.text.sentenceCount())
+        if (!hasSentence(request, target))
             return true;
         sentence = target;
     }
@@ -281,9 +282,15 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         return true;
     };
     const int volume = std::clamp(request.volume, 0, 100);
-    for (int first = sentence; first < request.text.sentenceCount();) {
-        const int last = request.text.pieceEnd(first, PieceChars);
-        const QByteArray ssml = request.text.ssml(first, last, &origins);
+    for (int first = sentence; hasSentence(request, first);) {
+        int last = 0;
+        QByteArray ssml;
+        {
+            // The text finds its sentences as they are asked for; a skip reads them too.
+            std::lock_guard lock(m_mutex);
+            last = request.text.pieceEnd(first, PieceChars);
+            ssml = request.text.ssml(first, last, &origins);
+        }
         pieceSamples = 0;
         if (!Espeak::synthesize(ssml, request.voice, wordsPerMinute(request.rate), volume, sink,
                                 error)
@@ -301,6 +308,12 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         return Outcome::Failed;
     }
     return Outcome::Done;
+}
+
+bool EspeakWorker::hasSentence(const Request &request, int sentence)
+{
+    std::lock_guard lock(m_mutex);
+    return request.text.findSentences(sentence + 1) > sentence;
 }
 
 void EspeakWorker::postStart(int stream)

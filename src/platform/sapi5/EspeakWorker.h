@@ -53,6 +53,7 @@ private:
     void run();
     [[nodiscard]] bool speak(const Request &request, QString *error);
     [[nodiscard]] Outcome speakFrom(const Request &request, int sentence, QString *error);
+    [[nodiscard]] bool hasSentence(const Request &request, int sentence);
     void postStart(int stream);
     void postEnd(int stream, qint64 position);
     void postWord(int stream, qint64 position, int start, int length);

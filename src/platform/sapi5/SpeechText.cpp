@@ -197,6 +197,26 @@ public:
         }
     }
 
+    // Moves to the next "<", "&" or ">": over all of a plain text at once.
+    void skipText()
+    {
+        // Blocks of characters are looked at whole, which the compiler turns into vector code.
+        constexpr qsizetype Block = 64;
+        const char16_t *chars = QStringView(m_text).utf16();
+        const qsizetype size = m_text.size();
+        const auto isMarkup = [](char16_t c) { return (c == u'<') | (c == u'&') | (c == u'>'); };
+        while (m_pos + Block <= size) {
+            bool found = false;
+            for (qsizetype k = 0; k < Block; ++k)
+                found |= isMarkup(chars[m_pos + k]);
+            if (found)
+                break;
+            m_pos += Block;
+        }
+        while (m_pos < size && !isMarkup(chars[m_pos]))
+            ++m_pos;
+    }
+
     bool skipUntil(QStringView end)
     {
         const qsizetype found = m_text.indexOf(end, m_pos);
@@ -255,7 +275,6 @@ SpeechText SpeechText::fromPlain(const QString &text)
     SpeechText result;
     result.m_source = text;
     result.m_tokens.push_back({ Token::Text, {}, {}, 0, int(text.size()) });
-    result.findSentences();
     return result;
 }
 
@@ -284,9 +303,7 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
             return failed();
         }
         if (reader.peek() != u'<') {
-            while (!reader.atEnd() && reader.peek() != u'<' && reader.peek() != u'&'
-                   && reader.peek() != u'>')
-                reader.advance();
+            reader.skipText();
             result.m_tokens.push_back({ Token::Text, {}, {}, start, reader.pos() - start });
             continue;
         }
@@ -341,7 +358,6 @@ std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *erro
         reader.fail(u"the element <%1> is never closed"_s.arg(open.back().first));
         return failed();
     }
-    result.findSentences();
     return result;
 }
 
@@ -359,10 +375,9 @@ TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
     return { token.start + int(i), token.start + int(i) + 1 };
 }
 
-void SpeechText::findSentences()
+int SpeechText::findSentences(int count) const
 {
-    // Runs over every character before the first audio, so it looks closely only at the few
-    // characters that can end a sentence.
+    // Looks closely only at the few characters that can end a sentence.
     const auto isSpace = [](char16_t c) {
         return c <= 0x20 ? (c == u' ' || (c >= u'\t' && c <= u'\r'))
                          : c >= 0x80 && QChar::isSpace(c);
@@ -370,33 +385,42 @@ void SpeechText::findSentences()
     const auto isClosing = [](char16_t c) {
         return c == u'"' || c == u'\'' || c == u')' || c == u'\u201D' || c == u'\u2019';
     };
-    m_sentences.clear();
-    bool ended = true; // the next character that is not a space starts a sentence
-    bool afterStop = false;
-    for (size_t t = 0; t < m_tokens.size(); ++t) {
-        const Token &token = m_tokens[t];
-        if (token.kind != Token::Text)
-            continue;
-        const QStringView text = textOf(token);
+    SentenceScan &scan = m_scan;
+    while (!scan.done && m_sentences.size() < size_t(std::max(count, 0))) {
+        if (scan.token >= m_tokens.size()) {
+            scan.done = true;
+            break;
+        }
+        const Token &token = m_tokens[scan.token];
+        const QStringView text = token.kind == Token::Text ? textOf(token) : QStringView();
         const char16_t *chars = text.utf16();
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype i = scan.offset;
+        // Stops after each sentence found, so a long text is searched only as far as asked.
+        const size_t found = m_sentences.size();
+        for (; i < text.size() && m_sentences.size() == found; ++i) {
             const char16_t c = chars[i];
-            if (ended) {
+            if (scan.ended) {
                 if (isSpace(c))
                     continue;
-                m_sentences.push_back({ t, i, originOf(token, i).start });
-                ended = false;
+                m_sentences.push_back({ scan.token, i, originOf(token, i).start });
+                scan.ended = false;
             }
             if (c == u'.' || c == u'!' || c == u'?') {
-                afterStop = true;
-            } else if (afterStop) {
-                ended = isSpace(c);
-                afterStop = afterStop && isClosing(c);
+                scan.afterStop = true;
+            } else if (scan.afterStop) {
+                scan.ended = isSpace(c);
+                scan.afterStop = isClosing(c);
             }
         }
+        scan.offset = i;
+        if (i >= text.size()) {
+            ++scan.token;
+            scan.offset = 0;
+        }
     }
-    if (m_sentences.empty())
+    if (scan.done && m_sentences.empty())
         m_sentences.push_back({ 0, 0, 0 });
+    return std::min(int(m_sentences.size()), std::max(count, 0));
 }
 
 bool SpeechText::isEmpty() const
@@ -408,16 +432,18 @@ bool SpeechText::isEmpty() const
 
 int SpeechText::sentenceAt(int position) const
 {
-    int sentence = 0;
-    for (size_t i = 1; i < m_sentences.size() && m_sentences[i].position <= position; ++i)
-        sentence = int(i);
-    return sentence;
+    (void)findSentences(1);
+    const auto after = std::upper_bound(
+        m_sentences.cbegin() + 1, m_sentences.cend(), position,
+        [](int p, const SentenceStart &sentence) { return p < sentence.position; });
+    return int(after - m_sentences.cbegin()) - 1;
 }
 
 int SpeechText::pieceEnd(int first, int chars) const
 {
-    int last = std::clamp(first, 0, sentenceCount() - 1) + 1;
-    while (last < sentenceCount()
+    first = std::clamp(first, 0, findSentences(first + 1) - 1);
+    int last = first + 1;
+    while (findSentences(last + 1) > last
            && m_sentences[size_t(last)].position - m_sentences[size_t(first)].position < chars)
         ++last;
     return last;
@@ -425,9 +451,9 @@ int SpeechText::pieceEnd(int first, int chars) const
 
 QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
 {
-    first = std::clamp(first, 0, sentenceCount() - 1);
-    const SentenceStart &from = m_sentences.at(size_t(first));
-    const bool toEnd = last >= sentenceCount();
+    first = std::clamp(first, 0, findSentences(first + 1) - 1);
+    const bool toEnd = findSentences(last + 1) <= last;
+    const SentenceStart from = m_sentences.at(size_t(first));
     const SentenceStart to
         = toEnd ? SentenceStart { m_tokens.size(), 0, 0 } : m_sentences.at(size_t(last));
     QByteArray out;

@@ -41,7 +41,9 @@ private:
 };
 
 // A text to speak, parsed once: plain text or the voice's XML, turned into SSML for
-// espeak-ng, split into sentences so speech can restart at any of them.
+// espeak-ng, split into sentences so speech can restart at any of them. Sentences are found
+// as the speech asks for them, so a book starts as soon as a line; the calls that find them
+// change the object and must not run on two threads at once.
 class SpeechText
 {
 public:
@@ -56,8 +58,10 @@ public:
     // long texts are spoken piece by piece and the first audio comes as soon for any length.
     [[nodiscard]] int pieceEnd(int first, int chars) const;
 
-    [[nodiscard]] int sentenceCount() const { return int(m_sentences.size()); }
-    // The sentence holding the given position of the original text.
+    // Finds sentences until `count` are known or the text ends; returns how many of the first
+    // `count` there are. A text has at least one.
+    int findSentences(int count) const;
+    // The sentence holding the given position of the original text, among those found.
     [[nodiscard]] int sentenceAt(int position) const;
     [[nodiscard]] bool isEmpty() const;
 
@@ -79,13 +83,24 @@ private:
         int position = 0; // in the original text
     };
 
-    void findSentences();
+    // Where the search for sentences stands: the next character to look at, and what the
+    // characters before it left open.
+    struct SentenceScan
+    {
+        size_t token = 0;
+        qsizetype offset = 0;
+        bool ended = true; // the next character that is not a space starts a sentence
+        bool afterStop = false;
+        bool done = false;
+    };
+
     [[nodiscard]] QStringView textOf(const Token &token) const;
     [[nodiscard]] static TextOrigin originOf(const Token &token, qsizetype i);
 
     QString m_source;
     std::vector<Token> m_tokens;
-    std::vector<SentenceStart> m_sentences;
+    mutable std::vector<SentenceStart> m_sentences;
+    mutable SentenceScan m_scan;
 };
 
 } // namespace orv::sapi5

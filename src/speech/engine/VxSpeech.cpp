@@ -106,13 +106,30 @@ void TVxSpeech::SetText(const QStringList &Lines)
 
 void TVxSpeech::Speak()
 {
+    // A long text is one line of the list: the engine reads it where it lies, whatever its
+    // breaks, and finds its sentences as it goes.
     QString text;
-    for (const QString &line : std::as_const(m_text))
-        text += line + u"\r\n"_s;
-    Speak(text);
+    if (m_text.size() == 1 && !m_text.first().isEmpty()) {
+        text = m_text.first();
+    } else {
+        qsizetype size = 0;
+        for (const QString &line : std::as_const(m_text))
+            size += line.size() + 2;
+        text.reserve(size);
+        for (const QString &line : std::as_const(m_text))
+            text += line + u"\r\n"_s;
+    }
+    m_breaks = TSpeechLineBreaks(text);
+    SpeakText(text);
 }
 
 void TVxSpeech::Speak(const QString &strText)
+{
+    m_breaks = TSpeechLineBreaks();
+    SpeakText(strText);
+}
+
+void TVxSpeech::SpeakText(const QString &strText)
 {
     m_paused = false;
     // A new speech has reached no word yet; the last one's position is not its own.
@@ -236,13 +253,16 @@ void TVxSpeech::DoStart()
 
 void TVxSpeech::DoWord(quint32 Position)
 {
-    m_pos = Position;
-    RunContained([&] { Q_EMIT OnWord(this, Position); });
+    m_pos = m_breaks.text().isEmpty() ? Position : quint32(m_breaks.toCrLf(Position));
+    RunContained([this] { Q_EMIT OnWord(this, m_pos); });
 }
 
 void TVxSpeech::DoStop()
 {
     m_stopped = true;
+    // The text goes with its speech; a paused one still reports words.
+    if (!m_paused)
+        m_breaks = TSpeechLineBreaks();
     RunContained([this] { Q_EMIT OnStop(this); });
 }
 

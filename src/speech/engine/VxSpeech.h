@@ -2,6 +2,7 @@
 
 #include "EngineInfo.h"
 #include "Sapi4Types.h"
+#include "SpeechLineBreaks.h"
 #include "VxSpeechFamily.h"
 
 #include <QObject>
@@ -60,7 +61,9 @@ public:
     bool Stopped() const { return m_stopped; }
     quint32 Position() const { return m_pos; }
 
-    // The lines Speak() speaks, each followed by CR LF. Callers fill it directly.
+    // The lines Speak() speaks, each followed by CR LF. Callers fill it directly. A text given
+    // as its one line may hold line breaks of its own (CR LF, CR or LF): it then reaches the
+    // engine as it is, without a copy, while Position still counts each break as CR LF.
     QStringList &Text() { return m_text; }
     // Copies Lines; an empty text becomes " "; the whole text is lower-cased.
     void SetText(const QStringList &Lines);
@@ -128,6 +131,7 @@ private:
     // The current family and any other still speaking a request made before the voice
     // changed: what stopping and holding the speech reach.
     [[nodiscard]] std::vector<TVxSpeechFamily *> ActiveFamilies() const;
+    void SpeakText(const QString &strText);
     // Pause (Hold) or resume the speech.
     void HoldAudio(bool Hold);
 
@@ -150,6 +154,9 @@ private:
     TSpeechLimits m_limits;
 
     QStringList m_text;
+    // The text Speak() gave the engine, to count the positions it reports in the CR LF form;
+    // empty when Speak was given its text directly.
+    TSpeechLineBreaks m_breaks;
     bool m_paused = false;
     bool m_stopped = true;
     quint32 m_pos = 0;
