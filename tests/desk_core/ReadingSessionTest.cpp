@@ -380,14 +380,16 @@ TEST(ReadingSession, StrayBytesAreNotSpoken)
     TReadingSession &s = fx.start();
     ASSERT_TRUE(fx.selectVoice(sapi5));
     QList<int> carets;
+    QStringList spoken;
     QObject context;
     QObject::connect(&s.Speech(), &TVxSpeech::OnWord, &context, [&] {
+        spoken = s.Speech().Text();
         const int caret = s.WordPosition(static_cast<int>(text.size())).caret;
         if (carets.isEmpty() || carets.last() != caret)
             carets.append(caret);
     });
     fx.readCurrent();
     ASSERT_TRUE(fx.waitIdle());
-    EXPECT_EQ(s.Speech().Text(), QStringList { u"alpha beta gamma"_s });
+    EXPECT_EQ(spoken, QStringList { u"alpha beta gamma"_s });
     EXPECT_EQ(carets, (QList<int> { 0, 6, 11 }));
 }

@@ -144,12 +144,6 @@ private:
     xcb_connection_t *m_connection = nullptr;
 };
 
-// The text of the last request the window made, as the voice was given it.
-QString LastRequest(TfrmMain &W)
-{
-    return W.Session().Speech().Text().join(QString()).trimmed();
-}
-
 // The main window over a temporary program folder with one short document, speaking to a
 // null sink of the test's own.
 class HotkeysX11 : public testing::Test, public DeskFixture
@@ -176,9 +170,16 @@ protected:
                                       "The quick brown fox jumps over the lazy dog. "
                                       "It runs far away into the woods and sleeps there.");
         TfrmMain &w = open({ doc });
+        // The session lets a text go when its reading ends: it is noted as the reading starts.
+        QObject::connect(&w.Session(), &TReadingSession::readStarted, &w, [this, &w] {
+            lastRequest = w.Session().Speech().Text().join(QString()).trimmed();
+        });
         w.show();
         return w;
     }
+
+    // The text of the last request the window made, as the voice was given it.
+    QString lastRequest;
 
     // Waits until the session reads (Reading) or is idle; whether it came to that.
     bool reads(bool Reading, int Ms = 10000)
@@ -384,7 +385,7 @@ TEST_F(HotkeysX11, TypingEchoIsHeard)
         ASSERT_TRUE(reads(true));
         EXPECT_TRUE(reads(false));
         recorder.stop();
-        EXPECT_EQ(LastRequest(w), u"k"_s);
+        EXPECT_EQ(lastRequest, u"k"_s);
         EXPECT_GT(recorder.audibleSeconds(), 0.05);
     }
     w.actToolKeyToSpeech->trigger();
@@ -395,8 +396,8 @@ TEST_F(HotkeysX11, TypingEchoIsHeard)
         SinkRecorder recorder(path(u"word.wav"_s), monitor());
         ASSERT_TRUE(recorder.start());
         RunTool(u"xdotool"_s, { u"type"_s, u"Hello world "_s });
-        ASSERT_TRUE(pumpUntil([&w] { return LastRequest(w) == u"world"_s; }, 10000))
-            << LastRequest(w).toStdString();
+        ASSERT_TRUE(pumpUntil([this] { return lastRequest == u"world"_s; }, 10000))
+            << lastRequest.toStdString();
         EXPECT_TRUE(reads(false));
         recorder.stop();
         EXPECT_EQ(w.CurEditor()->Text(), u"kHello world "_s);

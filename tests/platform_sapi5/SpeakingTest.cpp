@@ -2,6 +2,7 @@
 #include "NullAudioDevice.h"
 #include "RegistryRoot.h"
 #include "SpFileStream.h"
+#include "SpeechText.h"
 #include "VoiceRecorder.h"
 
 #include <QCoreApplication>
@@ -173,8 +174,11 @@ TEST_F(PrivateRegistry, LongTextsKeepEveryWordPosition)
     for (int i = 0; i < 400; ++i)
         plain += u"Sentence %1 über Wörter.\r\n"_s.arg(QChar(u'a' + i % 26));
     const QString xml = u"<rate speed=\"3\"><emph>"_s + plain.toHtmlEscaped() + u"</emph></rate>"_s;
+    // Lines without a stop: the pieces end at line breaks instead.
+    const QString noStops = QString(plain).remove(u'.');
     for (const auto &[text, flags] :
-         { std::pair { plain, SVSFIsNotXML }, std::pair { xml, SVSFIsXML } }) {
+         { std::pair { plain, SVSFIsNotXML }, std::pair { xml, SVSFIsXML },
+           std::pair { noStops, SVSFIsNotXML } }) {
         VoiceToFile output(SAFTCCITT_ALaw_8kHzMono);
         ASSERT_TRUE(output.ready);
         SpVoice &voice = output.voice;
@@ -195,4 +199,28 @@ TEST_F(PrivateRegistry, LongTextsKeepEveryWordPosition)
             ASSERT_EQ(word, expected) << i;
         }
     }
+}
+
+// Sentences are what speech restarts at and is cut into pieces by: a stop followed by a space
+// ends one, also behind closing quotes; a text that runs on without stops ends one at a line
+// break once it is long, so no piece of speech is the whole of a book without full stops.
+TEST(SpeechTextSentences, EndAtStopsAndLongRunsAtLineBreaks)
+{
+    const SpeechText stops = SpeechText::fromPlain(u"One. \"Two!\" Three?Four\n  five"_s);
+    EXPECT_EQ(stops.findSentences(10), 3);
+    EXPECT_EQ(stops.sentenceAt(0), 0);
+    EXPECT_EQ(stops.sentenceAt(6), 1);
+    EXPECT_EQ(stops.sentenceAt(14), 2);
+    EXPECT_EQ(stops.sentenceAt(1000), 2);
+
+    QString lines;
+    while (lines.size() < 100000)
+        lines += u"a line of a list without any stop\n"_s;
+    const SpeechText runOn = SpeechText::fromPlain(lines);
+    ASSERT_EQ(runOn.findSentences(3), 3);
+    OriginMap origins;
+    const QByteArray first = runOn.ssml(0, 1, &origins);
+    EXPECT_GT(first.size(), 2000);
+    EXPECT_LT(first.size(), 5000);
+    EXPECT_TRUE(first.endsWith("\n</speak>")) << first.right(40).constData();
 }

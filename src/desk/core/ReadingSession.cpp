@@ -44,10 +44,11 @@ QString TempWaveFile(const QString &Target)
 // text that needs none of this (most do) is handed on as it is, not copied.
 QString SpeakableText(const QString &Text)
 {
+    // A byte of a file that was no UTF-8 is kept for the save as a lone low surrogate, and
+    // never read out.
     const auto needsCare = [](char16_t c) {
-        // A byte of a file that was no UTF-8 is kept for the save, never read out.
         return c == QChar::Nbsp || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-            || (c >= 0xDC80 && c <= 0xDCFF);
+            || QChar::isLowSurrogate(c);
     };
     const char16_t *chars = QStringView(Text).utf16();
     const qsizetype first = std::find_if(chars, chars + Text.size(), needsCare) - chars;

@@ -23,6 +23,10 @@ QString escapeAttribute(const QString &value)
 
 constexpr qlonglong MaxSilenceMs = 60 * 1000;
 
+// A text without stops (a list, a poem, a log) still comes in sentences: one that has run this
+// long ends at its next line break, so that no piece of speech holds the whole text.
+constexpr int LongSentence = 2000;
+
 // SAPI rates and pitches run -10..10; espeak-ng takes percentages.
 QString ratePercent(const QString &value)
 {
@@ -410,6 +414,9 @@ int SpeechText::findSentences(int count) const
             } else if (scan.afterStop) {
                 scan.ended = isSpace(c);
                 scan.afterStop = isClosing(c);
+            } else if ((c == u'\n' || c == u'\r')
+                       && originOf(token, i).start - m_sentences.back().position > LongSentence) {
+                scan.ended = true;
             }
         }
         scan.offset = i;
