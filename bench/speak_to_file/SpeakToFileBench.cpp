@@ -22,9 +22,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -42,26 +45,38 @@ struct Run
     double peakMb = 0;
 };
 
-// A started process with its clock.
+// A started process with its clock and the file its peak resident size goes to.
 struct Started
 {
     pid_t pid = -1;
     QElapsedTimer clock;
+    QString peakFile;
 };
 
-Started StartProcess(const QStringList &Args)
+// Starts Args through this program's --measure mode, which reports the peak resident size of
+// Args alone: a process started straight from here would count this one's size too, which
+// the system carries across exec.
+Started StartProcess(const QStringList &Args, const QString &PeakFile)
 {
-    std::vector<QByteArray> storage;
+    std::vector<QByteArray> storage { QFile::encodeName(QCoreApplication::applicationFilePath()),
+                                      "--measure" };
     for (const QString &a : Args)
         storage.push_back(QFile::encodeName(a));
     std::vector<char *> argv;
     for (QByteArray &s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    const QByteArray peakFile = QFile::encodeName(PeakFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, peakFile.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Started started;
+    started.peakFile = PeakFile;
     started.clock.start();
-    if (posix_spawnp(&started.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         started.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return started;
 }
 
@@ -71,11 +86,31 @@ Run Finish(const Started &Process)
     if (Process.pid < 0)
         return {};
     int status = 0;
-    rusage usage {};
-    if (wait4(Process.pid, &status, 0, &usage) != Process.pid || !WIFEXITED(status)
+    if (waitpid(Process.pid, &status, 0) != Process.pid || !WIFEXITED(status)
         || WEXITSTATUS(status) != 0)
         return {};
-    return { double(Process.clock.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024 };
+    const double seconds = double(Process.clock.nsecsElapsed()) / 1e9;
+    QFile peak(Process.peakFile);
+    if (!peak.open(QIODevice::ReadOnly))
+        return {};
+    return { seconds, peak.readAll().trimmed().toDouble() / 1024 };
+}
+
+// The --measure mode, run before anything is loaded so it stays small: runs Argv, waits for it
+// and prints its peak resident size in KB; exits as it did.
+int Measure(char **Argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(Argv[0], Argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 struct Spread
@@ -158,6 +193,8 @@ int SpeakToFile(const QString &TextFile, const QString &OutDir, const QString &V
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--measure") == 0)
+        return Measure(argv + 2);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir registry;
@@ -200,8 +237,12 @@ int main(int argc, char **argv)
             const QStringList rawArgs { u"espeak-ng"_s, u"-v"_s, rawVoice, u"-w"_s, raw,
                                         u"-f"_s,        textFile };
             const bool oursFirst = run % 2 == 0;
-            const Started first = StartProcess(oursFirst ? oursArgs : rawArgs);
-            const Started second = StartProcess(oursFirst ? rawArgs : oursArgs);
+            const QString oursPeak = dir.filePath(u"ours.peak"_s);
+            const QString rawPeak = dir.filePath(u"raw.peak"_s);
+            const Started first
+                = oursFirst ? StartProcess(oursArgs, oursPeak) : StartProcess(rawArgs, rawPeak);
+            const Started second
+                = oursFirst ? StartProcess(rawArgs, rawPeak) : StartProcess(oursArgs, oursPeak);
             const Run one = Finish(first);
             const Run other = Finish(second);
             const Run a = oursFirst ? one : other;
