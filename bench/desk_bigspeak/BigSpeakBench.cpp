@@ -1,0 +1,413 @@
+// Speak on big documents, as a user meets it: the real orvdesk under the X server, a document
+// of 1 KB to 20 MB open, Speak pressed as its hotkey, and the first sound heard on the null
+// sink's monitor, next to `espeak-ng -f` on the same file with the same voice, heard by the same
+// recorder (one for the whole run). Both sides start a process from the moment measured: xdotool
+// for the key, espeak-ng itself. The program's memory is read from /proc: its peak while
+// speaking and what it holds after Stop, above what it held with the document open.
+// Warm against warm: each side runs once unmeasured at every size first.
+// Run under test.sh's services (or scripts/services.sh): bench_desk_bigspeak [runs]
+
+#include "SinkRecorder.h"
+#include "VxSpeech.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Rate = 22050;
+// A sample this loud is speech: the null sink's silence is exactly 0.
+constexpr int Loud = 64;
+// The voice the issue names, as the program lists it and as espeak-ng takes it.
+const QString VoiceName = u"English (America)"_s;
+const QString EspeakVoice = u"en-us"_s;
+
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits, handling events, until Done holds or Ms have passed; whether it holds.
+bool WaitFor(const std::function<bool()> &Done, int Ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done()) {
+        if (timer.elapsed() > Ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void Pause(int Ms)
+{
+    (void)WaitFor([] { return false; }, Ms);
+}
+
+// parec on the monitor for the whole run: notes when the first loud sample arrives after it
+// was armed, and when the sink last played anything.
+class TMonitor final
+{
+public:
+    bool start(const QString &Monitor)
+    {
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, &m_parec,
+                         [this] { read(); });
+        m_parec.start(u"parec"_s,
+                      { u"-d"_s, Monitor, u"--latency-msec=5"_s, u"--raw"_s, u"--format=s16le"_s,
+                        u"--channels=1"_s, u"--rate=%1"_s.arg(Rate) });
+        return m_parec.waitForStarted(10000) && WaitFor([this] { return m_frames > 0; }, 10000);
+    }
+    void stop()
+    {
+        m_parec.terminate();
+        m_parec.waitForFinished(5000);
+    }
+    void arm()
+    {
+        m_heardNs = -1;
+        m_armed = true;
+    }
+    [[nodiscard]] qint64 heardNs() const { return m_heardNs; }
+    // Whether the sink has been silent for the last Ms.
+    [[nodiscard]] bool silentFor(int Ms) const
+    {
+        return m_frames - m_lastLoudFrame >= qint64(Ms) * Rate / 1000;
+    }
+
+private:
+    void read()
+    {
+        const qint64 now = SteadyNs();
+        m_pending += m_parec.readAllStandardOutput();
+        const qsizetype frames = m_pending.size() / 2;
+        const auto *samples = reinterpret_cast<const qint16 *>(m_pending.constData());
+        for (qsizetype i = 0; i < frames; ++i) {
+            if (std::abs(int(samples[i])) < Loud)
+                continue;
+            m_lastLoudFrame = m_frames + i;
+            if (m_armed) {
+                // The sample arrived with those after it in this read: back by their length.
+                m_heardNs = now - qint64(frames - i) * 1'000'000'000 / Rate;
+                m_armed = false;
+            }
+        }
+        m_frames += frames;
+        m_pending.remove(0, frames * 2);
+    }
+
+    QProcess m_parec;
+    QByteArray m_pending;
+    qint64 m_frames = 0;
+    qint64 m_lastLoudFrame = 0;
+    qint64 m_heardNs = -1;
+    bool m_armed = false;
+};
+
+// A document of about Bytes bytes: prose in sentences, a line break every few of them.
+QByteArray MakeDocument(qint64 Bytes)
+{
+    const QByteArray line = "The reading goes on through the document, sentence by sentence. "
+                            "Each line holds a few of them, as prose does.\n";
+    QByteArray text;
+    text.reserve(Bytes + line.size());
+    while (text.size() < Bytes)
+        text += line;
+    text.truncate(Bytes);
+    return text;
+}
+
+bool CopyFolder(const QString &From, const QString &To)
+{
+    QDir().mkpath(To);
+    for (const QFileInfo &info :
+         QDir(From).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = To + u'/' + info.fileName();
+        if (info.isDir() ? !CopyFolder(info.filePath(), target)
+                         : !QFile::copy(info.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+long ProcKb(qint64 Pid, const char *Field)
+{
+    QFile status(u"/proc/%1/status"_s.arg(Pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+bool ResetPeak(qint64 Pid)
+{
+    QFile refs(u"/proc/%1/clear_refs"_s.arg(Pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Runs xdotool to its end, its output dropped; whether it succeeded.
+bool XdoTool(const QStringList &Args)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(u"xdotool"_s, Args);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit
+        && tool.exitCode() == 0;
+}
+
+bool Key(const char *Keys)
+{
+    return XdoTool({ u"key"_s, u"--clearmodifiers"_s, QString::fromLatin1(Keys) });
+}
+
+struct TFigures
+{
+    std::vector<double> values;
+    void add(double Value) { values.push_back(Value); }
+    [[nodiscard]] QString text(const char *Unit) const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        if (v.empty())
+            return u"-"_s;
+        return u"%1 %4 (min %2, max %3)"_s.arg(v[v.size() / 2], 0, 'f', 1)
+            .arg(v.front(), 0, 'f', 1)
+            .arg(v.back(), 0, 'f', 1)
+            .arg(QString::fromLatin1(Unit));
+    }
+    [[nodiscard]] double median() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
+
+// The real program over a program folder of its own with one document open.
+class TDesk final
+{
+public:
+    bool start(const QString &Folder, const QString &Document, int Voice, const QString &Registry)
+    {
+        if (!CopyFolder(QString::fromUtf8(ORV_DATA_DIR), Folder)
+            || !QFile::copy(QString::fromUtf8(ORV_DESK), Folder + u"/orvdesk"_s))
+            return false;
+        QFile def(Folder + u"/config.def"_s);
+        if (!def.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray ini = "[Documents]\r\n0=" + Document.toUtf8()
+            + "\r\n[Numbers]\r\nDocIdx=0\r\nVocIdx=" + QByteArray::number(Voice) + "\r\n"
+            + def.readAll();
+        QFile out(Folder + u"/config.ini"_s);
+        if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
+            return false;
+        out.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ORV_REGISTRY_ROOT"_s, Registry);
+        // A runtime folder of its own keeps the single-instance guard apart; the sound server
+        // stays the one of this run.
+        const QString runtime = env.value(u"XDG_RUNTIME_DIR"_s);
+        if (!env.contains(u"PULSE_SERVER"_s))
+            env.insert(u"PULSE_SERVER"_s, u"unix:"_s + runtime + u"/pulse/native"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, Folder);
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(Folder);
+        m_process.start(Folder + u"/orvdesk"_s, {});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        // Open and settled: its window is shown and its memory has stopped growing.
+        const QString pid = QString::number(m_process.processId());
+        if (!WaitFor(
+                [&] {
+                    return XdoTool({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid });
+                },
+                60000))
+            return false;
+        long last = -1;
+        return WaitFor(
+            [&] {
+                Pause(500);
+                const long now = rss();
+                const bool settled = last > 0 && std::abs(now - last) < 256;
+                last = now;
+                return settled;
+            },
+            60000);
+    }
+    ~TDesk()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    [[nodiscard]] qint64 pid() const { return m_process.processId(); }
+    [[nodiscard]] long rss() const { return ProcKb(pid(), "VmRSS:"); }
+    [[nodiscard]] long peak() const { return ProcKb(pid(), "VmHWM:"); }
+
+private:
+    QProcess m_process;
+};
+
+struct TSizeResult
+{
+    TFigures desk;
+    TFigures espeak;
+    TFigures peakMb;
+    TFigures afterStopMb;
+};
+
+// One Speak in the program: first sound in ms, peak and after-Stop memory above the open
+// document in MB. False when no sound came.
+bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
+{
+    if (!WaitFor([&] { return Monitor.silentFor(300); }, 20000))
+        return false;
+    const long open = Desk.rss();
+    if (!ResetPeak(Desk.pid()))
+        return false;
+    Monitor.arm();
+    const qint64 pressed = SteadyNs();
+    if (!Key("ctrl+alt+z") || !WaitFor([&] { return Monitor.heardNs() > 0; }, 20000))
+        return false;
+    const double firstMs = double(Monitor.heardNs() - pressed) / 1e6;
+    // Speaking for a while: whatever the reading keeps is held by now.
+    Pause(1500);
+    const long peak = Desk.peak();
+    if (!Key("ctrl+alt+c") || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
+        return false;
+    Pause(1000);
+    const long after = Desk.rss();
+    if (Result) {
+        Result->desk.add(firstMs);
+        Result->peakMb.add(double(peak - open) / 1024.0);
+        Result->afterStopMb.add(double(after - open) / 1024.0);
+    }
+    return true;
+}
+
+// espeak-ng reading the same file: first sound in ms, or nothing when none came.
+std::optional<double> EspeakOnce(const QString &File, TMonitor &Monitor)
+{
+    if (!WaitFor([&] { return Monitor.silentFor(300); }, 20000))
+        return std::nullopt;
+    QProcess espeak;
+    Monitor.arm();
+    const qint64 started = SteadyNs();
+    espeak.start(u"espeak-ng"_s, { u"-v"_s, EspeakVoice, u"-f"_s, File });
+    const bool heard = WaitFor([&] { return Monitor.heardNs() > 0; }, 20000);
+    espeak.kill();
+    espeak.waitForFinished(5000);
+    if (!heard)
+        return std::nullopt;
+    return double(Monitor.heardNs() - started) / 1e6;
+}
+
+int EnglishVoice()
+{
+    const TVxSpeech speech;
+    for (int i = 0; i < speech.EngineCount(); ++i)
+        if (speech.GetSAPIVersion(i) == sapi5 && speech.Engines()[i].Name == VoiceName)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !SinkRecorder::serverAvailable()) {
+        std::fprintf(stderr, "needs an X server and a PulseAudio server (scripts/services.sh)\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString registry = dir.filePath(u"registry"_s);
+    qputenv("ORV_REGISTRY_ROOT", registry.toUtf8());
+    const int voice = EnglishVoice();
+    if (voice < 0) {
+        std::fprintf(stderr, "no espeak-ng voice \"%s\"\n", qPrintable(VoiceName));
+        return 2;
+    }
+    // A sink of this run's own, which every program started here plays to.
+    PrivateSink sink;
+    TMonitor monitor;
+    if (!sink.isValid() || !monitor.start(sink.monitor())) {
+        std::fprintf(stderr, "can not record the null sink\n");
+        return 2;
+    }
+
+    const std::pair<const char *, qint64> sizes[] = { { "1 KB", 1024 },
+                                                      { "1 MB", 1024 * 1024 },
+                                                      { "5 MB", 5 * 1024 * 1024 },
+                                                      { "10 MB", 10 * 1024 * 1024 },
+                                                      { "20 MB", 20 * 1024 * 1024 } };
+    std::printf("Speak in orvdesk against espeak-ng -f, voice %s; median of %d (min, max)\n",
+                qPrintable(VoiceName), runs);
+    for (const auto &[label, bytes] : sizes) {
+        const QString file = dir.filePath(u"doc%1.txt"_s.arg(bytes));
+        {
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(MakeDocument(bytes)) != bytes)
+                return 1;
+        }
+        TDesk desk;
+        if (!desk.start(dir.filePath(u"prog%1"_s.arg(bytes)), file, voice, registry)) {
+            std::fprintf(stderr, "%s: orvdesk did not start\n", label);
+            return 1;
+        }
+        TSizeResult result;
+        // Warm-up on both sides, then the two alternate.
+        if (!SpeakOnce(desk, monitor, nullptr) || !EspeakOnce(file, monitor)) {
+            std::fprintf(stderr, "%s: no sound\n", label);
+            return 1;
+        }
+        for (int i = 0; i < runs; ++i) {
+            const std::optional<double> espeak = EspeakOnce(file, monitor);
+            if (!espeak || !SpeakOnce(desk, monitor, &result)) {
+                std::fprintf(stderr, "%s: no sound\n", label);
+                return 1;
+            }
+            result.espeak.add(*espeak);
+        }
+        const double fileMb = double(bytes) / (1024.0 * 1024.0);
+        std::printf("%-6s first sound: orvdesk %s, espeak-ng -f %s, ratio %.2f\n", label,
+                    qPrintable(result.desk.text("ms")), qPrintable(result.espeak.text("ms")),
+                    result.desk.median() / result.espeak.median());
+        std::printf("       memory above the open document: peak %s (%.2f times the file), "
+                    "after Stop %s\n",
+                    qPrintable(result.peakMb.text("MB")), result.peakMb.median() / fileMb,
+                    qPrintable(result.afterStopMb.text("MB")));
+        std::fflush(stdout);
+    }
+    monitor.stop();
+    return 0;
+}
