@@ -1,0 +1,317 @@
+#include "BandProgram.h"
+#include "BandRow.h"
+#include "BrowserWindow.h"
+#include "CaseName.h"
+#include "EngineSandbox.h"
+#include "EventPump.h"
+#include "SinkRecorder.h"
+#include "WaveHeader.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QToolButton>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Seconds of audio in a WAVE or MP3 file as sox reads it; 0 when it is none.
+double Seconds(const QString &file)
+{
+    int code = 0;
+    return SinkRunTool(u"soxi"_s, { u"-D"_s, file }, &code).trimmed().toDouble();
+}
+
+class BandHostE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(QFile::exists(QStringLiteral(ORV_BIN_DIR "orvband.so")));
+        ASSERT_TRUE(program.isValid());
+    }
+
+    // Reads a page into a WAVE file with automatic naming; the file's seconds.
+    double waveOf(const QString &page, const QStringList &more = {})
+    {
+        QDir(program.outputFolder()).removeRecursively();
+        QDir().mkpath(program.outputFolder());
+        const BandProgram::Run run
+            = BandProgram::run(QStringList { u"--page"_s, BandProgram::page(page), u"--invoke"_s,
+                                             u"wav"_s, u"--quit-when-idle"_s }
+                               + more);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList files = QDir(program.outputFolder()).entryList({ u"*.wav"_s });
+        EXPECT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+        return files.isEmpty() ? 0
+                               : readWaveHeader(program.outputFolder() + u'/' + files[0]).seconds();
+    }
+
+    BandProgram program;
+};
+
+} // namespace
+
+TEST_F(BandHostE2E, SpeakIsHeardOnTheSoundServer)
+{
+    if (!SinkRecorder::serverAvailable())
+        GTEST_SKIP() << "needs a PulseAudio server";
+    PrivateSink sink;
+    ASSERT_TRUE(sink.isValid());
+    QTemporaryDir recordings;
+    SinkRecorder recorder(recordings.filePath(u"heard.wav"_s), sink.monitor());
+    ASSERT_TRUE(recorder.start());
+    const BandProgram::Run run
+        = BandProgram::run({ u"--page"_s, BandProgram::page(u"scripted.html"_s), u"--invoke"_s,
+                             u"speak"_s, u"--quit-when-idle"_s });
+    recorder.stop();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_GT(recorder.audibleSeconds(), 1.0);
+}
+
+// The page's source holds a long hidden paragraph and other words than its script leaves: a
+// reading of the source would be many times longer than one of the same words set statically.
+TEST_F(BandHostE2E, ReadingIsOfTheRenderedTextNotTheSource)
+{
+    const double scripted = waveOf(u"scripted.html"_s);
+    const double plain = waveOf(u"plain.html"_s);
+    ASSERT_GT(plain, 1.0);
+    EXPECT_NEAR(scripted / plain, 1.0, 0.15);
+}
+
+TEST_F(BandHostE2E, SelectionAloneIsRead)
+{
+    const double whole = waveOf(u"plain.html"_s);
+    const double selected
+        = waveOf(u"plain.html"_s, { u"--select"_s, u"A second sentence follows here."_s });
+    const double alone = waveOf(u"second.html"_s);
+    ASSERT_GT(alone, 0.5);
+    EXPECT_NEAR(selected / alone, 1.0, 0.15);
+    EXPECT_LT(selected, 0.8 * whole);
+
+    const BandProgram::Run missing = BandProgram::run(
+        { u"--page"_s, BandProgram::page(u"plain.html"_s), u"--select"_s, u"Not in the page"_s,
+          u"--invoke"_s, u"wav"_s, u"--quit-when-idle"_s });
+    EXPECT_EQ(missing.exitCode, 2) << missing.errors.toStdString();
+}
+
+struct NamedOutput
+{
+    const char *name;
+    QString invoke;
+    QString extension;
+};
+
+class AutomaticNaming : public BandHostE2E, public testing::WithParamInterface<NamedOutput>
+{
+};
+
+// Each reading is named after the page's title; a second one never replaces the first.
+TEST_P(AutomaticNaming, WritesTitleFilesAndNeverReplacesOne)
+{
+    const QString first = program.outputFolder() + u"/Plain page."_s + GetParam().extension;
+    const QString second = program.outputFolder() + u"/Plain page (2)."_s + GetParam().extension;
+    const QStringList arguments { u"--page"_s, BandProgram::page(u"plain.html"_s), u"--invoke"_s,
+                                  GetParam().invoke, u"--quit-when-idle"_s };
+    BandProgram::Run run = BandProgram::run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_TRUE(QFile::exists(first))
+        << QDir(program.outputFolder()).entryList().join(u' ').toStdString();
+    const double seconds = Seconds(first);
+    EXPECT_GT(seconds, 1.0);
+
+    run = BandProgram::run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_DOUBLE_EQ(Seconds(first), seconds);
+    // The MP3 step leaves no WAVE file behind.
+    EXPECT_EQ(QDir(program.outputFolder()).entryList(QDir::Files).size(), 2)
+        << QDir(program.outputFolder()).entryList().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AutomaticNaming,
+                         testing::Values(NamedOutput { "Wave", u"wav"_s, u"wav"_s },
+                                         NamedOutput { "Mp3", u"mp3"_s, u"mp3"_s }),
+                         CaseName());
+
+// "Zebra" and twelve "%" signs: ignoring "%" leaves two words; the correction turns "Zebra"
+// into twelve words.
+TEST_F(BandHostE2E, IgnoreCharactersAndCorrectionsApply)
+{
+    program.setOption(u"edtIgnoreChars.Text"_s, u"%"_s);
+    program.setOption(
+        u"0"_s, u"1;Zebra;one two three four five six seven eight nine ten eleven twelve;1;1"_s,
+        u"PronunciationCorrections"_s);
+    const double neither = waveOf(u"corrected.html"_s);
+    program.setOption(u"chkIgnoreChars.Checked"_s, u"1"_s);
+    const double ignoring = waveOf(u"corrected.html"_s);
+    program.setOption(u"chkPronEditor.Checked"_s, u"1"_s);
+    const double correcting = waveOf(u"corrected.html"_s);
+    ASSERT_GT(neither, 1.0);
+    EXPECT_LT(ignoring, 0.6 * neither);
+    EXPECT_GT(correcting, 2.0 * ignoring);
+}
+
+// The band keeps its settings in the program folder's config.ini when the browser ends.
+TEST_F(BandHostE2E, ConfigKeepsTheBandsKeysAfterExit)
+{
+    program.setOption(u"MiniIEBar"_s, u"1"_s, u"Switchs"_s);
+    // No voice has this index: the band selects its first voice and stores that one's.
+    program.setOption(u"VocIdx"_s, u"100000"_s, u"Numbers"_s);
+    ASSERT_GT(waveOf(u"plain.html"_s), 1.0);
+    const QString config = program.config();
+    EXPECT_TRUE(config.contains(u"MiniIEBar=1"_s)) << config.toStdString();
+    EXPECT_TRUE(config.contains(QRegularExpression(u"\\[Numbers\\][^\\[]*VocIdx=\\d+\\s"_s)))
+        << config.toStdString();
+    EXPECT_FALSE(config.contains(u"VocIdx=100000"_s));
+    EXPECT_TRUE(config.contains(u"chkAutoName.Checked=1"_s));
+}
+
+namespace {
+
+// The first row of the page's red in the browser window's middle column, counted from the
+// window's top; -1 while none shows.
+int FirstRedRow(const QImage &screen, const QRect &window)
+{
+    const int x = window.center().x();
+    for (int y = window.top(); y <= window.bottom() && y < screen.height(); ++y) {
+        const QRgb pixel = screen.pixel(x, y);
+        if (qRed(pixel) > 240 && qGreen(pixel) < 16 && qBlue(pixel) < 16)
+            return y - window.top();
+    }
+    return -1;
+}
+
+QImage GrabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The browser showing the red page until the object goes; the window's place on the screen.
+class RedPageBrowser
+{
+public:
+    RedPageBrowser()
+    {
+        m_host.start(QStringLiteral(ORV_BIN_DIR "orvbandhost"),
+                     { u"--page"_s, BandProgram::page(u"red.html"_s) });
+    }
+    ~RedPageBrowser()
+    {
+        m_host.terminate();
+        if (!m_host.waitForFinished(30000))
+            m_host.kill();
+        m_host.waitForFinished();
+    }
+    Q_DISABLE_COPY_MOVE(RedPageBrowser)
+
+    [[nodiscard]] QRect window()
+    {
+        int code = 0;
+        const QString found
+            = SinkRunTool(u"xdotool"_s,
+                          { u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s,
+                            QString::number(m_host.processId()), u"--name"_s, u"Red page"_s },
+                          &code)
+                  .trimmed();
+        if (code != 0 || found.isEmpty())
+            return {};
+        const QString shell = SinkRunTool(
+            u"xdotool"_s, { u"getwindowgeometry"_s, u"--shell"_s, found.split(u'\n').constFirst() },
+            &code);
+        const auto value = [&](const QString &name) {
+            return QRegularExpression(name + u"=(\\d+)"_s).match(shell).captured(1).toInt();
+        };
+        return { value(u"X"_s), value(u"Y"_s), value(u"WIDTH"_s), value(u"HEIGHT"_s) };
+    }
+
+private:
+    QProcess m_host;
+};
+
+} // namespace
+
+// On the screen, the band's toolbar stands between the browser's own bar and the page: the
+// page starts lower by at least the band's height, and that strip is drawn, not empty.
+TEST_F(BandHostE2E, ScreenShowsTheBandsToolbarAboveThePage)
+{
+    QImage withBand;
+    QRect window;
+    int bandPage = -1;
+    {
+        RedPageBrowser browser;
+        window = browser.window();
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (bandPage = FirstRedRow(withBand = GrabScreen(), window)) >= 0; }, 60000));
+    }
+    program.unregisterBand();
+    int plainPage = -1;
+    {
+        RedPageBrowser browser;
+        const QRect plainWindow = browser.window();
+        ASSERT_FALSE(plainWindow.isEmpty());
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (plainPage = FirstRedRow(GrabScreen(), plainWindow)) >= 0; }, 60000));
+    }
+    ASSERT_GE(bandPage - plainPage, 22);
+    QSet<QRgb> colours;
+    for (int y = window.top() + plainPage; y < window.top() + bandPage; ++y) {
+        for (int x = window.left(); x <= window.right() && x < withBand.width(); ++x)
+            colours.insert(withBand.pixel(x, y));
+    }
+    EXPECT_GE(colours.size(), 3);
+}
+
+namespace {
+
+// The processes running the program file `path`.
+QList<qint64> ProcessesOf(const QString &path)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget() == path)
+            found.append(pid);
+    }
+    return found;
+}
+
+} // namespace
+
+// The band's launch button starts orvdesk from the band's own program folder; pressed again,
+// the running one is brought forward instead of a second one staying.
+TEST_F(BandHostE2E, LaunchButtonStartsOrvdeskFromTheProgramFolder)
+{
+    const QString desk = program.folder() + u"/orvdesk"_s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_BIN_DIR "orvdesk"), desk));
+    TurnEngineSandboxOffForRoot();
+    auto window = std::make_unique<TBrowserWindow>();
+    ASSERT_EQ(window->bandRow()->LoadBands(), 1);
+    window->show();
+    auto *launch = window->findChild<QToolButton *>(u"tbORVDESK"_s);
+    ASSERT_TRUE(launch);
+    launch->click();
+    EXPECT_TRUE(pumpUntil([&] { return ProcessesOf(desk).size() == 1; }, 60000));
+    const QList<qint64> first = ProcessesOf(desk);
+    launch->click();
+    // The second start hands over to the first and ends.
+    pumpFor(5000);
+    EXPECT_EQ(ProcessesOf(desk), first);
+    window.reset();
+    for (const qint64 pid : ProcessesOf(desk))
+        ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(pumpUntil([&] { return ProcessesOf(desk).isEmpty(); }, 30000));
+}
