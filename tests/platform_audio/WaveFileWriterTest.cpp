@@ -53,9 +53,8 @@ TEST_P(WaveFileWriterFormats, WritesHeaderAndAudibleSignal)
 
     const WaveSummary wave = readWave(path);
     ASSERT_TRUE(wave.ok);
-    // RIFF, not RF64, under 4 GB; PCM and the laws with the extensible format header.
-    const int container = wave.format & SF_FORMAT_TYPEMASK;
-    EXPECT_TRUE(container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX) << container;
+    // Plain RIFF WAVE under 4 GB, with the format header every tool reads.
+    EXPECT_EQ(wave.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
     EXPECT_EQ(wave.format & SF_FORMAT_SUBMASK, c.subtype);
     EXPECT_EQ(wave.sampleRate, c.target.sampleRate);
     EXPECT_EQ(wave.channels, c.target.channels);

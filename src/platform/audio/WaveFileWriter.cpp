@@ -8,11 +8,66 @@
 #include <cstring>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace orv::audio {
+
+namespace {
+
+quint16 le16(const unsigned char *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+quint32 le32(const unsigned char *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+void put16(unsigned char *p, quint32 value)
+{
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put32(unsigned char *p, quint32 value)
+{
+    put16(p, value);
+    put16(p + 2, value >> 16);
+}
+
+// An RF64 file that stayed under 4 GB comes back from libsndfile as RIFF WAVE, but with the
+// JUNK chunk it kept room in and the extensible format header, which older tools refuse. The
+// same 80 bytes then hold the plain format header and a JUNK chunk, so the audio stays where
+// it is and the file reads as any WAVE file of ours always did.
+bool MakePlainWaveHeader(int fd)
+{
+    constexpr int Region = 12 + 8 + 24 + 8 + 40;
+    unsigned char head[Region];
+    if (pread(fd, head, Region, 0) != Region)
+        return false;
+    const unsigned char *fmt = head + 12 + 8 + 24;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVEJUNK", 8) != 0
+        || le32(head + 16) != 24 || std::memcmp(fmt, "fmt ", 4) != 0 || le32(fmt + 4) != 40
+        || le16(fmt + 8) != 0xFFFE)
+        return true;
+    const quint16 tag = le16(fmt + 8 + 24);
+    // PCM needs 16 bytes; the laws carry an empty extension size as well.
+    const quint32 fmtSize = tag == 1 ? 16 : 18;
+    unsigned char plain[Region - 12] = {};
+    std::memcpy(plain, "fmt ", 4);
+    put32(plain + 4, fmtSize);
+    put16(plain + 8, tag);
+    std::memcpy(plain + 10, fmt + 10, 14);
+    std::memcpy(plain + 8 + fmtSize, "JUNK", 4);
+    put32(plain + 8 + fmtSize + 4, sizeof(plain) - 8 - fmtSize - 8);
+    return pwrite(fd, plain, sizeof(plain), 12) == qint64(sizeof(plain));
+}
+
+} // namespace
 
 struct WaveFileWriter::Private
 {
@@ -302,6 +357,10 @@ bool WaveFileWriter::close()
     }
     d->sndfile = nullptr;
     d->release();
+    if (ok && containerOf(d->target) == SF_FORMAT_RF64 && !MakePlainWaveHeader(d->file->handle())) {
+        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file->fileName());
+        ok = false;
+    }
     if (!ok) {
         d->discard();
         return false;
