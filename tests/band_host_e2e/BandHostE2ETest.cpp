@@ -216,15 +216,26 @@ public:
     }
     Q_DISABLE_COPY_MOVE(RedPageBrowser)
 
+    // Waits until the browser's window shows the page's title; empty when it never does.
     [[nodiscard]] QRect window()
     {
         int code = 0;
-        const QString found
-            = SinkRunTool(u"xdotool"_s,
-                          { u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s,
-                            QString::number(m_host.processId()), u"--name"_s, u"Red page"_s },
-                          &code)
-                  .trimmed();
+        QString found;
+        // A busy machine may take long to start the web engine.
+        (void)pumpUntil(
+            [&] {
+                found = SinkRunTool(u"xdotool"_s,
+                                    { u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                      QString::number(m_host.processId()), u"--name"_s,
+                                      u"Red page"_s },
+                                    &code)
+                            .trimmed();
+                if ((code == 0 && !found.isEmpty()) || m_host.state() == QProcess::NotRunning)
+                    return true;
+                QThread::msleep(200);
+                return false;
+            },
+            120000);
         if (code != 0 || found.isEmpty())
             return {};
         const QString shell = SinkRunTool(
