@@ -1,5 +1,7 @@
 #include "WindowMessages.h"
 
+#include "VirtualKeys.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,34 +13,29 @@ namespace orv::com {
 
 namespace {
 
-struct KeyOfCode
+// The character a key types, for the keys a band is handed that type one.
+QString TextOfKey(int key)
 {
-    WPARAM code;
-    Qt::Key key;
-    char16_t text;
-};
+    switch (key) {
+    case Qt::Key_Backspace:
+        return QString(QChar(u'\b'));
+    case Qt::Key_Tab:
+        return QString(QChar(u'\t'));
+    case Qt::Key_Return:
+        return QString(QChar(u'\r'));
+    case Qt::Key_Escape:
+        return QString(QChar(0x1B));
+    case Qt::Key_Delete:
+        return QString(QChar(0x7F));
+    default:
+        return {};
+    }
+}
 
-// The keys a band is handed, by virtual-key code, with the character each types (if any).
-constexpr KeyOfCode Keys[] = {
-    { VK_BACK, Qt::Key_Backspace, u'\b' },
-    { VK_TAB, Qt::Key_Tab, u'\t' },
-    { VK_RETURN, Qt::Key_Return, u'\r' },
-    { VK_ESCAPE, Qt::Key_Escape, 0x1B },
-    { VK_END, Qt::Key_End, 0 },
-    { VK_HOME, Qt::Key_Home, 0 },
-    { VK_LEFT, Qt::Key_Left, 0 },
-    { VK_UP, Qt::Key_Up, 0 },
-    { VK_RIGHT, Qt::Key_Right, 0 },
-    { VK_DOWN, Qt::Key_Down, 0 },
-    { VK_DELETE, Qt::Key_Delete, 0x7F },
-};
-
-const KeyOfCode *FindKey(WPARAM code)
+int KeyOrUnknown(WPARAM code)
 {
-    for (const KeyOfCode &entry : Keys)
-        if (entry.code == code)
-            return &entry;
-    return nullptr;
+    const int key = QtKeyFromVirtualKey(code);
+    return key ? key : int(Qt::Key_unknown);
 }
 
 } // namespace
@@ -70,16 +67,10 @@ LRESULT DispatchMessageW(const MSG *lpMsg)
     if (lpMsg->message == WM_CHAR) {
         const QChar typed(static_cast<char16_t>(lpMsg->wParam));
         text = typed;
-        if (const KeyOfCode *entry = typed.isPrint() ? nullptr : FindKey(lpMsg->wParam))
-            key = entry->key;
-        else if (typed.isPrint())
-            key = typed.toUpper().unicode();
+        key = typed.isPrint() ? typed.toUpper().unicode() : KeyOrUnknown(lpMsg->wParam);
     } else if (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_KEYUP) {
-        if (const KeyOfCode *entry = FindKey(lpMsg->wParam)) {
-            key = entry->key;
-            if (entry->text)
-                text = QChar(entry->text);
-        }
+        key = KeyOrUnknown(lpMsg->wParam);
+        text = TextOfKey(key);
     } else {
         return 0;
     }
