@@ -98,31 +98,12 @@ void BandFixture::acceptBox()
 
 void BandFixture::cancelFileDialog()
 {
-    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); }, waits.get());
+    cancelFileDialogOf(waits.get());
 }
 
 void BandFixture::chooseInFileDialog(const QString &FileName)
 {
-    whenModal<QFileDialog>(
-        [this, FileName](QFileDialog *dialog) {
-            // The dialog selects its proposed file once it has read the folder; the choice is
-            // typed after that, or it would be replaced.
-            auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
-            auto *poll = new QTimer(waits.get());
-            auto waited = std::make_shared<QElapsedTimer>();
-            waited->start();
-            QObject::connect(poll, &QTimer::timeout, dialog, [=] {
-                if (view && view->model()->rowCount(view->rootIndex()) == 0
-                    && waited->elapsed() < 3000)
-                    return;
-                poll->stop();
-                poll->deleteLater();
-                dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(FileName);
-                static_cast<QDialog *>(dialog)->accept();
-            });
-            poll->start(20);
-        },
-        waits.get());
+    chooseInFileDialogOf(FileName, waits.get());
 }
 
 QString BandFixture::spokenText()
