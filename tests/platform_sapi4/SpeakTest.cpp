@@ -194,7 +194,7 @@ TEST(Sapi4Speak, AnEmptyTextEndsWithOneStopAndAnEmptyWaveFile)
         EXPECT_EQ(r.sink->count(RecordingSink::Start), 0);
         EXPECT_EQ(r.sink->count(RecordingSink::Stop), 1);
         EXPECT_EQ(r.sink->count(RecordingSink::Err), 0);
-        EXPECT_EQ(r.wave.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+        EXPECT_EQ(r.wave.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         EXPECT_EQ(r.wave.frames, 0);
     }
 }
@@ -225,9 +225,9 @@ TEST(Sapi4Speak, FileDestinationWritesWaveFilesInTheFormatAsked)
     using orv::audio::WaveEncoding;
     const Case cases[] = {
         // PCM and A-law can grow past 4 GB, so even short files have the extensible header.
-        { { WaveEncoding::Pcm, 16000, 16, 1 }, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16 },
-        { { WaveEncoding::Pcm, 44100, 8, 2 }, SF_FORMAT_WAVEX | SF_FORMAT_PCM_U8 },
-        { { WaveEncoding::ALaw, 8000, 8, 1 }, SF_FORMAT_WAVEX | SF_FORMAT_ALAW },
+        { { WaveEncoding::Pcm, 16000, 16, 1 }, SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { { WaveEncoding::Pcm, 44100, 8, 2 }, SF_FORMAT_WAV | SF_FORMAT_PCM_U8 },
+        { { WaveEncoding::ALaw, 8000, 8, 1 }, SF_FORMAT_WAV | SF_FORMAT_ALAW },
         { { WaveEncoding::Gsm610, 8000, 16, 1 }, SF_FORMAT_WAV | SF_FORMAT_GSM610 },
     };
     QTemporaryDir dir;
@@ -250,7 +250,7 @@ TEST(Sapi4Speak, FileDestinationWritesWaveFilesInTheFormatAsked)
 
     // Without a format the file is the voice's own: 16 kHz 16-bit mono PCM.
     auto plain = speakToFile(u"Flite SLT"_s, u"Hello."_s);
-    EXPECT_EQ(plain.wave.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    EXPECT_EQ(plain.wave.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(plain.wave.sampleRate, 16000);
 
     EXPECT_EQ(voice->file->WaveFormatSet({ WaveEncoding::Pcm, 16000, 12, 1 }), E_INVALIDARG);

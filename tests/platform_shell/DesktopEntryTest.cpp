@@ -126,11 +126,15 @@ class ForeignEntry : public ::testing::TestWithParam<ForeignCase>
 TEST_P(ForeignEntry, IsNeitherShownInstalledNorRemoved)
 {
     const ForeignCase &c = GetParam();
-    const QString fileName = autostartFolder() + u"/orvanta.desktop"_s;
+    // Each case has a name of its own: the cases run side by side over one autostart folder.
+    const QByteArray id = "orvanta-" + QByteArray(c.name).toLower();
+    const QString fileName = autostartFolder() + u'/' + QString::fromLatin1(id) + u".desktop"_s;
     QString error;
-    ASSERT_TRUE(orv::system::writeWholeFile(fileName, c.text, &error)) << qPrintable(error);
-    EXPECT_EQ(isAutostartEntryInstalled(u"orvanta"_s), c.installed);
-    EXPECT_TRUE(removeAutostartEntry(u"orvanta"_s, &error)) << qPrintable(error);
+    ASSERT_TRUE(orv::system::writeWholeFile(
+        fileName, QByteArray(c.text).replace("orvanta\n", QByteArray(id + '\n')), &error))
+        << qPrintable(error);
+    EXPECT_EQ(isAutostartEntryInstalled(QString::fromLatin1(id)), c.installed);
+    EXPECT_TRUE(removeAutostartEntry(QString::fromLatin1(id), &error)) << qPrintable(error);
     EXPECT_EQ(QFile::exists(fileName), !c.removed);
     QFile::remove(fileName);
 }

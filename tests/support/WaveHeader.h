@@ -13,12 +13,8 @@ struct WaveHeader
     int channels = 0;
     qint64 frames = 0;
 
-    // A RIFF WAVE file, its format header plain or extensible: what files under 4 GB are.
-    [[nodiscard]] bool isRiffWave() const
-    {
-        const int container = format & SF_FORMAT_TYPEMASK;
-        return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
-    }
+    // A plain RIFF WAVE file: what files under 4 GB are.
+    [[nodiscard]] bool isRiffWave() const { return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV; }
 
     [[nodiscard]] double seconds() const
     {
