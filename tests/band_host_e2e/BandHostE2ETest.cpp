@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -202,11 +203,7 @@ QImage GrabScreen()
 class RedPageBrowser
 {
 public:
-    RedPageBrowser()
-    {
-        m_host.start(QStringLiteral(ORV_BIN_DIR "orvbandhost"),
-                     { u"--page"_s, BandProgram::page(u"red.html"_s) });
-    }
+    RedPageBrowser() { start(); }
     ~RedPageBrowser()
     {
         m_host.terminate();
@@ -236,6 +233,15 @@ public:
                 return false;
             },
             120000);
+        if (m_host.state() == QProcess::NotRunning && !m_restarted) {
+            // Seen once in a full run: the browser ended at start, right after another test's
+            // browser. Say why, and give it one more start.
+            std::cerr << "orvbandhost ended at start (exit " << m_host.exitCode()
+                      << "): " << m_host.readAllStandardError().constData() << std::endl;
+            m_restarted = true;
+            start();
+            return window();
+        }
         if (code != 0 || found.isEmpty())
             return {};
         const QString shell = SinkRunTool(
@@ -248,7 +254,14 @@ public:
     }
 
 private:
+    void start()
+    {
+        m_host.start(QStringLiteral(ORV_BIN_DIR "orvbandhost"),
+                     { u"--page"_s, BandProgram::page(u"red.html"_s) });
+    }
+
     QProcess m_host;
+    bool m_restarted = false;
 };
 
 } // namespace
