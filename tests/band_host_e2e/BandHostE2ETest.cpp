@@ -329,11 +329,11 @@ TEST_F(BandHostE2E, LaunchButtonStartsOrvdeskFromTheProgramFolder)
     ASSERT_TRUE(launch);
     launch->click();
     EXPECT_TRUE(pumpUntil([&] { return ProcessesOf(desk).size() == 1; }, 60000));
-    const QList<qint64> first = ProcessesOf(desk);
     launch->click();
-    // The second start hands over to the first and ends.
+    // The second start hands over to the running one and ends: one orvdesk stays. (A second
+    // start while the first is still starting may be the one that stays.)
     pumpFor(5000);
-    EXPECT_EQ(ProcessesOf(desk), first);
+    EXPECT_EQ(ProcessesOf(desk).size(), 1);
     window.reset();
     for (const qint64 pid : ProcessesOf(desk))
         ::kill(pid_t(pid), SIGTERM);
