@@ -5,6 +5,7 @@
 // and the ratio of the medians editor / Qt (below 1 is faster).
 // Run: bench_memo_edit [megabytes] [runs]   (20 MB, 5 runs; offscreen unless DISPLAY is set)
 
+#include "Spread.h"
 #include "VxMemo.h"
 
 #include <QApplication>
@@ -77,21 +78,6 @@ QList<double> RunSteps(TEditor &Editor, const QString &Text)
         }
     }));
     return times;
-}
-
-struct Spread
-{
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread SpreadOf(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const size_t n = Values.size();
-    return { n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2, Values.front(),
-             Values.back() };
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "DeskDocuments.h"
 #include "Pronunciation.h"
 #include "ReadingSession.h"
+#include "Spread.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -111,21 +112,6 @@ int Measure(char **Argv)
         return 1;
     std::printf("%ld\n", usage.ru_maxrss);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
-struct Spread
-{
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread SpreadOf(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    const size_t n = Values.size();
-    const double median = n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
-    return { median, Values.front(), Values.back() };
 }
 
 QString Show(const Spread &S, int Decimals)
