@@ -219,9 +219,17 @@ public:
         QFile def(Folder + u"/config.def"_s);
         if (!def.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray ini = "[Documents]\r\n0=" + Document.toUtf8()
-            + "\r\n[Numbers]\r\nDocIdx=0\r\nVocIdx=" + QByteArray::number(Voice) + "\r\n"
-            + def.readAll();
+        // Into the defaults' own section: of two sections of one name the program reads the
+        // last.
+        QByteArray ini = "[Documents]\r\n0=" + Document.toUtf8() + "\r\n" + def.readAll();
+        const QByteArray numbers = "[Numbers]\r\n";
+        const qsizetype at = ini.indexOf(numbers);
+        if (at < 0)
+            return false;
+        ini.insert(at + numbers.size(), "DocIdx=0\r\nVocIdx=" + QByteArray::number(Voice) + "\r\n");
+        // No greeting: the program would still be ending it, Speak disabled, after the
+        // monitor has heard its last sample.
+        ini.replace("chkGreeting.Checked=1", "chkGreeting.Checked=0");
         QFile out(Folder + u"/config.ini"_s);
         if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
             return false;
