@@ -97,6 +97,44 @@ TEST(TextBuffer, RandomEditsMatchAPlainStringAndUndoRestoresEveryState)
     ExpectMatches(buffer, states.back());
 }
 
+// Reading a whole document takes the buffer's own storage: no copy until the text changes,
+// and a copy someone still holds never sees the edits made after it.
+TEST(TextBuffer, WholeTextIsSharedAndAHeldCopyKeepsItsText)
+{
+    TVxTextBuffer buffer;
+    buffer.setText(u"one\ntwo\nthree"_s);
+    buffer.replace(4, 3, u"TWO"_s);
+    const QString held = buffer.text();
+    EXPECT_EQ(held, u"one\nTWO\nthree"_s);
+    EXPECT_EQ(buffer.text().constData(), held.constData());
+
+    struct TEdit
+    {
+        qsizetype pos;
+        qsizetype len;
+        QString text;
+        QString expected;
+    };
+    // Typed at the end, in the middle, a deletion and an undo, each right after the text
+    // was taken.
+    const TEdit edits[] = {
+        { 13, 0, u"!"_s, u"one\nTWO\nthree!"_s },
+        { 0, 0, u">"_s, u">one\nTWO\nthree!"_s },
+        { 1, 4, u""_s, u">TWO\nthree!"_s },
+    };
+    QString previous = held;
+    for (const TEdit &edit : edits) {
+        const QString before = buffer.text();
+        buffer.replace(edit.pos, edit.len, edit.text);
+        ExpectMatches(buffer, edit.expected);
+        EXPECT_EQ(before, previous);
+        previous = edit.expected;
+    }
+    buffer.undo();
+    ExpectMatches(buffer, u">one\nTWO\nthree!"_s);
+    EXPECT_EQ(held, u"one\nTWO\nthree"_s);
+}
+
 TEST(TextBuffer, TypingMergesIntoOneStepUntilBrokenOff)
 {
     TVxTextBuffer buffer;

@@ -51,13 +51,13 @@ void TVxTextBuffer::setText(QStringView Text)
 {
     // Copied straight into the new buffer, so a large document is not held a third time
     // while it loads.
-    std::vector<char16_t> buffer(size_t(Text.size() + MinGap));
-    m_length = CopyWithBreaks(Text, buffer.data());
+    QString buffer(Text.size() + MinGap, Qt::Uninitialized);
+    m_length = CopyWithBreaks(Text, reinterpret_cast<char16_t *>(buffer.data()));
     m_buffer.swap(buffer);
     m_gapStart = m_length;
-    m_gapEnd = qsizetype(m_buffer.size());
+    m_gapEnd = m_buffer.size();
     m_lineStarts.assign(1, 0);
-    indexLines(0, 0, QStringView(m_buffer.data(), m_length));
+    indexLines(0, 0, QStringView(m_buffer.constData(), m_length));
     m_lineStarts.shrink_to_fit();
 
     m_steps.clear();
@@ -69,7 +69,13 @@ void TVxTextBuffer::setText(QStringView Text)
 
 QString TVxTextBuffer::text() const
 {
-    return mid(0, m_length);
+    moveGap(m_length);
+    // Shrinking keeps the allocation: the next edit takes its room back without a copy once
+    // nobody shares the text any more.
+    if (m_buffer.size() != m_length)
+        m_buffer.resize(m_length);
+    m_gapEnd = m_gapStart;
+    return m_buffer;
 }
 
 QString TVxTextBuffer::mid(qsizetype Pos, qsizetype Len) const
@@ -78,11 +84,12 @@ QString TVxTextBuffer::mid(qsizetype Pos, qsizetype Len) const
     Len = std::clamp<qsizetype>(Len, 0, m_length - Pos);
     QString out(Len, Qt::Uninitialized);
     auto *dest = reinterpret_cast<char16_t *>(out.data());
+    const auto *chars = reinterpret_cast<const char16_t *>(m_buffer.constData());
     // The part before the gap, then the part after it.
     const qsizetype before = std::clamp<qsizetype>(m_gapStart - Pos, 0, Len);
-    MoveChars(dest, m_buffer.data() + Pos, before);
+    MoveChars(dest, chars + Pos, before);
     const qsizetype gapLen = m_gapEnd - m_gapStart;
-    MoveChars(dest + before, m_buffer.data() + Pos + before + gapLen, Len - before);
+    MoveChars(dest + before, chars + Pos + before + gapLen, Len - before);
     return out;
 }
 
@@ -90,7 +97,7 @@ QChar TVxTextBuffer::at(qsizetype Pos) const
 {
     if (Pos < 0 || Pos >= m_length)
         return {};
-    return QChar(m_buffer[size_t(Pos < m_gapStart ? Pos : Pos + m_gapEnd - m_gapStart)]);
+    return m_buffer.at(Pos < m_gapStart ? Pos : Pos + m_gapEnd - m_gapStart);
 }
 
 qsizetype TVxTextBuffer::lineStart(qsizetype Line) const
@@ -116,10 +123,15 @@ qsizetype TVxTextBuffer::lineOfPosition(qsizetype Pos) const
     return std::max<qsizetype>(0, qsizetype(next - m_lineStarts.begin()) - 1);
 }
 
-void TVxTextBuffer::moveGap(qsizetype Pos)
+void TVxTextBuffer::moveGap(qsizetype Pos) const
 {
     const qsizetype gapLen = m_gapEnd - m_gapStart;
-    char16_t *data = m_buffer.data();
+    // An empty gap moves without touching the text, which may be shared.
+    if (gapLen == 0) {
+        m_gapStart = m_gapEnd = Pos;
+        return;
+    }
+    auto *data = reinterpret_cast<char16_t *>(m_buffer.data());
     if (Pos < m_gapStart)
         MoveChars(data + Pos + gapLen, data + Pos, m_gapStart - Pos);
     else if (Pos > m_gapStart)
@@ -130,14 +142,23 @@ void TVxTextBuffer::moveGap(qsizetype Pos)
 
 void TVxTextBuffer::reserveGap(qsizetype Needed)
 {
-    if (m_gapEnd - m_gapStart >= Needed)
+    const bool shared = !m_buffer.isDetached();
+    if (!shared && m_gapEnd - m_gapStart >= Needed)
         return;
+    // The room text() gave up, unless a copy of the text still holds it.
+    if (!shared && m_gapEnd == m_buffer.size() && m_buffer.capacity() - m_gapStart >= Needed) {
+        m_buffer.resize(m_buffer.capacity());
+        m_gapEnd = m_buffer.size();
+        return;
+    }
     // Grow by an eighth of the text too, so a long run of insertions stays linear.
     const qsizetype gap = Needed + std::max(MinGap, m_length / 8);
-    std::vector<char16_t> buffer(size_t(m_length + gap));
-    const qsizetype after = qsizetype(m_buffer.size()) - m_gapEnd;
-    MoveChars(buffer.data(), m_buffer.data(), m_gapStart);
-    MoveChars(buffer.data() + m_gapStart + gap, m_buffer.data() + m_gapEnd, after);
+    QString buffer(m_length + gap, Qt::Uninitialized);
+    auto *to = reinterpret_cast<char16_t *>(buffer.data());
+    const auto *from = reinterpret_cast<const char16_t *>(m_buffer.constData());
+    const qsizetype after = m_buffer.size() - m_gapEnd;
+    MoveChars(to, from, m_gapStart);
+    MoveChars(to + m_gapStart + gap, from + m_gapEnd, after);
     m_buffer.swap(buffer);
     m_gapEnd = m_gapStart + gap;
 }
@@ -162,7 +183,8 @@ TVxTextChange TVxTextBuffer::apply(qsizetype Pos, qsizetype Len, QStringView Tex
     reserveGap(Text.size());
     moveGap(Pos + Len);
     m_gapStart = Pos;
-    MoveChars(m_buffer.data() + m_gapStart, Text.utf16(), Text.size());
+    MoveChars(reinterpret_cast<char16_t *>(m_buffer.data()) + m_gapStart, Text.utf16(),
+              Text.size());
     m_gapStart += Text.size();
     m_length += Text.size() - Len;
     indexLines(Pos, Len, Text);

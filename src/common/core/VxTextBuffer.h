@@ -18,6 +18,8 @@ struct TVxTextChange
 // history. A document costs little more than its characters, so a file of millions of short
 // lines fits in about twice its size. Line breaks are stored as one LF each; CRLF and lone CR
 // become LF on the way in, every other character is kept as it came.
+// text() hands out the buffer's own storage, shared: reading a whole document costs no copy.
+// The storage is copied only when the text is edited while such a copy is still held.
 class TVxTextBuffer final
 {
 public:
@@ -75,13 +77,16 @@ private:
 
     TVxTextChange apply(qsizetype Pos, qsizetype Len, QStringView Text);
     QList<TVxTextChange> applyStep(const TStep &Step, bool Forward);
-    void moveGap(qsizetype Pos);
+    // The gap's place is not part of the text: text() moves it while the text stays the same.
+    void moveGap(qsizetype Pos) const;
     void reserveGap(qsizetype Needed);
     void indexLines(qsizetype Pos, qsizetype Removed, QStringView Inserted);
 
-    std::vector<char16_t> m_buffer;
-    qsizetype m_gapStart = 0;
-    qsizetype m_gapEnd = 0;
+    // The text, then the gap, then the rest of the text. While text() shares it, the gap is
+    // empty and at the end, and nothing is written to it.
+    mutable QString m_buffer;
+    mutable qsizetype m_gapStart = 0;
+    mutable qsizetype m_gapEnd = 0;
     qsizetype m_length = 0;
     std::vector<qsizetype> m_lineStarts { 0 };
 
