@@ -8,6 +8,7 @@
 #include "AudioDevice.h"
 #include "DeskDocuments.h"
 #include "FormMain.h"
+#include "Spread.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -34,7 +35,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char Letters[] = "abcdefghijklmnopqrstu";
-constexpr int TypingRounds = 3;
+// Rounds of the 200 keys, echo off and on alternating: other threads (the echo's speech among
+// them) share the processor with the editor, so a single round says little.
+constexpr int TypingRounds = 15;
 
 qint64 NowNs()
 {
@@ -240,8 +243,8 @@ int main(int argc, char **argv)
         // next: the editor's part is the key event itself, with the echo's decision; the
         // requests run between keys, as they do between a typist's keys.
         const QString text = u"The cat sat. A dog ran far! Is it so? "_s.repeated(6).left(200);
-        double keys[2] = { 1e300, 1e300 };
-        double requests[2] = { 1e300, 1e300 };
+        std::vector<double> keys[2];
+        std::vector<double> requests[2];
         for (int round = 0; round < TypingRounds; ++round) {
             for (const bool on : { false, true }) {
                 SetEchoes(on);
@@ -257,17 +260,20 @@ int main(int argc, char **argv)
                     inKeys += typed - start;
                     between += NowNs() - typed;
                 }
-                keys[on] = std::min(keys[on], double(inKeys) / 1e6);
-                requests[on] = std::min(requests[on], double(between) / 1e6);
+                keys[on].push_back(double(inKeys) / 1e6);
+                requests[on].push_back(double(between) / 1e6);
             }
         }
         SetEchoes(false);
-        std::printf("200 keys, the editor's part: echo off %.2f ms, all echoes on %.2f ms, "
-                    "ratio on/off %.2f\n",
-                    keys[0], keys[1], keys[1] / keys[0]);
+        const Spread off = SpreadOf(keys[0]);
+        const Spread on = SpreadOf(keys[1]);
+        std::printf("200 keys, the editor's part, median of %d (min, max): echo off %.2f ms "
+                    "(%.2f, %.2f), all echoes on %.2f ms (%.2f, %.2f), ratio on/off %.2f\n",
+                    TypingRounds, off.median, off.min, off.max, on.median, on.min, on.max,
+                    on.median / off.median);
         std::printf("200 keys, between keys (the echoes' requests): echo off %.2f ms, "
                     "all echoes on %.2f ms\n",
-                    requests[0], requests[1]);
+                    SpreadOf(requests[0]).median, SpreadOf(requests[1]).median);
         w.Session().EndRunningRequest();
     }
     FinalizeCommonLibrary();

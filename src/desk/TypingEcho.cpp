@@ -47,7 +47,13 @@ TTypingEcho::TTypingEcho(TReadTypeSource ReadType, TSpeak Speak, QObject *parent
     : QObject(parent)
     , m_readType(std::move(ReadType))
     , m_speak(std::move(Speak))
-{ }
+{
+    // A zero timer, not a posted call: posting wakes the event loop through the kernel at
+    // every key, which costs the editor more than the echo's own work.
+    m_sayTimer.setSingleShot(true);
+    m_sayTimer.setInterval(0);
+    connect(&m_sayTimer, &QTimer::timeout, this, &TTypingEcho::SayPending);
+}
 
 QString TTypingEcho::TextBeforeCaret(const TMemo &Editor, QStringView Delimiters)
 {
@@ -115,10 +121,9 @@ void TTypingEcho::EditorKeyPress(TMemo *Sender, const QString &Key)
         }
         if (text.isEmpty())
             return;
-        const bool queued = !m_pending.isEmpty();
         m_pending = text;
-        if (!queued)
-            QMetaObject::invokeMethod(this, &TTypingEcho::SayPending, Qt::QueuedConnection);
+        if (!m_sayTimer.isActive())
+            m_sayTimer.start();
     } catch (...) {
         LogCurrentException(Sender);
     }

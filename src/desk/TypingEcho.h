@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
 
 #include <functional>
 
@@ -55,6 +56,8 @@ private:
     TSpeak m_speak;
     // What the next request says; empty while none is queued.
     QString m_pending;
+    // Makes the request once the key has gone in.
+    QTimer m_sayTimer;
     TEchoOptions m_options;
     // The store's change stamp the options were read at; 0 for none.
     quint64 m_optionsStamp = 0;

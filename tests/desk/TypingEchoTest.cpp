@@ -41,7 +41,7 @@ public:
     {
         said.clear();
         echo.EditorKeyPress(&editor, Key);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         return said;
     }
 
@@ -138,12 +138,12 @@ TEST_F(TypingEchoTest, EditorKeysReachTheEchoBeforeTheyGoIn)
     auto type = [this](const char *Keys) {
         for (; *Keys; ++Keys) {
             QTest::keyClick(&editor, *Keys);
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         }
     };
     auto press = [this](Qt::Key Key) {
         QTest::keyClick(&editor, Key);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     };
     type("Hello world");
     press(Qt::Key_Return);
@@ -163,20 +163,20 @@ TEST_F(TypingEchoTest, InputMethodCommitsAreEchoed)
     editor.SetSelStart(3);
     QInputMethodEvent compose(u"\u00b4"_s, {});
     QCoreApplication::sendEvent(&editor, &compose);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QInputMethodEvent accent;
     accent.setCommitString(u"\u00e9"_s);
     QCoreApplication::sendEvent(&editor, &accent);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QInputMethodEvent blank;
     blank.setCommitString(u" "_s);
     QCoreApplication::sendEvent(&editor, &blank);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QInputMethodEvent cjk;
     cjk.setCommitString(u"\u4f60\u597d"_s);
     QCoreApplication::sendEvent(&editor, &cjk);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(editor.Text(), u"caf\u00e9 \u4f60\u597d"_s);
     EXPECT_EQ(said, (QStringList { u"\u00e9"_s, u"caf\u00e9"_s, u"\u4f60\u597d"_s }));
 }
@@ -188,7 +188,7 @@ TEST_F(TypingEchoTest, KeysTypedInABurstSayTheLast)
     SetEchoes(Letter | Word);
     editor.show();
     QTest::keyClicks(&editor, u"ab c"_s);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(said, QStringList { u"c"_s });
 }
 
@@ -198,7 +198,7 @@ TEST_F(TypingEchoTest, ReadOnlyEditorSaysNothing)
     SetEchoes(Letter | Word);
     editor.setReadOnly(true);
     QTest::keyClicks(&editor, u"ab "_s);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(said.isEmpty());
 }
 
