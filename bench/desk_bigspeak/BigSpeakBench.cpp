@@ -70,6 +70,11 @@ void Pause(int Ms)
 class TMonitor final
 {
 public:
+    TMonitor() = default;
+    // Also on an early end: the recorder must not report into a half-destroyed monitor.
+    ~TMonitor() { stop(); }
+    Q_DISABLE_COPY_MOVE(TMonitor)
+
     bool start(const QString &Monitor)
     {
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, &m_parec,
@@ -81,6 +86,7 @@ public:
     }
     void stop()
     {
+        m_parec.disconnect();
         m_parec.terminate();
         m_parec.waitForFinished(5000);
     }
@@ -416,6 +422,5 @@ int main(int argc, char **argv)
                     qPrintable(result.afterStopMb.text("MB")));
         std::fflush(stdout);
     }
-    monitor.stop();
     return 0;
 }
