@@ -11,6 +11,7 @@
 #include "ComPtr.h"
 #include "EngineSandbox.h"
 #include "FormMain.h"
+#include "ProgramFolder.h"
 #include "Pronunciation.h"
 #include "Registry.h"
 #include "SinkRecorder.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -95,13 +95,7 @@ QString MakePage(const QString &Folder, const QString &Text)
 // registry of the run's own.
 bool PrepareBand(const QString &Folder, const QString &BinDir, const QString &DataDir)
 {
-    QDirIterator files(DataDir, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = Folder + u'/' + QDir(DataDir).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
+    (void)CopyFolder(DataDir, Folder);
     if (!QFile::copy(BinDir + u"/orvband.so"_s, Folder + u"/orvband.so"_s))
         return false;
     using namespace orv::registry;

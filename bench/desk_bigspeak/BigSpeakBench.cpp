@@ -7,6 +7,7 @@
 // Warm against warm: each side runs once unmeasured at every size first.
 // Run under test.sh's services (or scripts/services.sh): bench_desk_bigspeak [runs]
 
+#include "ProgramFolder.h"
 #include "SinkRecorder.h"
 #include "VxSpeech.h"
 
@@ -142,19 +143,6 @@ QByteArray MakeDocument(qint64 Bytes)
         text += line;
     text.truncate(Bytes);
     return text;
-}
-
-bool CopyFolder(const QString &From, const QString &To)
-{
-    QDir().mkpath(To);
-    for (const QFileInfo &info :
-         QDir(From).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = To + u'/' + info.fileName();
-        if (info.isDir() ? !CopyFolder(info.filePath(), target)
-                         : !QFile::copy(info.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 long ProcKb(qint64 Pid, const char *Field)

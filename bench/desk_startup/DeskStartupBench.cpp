@@ -11,6 +11,7 @@
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
+#include "ProgramFolder.h"
 #include "VxApp.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
@@ -104,19 +105,6 @@ int RunChild(int argc, char **argv, bool Full)
     TVxApplication::exec();
     window.reset();
     return 0;
-}
-
-bool CopyFolder(const QString &From, const QString &To)
-{
-    QDir().mkpath(To);
-    const QDir src(From);
-    for (const QFileInfo &info : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = To + u'/' + info.fileName();
-        if (info.isDir() ? !CopyFolder(info.filePath(), target)
-                         : !QFile::copy(info.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 // Remembers Count one-line documents in the program folder's config.ini, as a user who keeps

@@ -2,6 +2,7 @@
 #include "CaseName.h"
 #include "EventPump.h"
 #include "FormOptions.h"
+#include "ProgramFolder.h"
 #include "Pronunciation.h"
 #include "ScopedEnv.h"
 #include "SharedSpeech.h"
@@ -12,7 +13,6 @@
 #include "VxConfig.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -45,13 +45,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid() && m_runtime.isValid());
         const QString data = QStringLiteral(ORV_TEST_DATA_DIR "../../data");
-        QDirIterator files(data, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = m_dir.filePath(QDir(data).relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
+        (void)CopyFolder(data, m_dir.path());
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_BIN_DIR "orvdesk"), path(u"orvdesk"_s)));
         // Nothing at start that speaks or waits for the user.
         TVxConfig ini(path(u"config.def"_s));

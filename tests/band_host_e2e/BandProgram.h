@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ProgramFolder.h"
 #include "Registry.h"
 #include "TempRegistry.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,13 +30,7 @@ public:
     BandProgram()
     {
         const QString data = QStringLiteral(ORV_TEST_DATA_DIR "../../data");
-        QDirIterator files(data, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = m_dir.filePath(QDir(data).relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
+        (void)CopyFolder(data, m_dir.path());
         m_ok = QFile::copy(QStringLiteral(ORV_BIN_DIR "orvband.so"), library())
             && QFile::copy(m_dir.filePath(QStringLiteral("config.def")), configFile());
         if (m_ok)
@@ -69,8 +63,8 @@ public:
         const QString text = QString::fromUtf8(file.readAll());
         file.close();
         // The program writes the file back with CRLF line ends.
-        const QString lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
-                                                                       : QStringLiteral("\n");
+        const QString lineEnd
+            = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
         QStringList lines = text.split(lineEnd);
         const QString header = QLatin1Char('[') + section + QLatin1Char(']');
         qsizetype at = lines.indexOf(header);

@@ -4,6 +4,7 @@
 #include "FormMain.h"
 #include "FormMini.h"
 #include "FormTip.h"
+#include "ProgramFolder.h"
 #include "Pronunciation.h"
 #include "RealVoices.h"
 #include "SinkRecorder.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -127,12 +127,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X server";
         const QString data = QDir::cleanPath(QStringLiteral(ORV_TEST_DATA_DIR) + u"../../data"_s);
-        for (QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString file = it.next();
-            const QString target = m_dir.filePath(QDir(data).relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::copy(file, target);
-        }
+        (void)CopyFolder(data, m_dir.path());
         start();
     }
 
