@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -285,6 +284,8 @@ void TBandForm::FormCreate()
             [this](QObject *Sender) { guarded([&] { msMainStart(Sender); }); });
     connect(&*m_speech, &TVxSpeech::OnStop, this,
             [this](QObject *Sender) { guarded([&] { msMainStop(Sender); }); });
+    connect(&m_mp3, &TMp3Step::finished, this,
+            [this](const TMp3Result &Result) { guarded([&] { Mp3StepDone(Result); }); });
     connect(&*m_speech, &TVxSpeech::OnError, this,
             [this](QObject *, qint32, const QString &Message) {
                 if (!m_speech.isSpeaker())
@@ -303,9 +304,9 @@ void TBandForm::FormDestroy()
     // Without a voice the user's choice stays stored for a start that has voices again.
     if (AppConfig && VocIdx() >= 0)
         AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
-    // The encoder finishes its file; the audio is never left half-converted.
-    if (m_mp3Thread)
-        m_mp3Thread->wait();
+    // An MP3 being made is not finished: its audio stays as a WAVE file.
+    if (isConverting())
+        WriteLogFmt(u"MP3 conversion ended with the band: %s"_s, m_mp3.cancel().error);
 }
 
 bool TBandForm::eventFilter(QObject *Watched, QEvent *Event)
@@ -583,8 +584,10 @@ void TBandForm::msMainStop(QObject *)
         SetBusy(false);
         return;
     }
-    if (QFileInfo(WavFileName).size() > 0) {
-        StartMp3Step();
+    // The encoder runs beside the browser's thread; the window stays busy, and Stop ends it
+    // with the audio kept as a WAVE file beside the MP3's name.
+    if (QFileInfo(WavFileName).size() > 0 && m_mp3.start(WavFileName, Mp3FileName)) {
+        actPause->setEnabled(false);
         return;
     }
     // Nothing was written (the speech failed at once): there is no audio to convert.
@@ -592,38 +595,13 @@ void TBandForm::msMainStop(QObject *)
     SetBusy(false);
 }
 
-// The encoder runs beside the browser's thread; the window stays busy, and Stop ends it with
-// the audio kept as a WAVE file beside the MP3's name.
-void TBandForm::StartMp3Step()
-{
-    actPause->setEnabled(false);
-    m_mp3Cancel = false;
-    const QString wav = WavFileName;
-    const QString mp3 = Mp3FileName;
-    const QString rate = Mp3SampleRate(GetOptIdx(u"cboKHZ"_s, 0));
-    const QString bitrate = Mp3BitRate(GetOptIdx(u"cboKBPS"_s, 0));
-    auto result = std::make_shared<TMp3Result>();
-    m_mp3Thread.reset(QThread::create([=, this] {
-        *result = WavToMp3(wav, mp3, rate, bitrate, Mp3Mode.toString(), Mp3Quality.toString(),
-                           &m_mp3Cancel);
-        if (result->ok)
-            QFile::remove(wav);
-    }));
-    connect(m_mp3Thread.get(), &QThread::finished, this,
-            [this, result] { guarded([&] { Mp3StepDone(*result); }); });
-    m_mp3Thread->start();
-}
-
 void TBandForm::Mp3StepDone(const TMp3Result &Result)
 {
-    m_mp3Thread->wait();
-    m_mp3Thread.release()->deleteLater();
     SetBusy(false);
     if (Result.ok)
         return;
     WriteLogFmt(u"MP3 conversion failed: %s"_s, Result.error);
-    if (!m_mp3Cancel)
-        MsgError(Result.error);
+    MsgError(Result.error);
 }
 
 void TBandForm::actPauseExecute()
@@ -640,7 +618,8 @@ void TBandForm::actPauseExecute()
 void TBandForm::actStopExecute()
 {
     if (isConverting()) {
-        m_mp3Cancel = true;
+        WriteLogFmt(u"MP3 conversion stopped: %s"_s, m_mp3.cancel().error);
+        SetBusy(false);
         return;
     }
     actPause->setText(u"Pause"_s);

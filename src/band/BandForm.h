@@ -2,13 +2,12 @@
 
 #include "BrowserInterfaces.h"
 #include "ComPtr.h"
-#include "Lame.h"
+#include "Mp3Step.h"
 #include "SharedSpeech.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
@@ -16,7 +15,6 @@ class QComboBox;
 class QFileDialog;
 class QFrame;
 class QMenu;
-class QThread;
 class QToolBar;
 class QToolButton;
 class TImageList;
@@ -120,7 +118,7 @@ public:
     // 0 speakers, 1 WAVE file, 2 MP3 file: the mode tbTTX carries.
     [[nodiscard]] int ReadMode() const;
     // Whether the MP3 encoder is running for the last reading.
-    [[nodiscard]] bool isConverting() const { return m_mp3Thread != nullptr; }
+    [[nodiscard]] bool isConverting() const { return m_mp3.isRunning(); }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -154,15 +152,13 @@ private:
     // Increase (Direction 1) or Decrease (-1).
     void StepSpeed(int Direction);
     void StepPitch(int Direction);
-    void StartMp3Step();
     void Mp3StepDone(const TMp3Result &Result);
     // Runs a handler so that no exception leaves it into the browser's event loop.
     template<typename F> void guarded(F &&Handler);
 
     TSharedSpeech m_speech;
     // The encoder's run over the last reading's WAVE file; Stop cancels it.
-    std::unique_ptr<QThread> m_mp3Thread;
-    std::atomic<bool> m_mp3Cancel = false;
+    TMp3Step m_mp3;
     // The save dialog starts in the output folder once, then stays where the user went.
     bool m_sdDirSet = false;
 };

@@ -571,7 +571,7 @@ void TfrmMain::AppEvntsIdle()
         actViewMainWnd->setEnabled(AppTray && AppTray->Active());
         actViewMainWnd->setChecked(isVisible());
         actSpchTTS->setEnabled(has && idle);
-        actSpchPau->setEnabled(busy);
+        actSpchPau->setEnabled(busy && !m_session->Converting());
         actSpchStop->setEnabled(busy);
         actSpchBwd->setEnabled(busy && s5);
         actSpchFwd->setEnabled(busy && s5);

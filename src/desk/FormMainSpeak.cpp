@@ -96,13 +96,8 @@ void TfrmMain::ReadEnded(int Doc)
 
 void TfrmMain::Converting(bool Running)
 {
-    if (Running) {
+    if (Running)
         Status(u"Converting..."_s);
-        staMain->repaint();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 void TfrmMain::tmrARTimer()
@@ -119,7 +114,8 @@ void TfrmMain::tmrARTimer()
 void TfrmMain::tmrWordTimer()
 {
     try {
-        if (m_session->Paused())
+        // While the MP3 is made the status bar says so, and nothing moves.
+        if (m_session->Paused() || m_session->Converting())
             return;
         TMemo *editor = CurEditor();
         const TWordPosition word = m_session->WordPosition(editor ? editor->textLength() : 0);

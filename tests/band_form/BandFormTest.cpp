@@ -5,6 +5,7 @@
 #include "ProductLinks.h"
 #include "Pronunciation.h"
 #include "SinkRecorder.h"
+#include "StandInEncoder.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
@@ -255,12 +256,15 @@ TEST_F(BandWindow, Mp3ChosenInTheDialogWithItsWaveInTheOutputFolder)
     EXPECT_EQ(readFileBytes(out + u"/song.wav"_s), QByteArray("another recording"));
 }
 
+// How the encoder's run ends: by itself, by Stop, or with the band window closed.
+enum class EncoderEnd { Itself, Stop, Close };
+
 struct EncoderCase
 {
     const char *name;
     // What the stand-in encoder does with its output file, the last argument.
     const char *script;
-    bool stopPressed;
+    EncoderEnd end;
     QString message; // empty: no message
 };
 
@@ -268,33 +272,34 @@ class Mp3Step : public BandFixture, public ::testing::WithParamInterface<Encoder
 {
 };
 
-// The encoder runs while the browser goes on; whether Stop ends it or it fails, the speech is
-// kept as the WAVE file and the band is ready again.
+// The encoder runs while the browser goes on; whether Stop ends it, the window closes or it
+// fails, the speech is kept as the WAVE file and the band is ready again.
 TEST_P(Mp3Step, StoppedOrFailedEncoderKeepsTheAudio)
 {
     if (voiceOf(sapi5) < 0)
         GTEST_SKIP() << "no espeak-ng voice";
     useOutputFolder();
     const QString lame = AppDir + u"lame"_s;
-    ASSERT_TRUE(writeFileBytes(
-        lame, QByteArray("#!/bin/sh\nfor last; do :; done\n") + GetParam().script + '\n'));
-    ASSERT_TRUE(
-        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeStandInEncoder(lame, GetParam().script));
     browser->page.body = u"Kept audio."_s;
     TBandForm &f = open();
     if (!GetParam().message.isEmpty())
         acceptBox();
 
-    if (GetParam().stopPressed) {
+    if (GetParam().end == EncoderEnd::Itself) {
+        ASSERT_TRUE(runToIdle(f.actTTM));
+    } else {
         f.actTTM->trigger();
         ASSERT_TRUE(pumpUntil([&] { return f.isConverting(); }));
         EXPECT_TRUE(f.actStop->isEnabled());
         EXPECT_FALSE(f.actTTS->isEnabled());
         EXPECT_FALSE(f.actPause->isEnabled());
-        f.actStop->trigger();
-        ASSERT_TRUE(pumpUntil([&] { return isIdle(f); }));
-    } else {
-        ASSERT_TRUE(runToIdle(f.actTTM));
+        if (GetParam().end == EncoderEnd::Stop) {
+            f.actStop->trigger();
+            EXPECT_TRUE(isIdle(f));
+        } else {
+            form.reset();
+        }
     }
     ASSERT_EQ(boxes.size(), GetParam().message.isEmpty() ? 0 : 1);
     if (!boxes.isEmpty()) {
@@ -307,10 +312,11 @@ TEST_P(Mp3Step, StoppedOrFailedEncoderKeepsTheAudio)
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, Mp3Step,
-    ::testing::Values(EncoderCase { "StopPressed", "printf partial > \"$last\"; exec sleep 600",
-                                    true, QString() },
-                      EncoderCase { "EncoderFails", "printf broken > \"$last\"; exit 3", false,
-                                    u"exit code 3"_s }),
+    ::testing::Values(EncoderCase { "StopPressed", SlowEncoderScript, EncoderEnd::Stop, QString() },
+                      EncoderCase { "WindowClosed", SlowEncoderScript, EncoderEnd::Close,
+                                    QString() },
+                      EncoderCase { "EncoderFails", "printf broken > \"$last\"; exit 3",
+                                    EncoderEnd::Itself, u"exit code 3"_s }),
     CaseName());
 
 // The dialog cancelled: nothing is spoken, and the file output and the mode stay.

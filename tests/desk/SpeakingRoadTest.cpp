@@ -1,10 +1,13 @@
+#include "FileBytes.h"
 #include "Pronunciation.h"
 #include "ScopedEnv.h"
 #include "SpeakSupport.h"
+#include "StandInEncoder.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
 #include "VxPageControl.h"
+#include "VxStatusBar.h"
 #include "VxTrackBar.h"
 #include "VxTray.h"
 
@@ -318,6 +321,32 @@ TEST(SpeakingRoad, FailedMp3KeepsTheAudioAndStops)
     EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
     EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
     EXPECT_EQ(w.Docs().DocIdx(), 0);
+}
+
+// The window is in use while the MP3 is made: it says so, Pause has nothing to pause, and Stop
+// ends the encoder with the audio kept as a WAVE file.
+TEST(SpeakingRoad, StopDuringTheMp3StepKeepsTheAudio)
+{
+    SpeakFixture fx;
+    TfrmMain &w = fx.openTexts({ u"Sample1.txt"_s }, { u"hello"_s });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, 1, u"frmOptions"_s);
+    const QString lame = AppDir + u"lame"_s;
+    ASSERT_TRUE(writeStandInEncoder(lame, SlowEncoderScript));
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().Converting(); }));
+    pumpFor(300);
+    w.AppEvntsIdle();
+    EXPECT_EQ(w.staMain->PanelText(0), u"Converting..."_s);
+    EXPECT_TRUE(w.CurEditor()->isReadOnly());
+    EXPECT_FALSE(w.actSpchPau->isEnabled());
+    ASSERT_TRUE(w.actSpchStop->isEnabled());
+    w.actSpchStop->trigger();
+    EXPECT_TRUE(Idle(w));
+    EXPECT_FALSE(w.CurEditor()->isReadOnly());
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
+    EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
 }
 
 TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)

@@ -2,6 +2,7 @@
 #include "DeskCoreSupport.h"
 #include "EventPump.h"
 #include "Pronunciation.h"
+#include "StandInEncoder.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -302,6 +304,60 @@ std::vector<TUnfinishedFile> UnfinishedFiles()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnfinishedFile, testing::ValuesIn(UnfinishedFiles()), CaseName());
+
+// The MP3 step runs while the events go on, the request still the session's. Stop, or the
+// session going, ends the encoder there and then, and the audio stays as a WAVE file under the
+// MP3's name, with no MP3 and no temporary file beside it.
+class Mp3StepEnd : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(Mp3StepEnd, KeepsTheAudioAsAWave)
+{
+    const bool sessionEnds = GetParam();
+    SessionFixture fx;
+    fx.open({ u"Talk.txt"_s }, { u"hello there"_s });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    // An encoder that would take ten minutes, found in the program folder first.
+    ASSERT_TRUE(writeStandInEncoder(fx.path(u"lame"_s), SlowEncoderScript));
+    QSignalSpy converting(&s, &TReadingSession::converting);
+    QSignalSpy ended(&s, &TReadingSession::readEnded);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&ticks] { ++ticks; });
+    tick.start(10);
+
+    fx.readCurrent(2);
+    ASSERT_TRUE(pumpUntil([&] { return s.Converting() && ticks >= 5; }));
+    EXPECT_EQ(s.ReadType(), rtDoc);
+    EXPECT_EQ(s.SpokenDoc(), 0);
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_EQ(Ints(converting), QList<int> { 1 });
+    if (sessionEnds) {
+        fx.session.reset();
+    } else {
+        s.Stop();
+        EXPECT_FALSE(s.Converting());
+        EXPECT_EQ(s.ReadType(), rtNone);
+        EXPECT_EQ(Ints(ended), QList<int> { 0 });
+        EXPECT_EQ(Ints(converting), (QList<int> { 1, 0 }));
+        // The encoder's late end changes nothing.
+        pumpFor(200);
+        EXPECT_EQ(Ints(ended), QList<int> { 0 });
+    }
+    EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
+    EXPECT_EQ(AudioFiles(out), QStringList { u"Talk.wav"_s });
+    const WaveHeader wave = readWaveHeader(out + u"/Talk.wav"_s);
+    EXPECT_TRUE(wave.isRiffWave());
+    EXPECT_GT(wave.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Mp3StepEnd, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &Info) {
+                             return std::string(Info.param ? "SessionEnds" : "Stopped");
+                         });
 
 // Without automatic names the host chooses the file, and its name the format; giving up
 // starts nothing.

@@ -1,18 +1,26 @@
 #include "Lame.h"
 
 #include "CaseName.h"
+#include "EventPump.h"
 #include "FileBytes.h"
+#include "Mp3Step.h"
 #include "ProcessRunner.h"
 #include "ScopedEnv.h"
 #include "ScopedValue.h"
+#include "StandInEncoder.h"
 #include "VxApp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -268,10 +276,7 @@ class FailingEncoder : public WavToMp3Test, public ::testing::WithParamInterface
 TEST_P(FailingEncoder, LeavesTheUsersMp3AndKeepsTheWaveAsAnOutputFile)
 {
     const QString lame = AppDir + u"lame"_s;
-    ASSERT_TRUE(writeFileBytes(
-        lame, QByteArray("#!/bin/sh\nfor last; do :; done\n") + GetParam().script + '\n'));
-    ASSERT_TRUE(
-        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeStandInEncoder(lame, GetParam().script));
     const QString mp3 = m_work.filePath(u"out.mp3"_s);
     ASSERT_TRUE(writeFileBytes(mp3, "the user's old MP3"));
     // The speech writes its temporary WAVE for the owner only.
@@ -298,11 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WavToMp3Test, CancelledEncoderKeepsTheWaveAndTheUsersMp3)
 {
     const QString lame = AppDir + u"lame"_s;
-    ASSERT_TRUE(writeFileBytes(lame,
-                               "#!/bin/sh\nfor last; do :; done\n"
-                               "printf partial > \"$last\"; exec sleep 600\n"));
-    ASSERT_TRUE(
-        QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeStandInEncoder(lame, SlowEncoderScript));
     const QString mp3 = m_work.filePath(u"out.mp3"_s);
     ASSERT_TRUE(writeFileBytes(mp3, "the user's old MP3"));
     std::atomic<bool> cancel = false;
@@ -315,6 +316,111 @@ TEST_F(WavToMp3Test, CancelledEncoderKeepsTheWaveAndTheUsersMp3)
     expectKeptBeside(r, m_work.filePath(u"out.wav"_s));
     EXPECT_TRUE(r.error.contains(u"cancelled"_s)) << r.error.toStdString();
     EXPECT_EQ(readFileBytes(mp3), QByteArray("the user's old MP3"));
+}
+
+struct OccupiedName
+{
+    const char *name;
+    // Puts an entry that is no regular file at Mp3File; Other is a file it may point to.
+    std::function<bool(const QString &Mp3File, const QString &Other)> make;
+};
+
+class OccupiedMp3Name : public WavToMp3Test, public ::testing::WithParamInterface<OccupiedName>
+{
+};
+
+// What is no regular file under the MP3's name is never renamed over: it is left as it is, the
+// user is told, and the audio stays as a WAVE file.
+TEST_P(OccupiedMp3Name, IsRefusedAndLeftAsItIs)
+{
+    const QString mp3 = m_work.filePath(u"out.mp3"_s);
+    const QString other = m_work.filePath(u"other.txt"_s);
+    ASSERT_TRUE(GetParam().make(mp3, other));
+    const std::filesystem::path entry = QFile::encodeName(mp3).toStdString();
+    const std::filesystem::file_type before = std::filesystem::symlink_status(entry).type();
+
+    const TMp3Result r = WavToMp3(m_wav, mp3, u"22.05"_s, u"64"_s, u"s"_s, u"5"_s);
+    expectKeptBeside(r, m_work.filePath(u"out.wav"_s));
+    EXPECT_TRUE(r.error.contains(u"no regular file"_s)) << r.error.toStdString();
+    EXPECT_EQ(std::filesystem::symlink_status(entry).type(), before);
+    if (QFileInfo::exists(other)) {
+        EXPECT_EQ(readFileBytes(other), QByteArray("other"));
+    }
+    const QStringList left = filesIn(m_work.path()).filter(u".tmp"_s);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OccupiedMp3Name,
+    ::testing::Values(
+        OccupiedName { "Fifo",
+                       [](const QString &Mp3, const QString &) {
+                           return ::mkfifo(QFile::encodeName(Mp3).constData(), 0600) == 0;
+                       } },
+        OccupiedName {
+            "DanglingLink",
+            [](const QString &Mp3, const QString &Other) { return QFile::link(Other, Mp3); } },
+        OccupiedName { "LinkToAFile",
+                       [](const QString &Mp3, const QString &Other) {
+                           return writeFileBytes(Other, "other") && QFile::link(Other, Mp3);
+                       } },
+        OccupiedName { "Folder",
+                       [](const QString &Mp3, const QString &) { return QDir().mkdir(Mp3); } }),
+    CaseName());
+
+// Stop while the real encoder works through a long recording: the step ends at once, the
+// encoder's half-written file goes, and the whole recording stays as a valid WAVE file.
+TEST_F(WavToMp3Test, StepCancelledDuringALongEncodingKeepsAValidWave)
+{
+    if (FindProgram(u"lame"_s, QString()).isEmpty())
+        GTEST_SKIP() << "no lame";
+    const QString wav = m_work.filePath(u"long.tmp"_s);
+    ASSERT_EQ(RunAndWait(u"sox"_s,
+                         { u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"1"_s, u"-b"_s, u"16"_s, u"-t"_s,
+                           u"wav"_s, wav, u"synth"_s, u"600"_s, u"sine"_s, u"440"_s },
+                         QString()),
+              0);
+    const qint64 size = QFileInfo(wav).size();
+    const QString mp3 = m_work.filePath(u"long.mp3"_s);
+
+    TMp3Step step;
+    QSignalSpy finished(&step, &TMp3Step::finished);
+    ASSERT_TRUE(step.start(wav, mp3));
+    EXPECT_FALSE(step.start(wav, mp3)) << "one step at a time";
+    // The encoder has written some of the MP3 when Stop comes; the events went on meanwhile.
+    const auto encoded = [this] {
+        const QStringList files = filesIn(m_work.path()).filter(u".mp3.tmp"_s);
+        return !files.isEmpty() && QFileInfo(m_work.filePath(files.constFirst())).size() > 0;
+    };
+    ASSERT_TRUE(pumpUntil(encoded));
+    ASSERT_TRUE(step.isRunning());
+
+    const TMp3Result r = step.cancel();
+    EXPECT_FALSE(step.isRunning());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.keptWave, m_work.filePath(u"long.wav"_s));
+    EXPECT_EQ(filesIn(m_work.path()), (QStringList { u"long.wav"_s, u"speak-temp.wav"_s }));
+    EXPECT_EQ(QFileInfo(r.keptWave).size(), size);
+    EXPECT_EQ(soxi(u"-D"_s, r.keptWave), QByteArray("600.000000"));
+    pumpFor(100);
+    EXPECT_TRUE(finished.isEmpty()) << "a cancelled step reports through cancel only";
+}
+
+// A step left to run reports its end once, through finished, and removes its WAVE file.
+TEST_F(WavToMp3Test, StepReportsItsEndAndRemovesTheWave)
+{
+    if (FindProgram(u"lame"_s, QString()).isEmpty())
+        GTEST_SKIP() << "no lame";
+    const QString mp3 = m_work.filePath(u"short.mp3"_s);
+    TMp3Step step;
+    QSignalSpy finished(&step, &TMp3Step::finished);
+    ASSERT_TRUE(step.start(m_wav, mp3));
+    ASSERT_TRUE(pumpUntil([&finished] { return !finished.isEmpty(); }));
+    EXPECT_FALSE(step.isRunning());
+    const auto r = finished.constFirst().constFirst().value<TMp3Result>();
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(filesIn(m_work.path()), QStringList { u"short.mp3"_s });
 }
 
 TEST_F(WavToMp3Test, MissingInputIsReported)

@@ -1,7 +1,7 @@
 #include "ReadingSession.h"
 
 #include "DeskDocuments.h"
-#include "Lame.h"
+#include "Mp3Step.h"
 #include "Pronunciation.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
@@ -79,7 +79,9 @@ TReadingSession::TReadingSession(TDeskDocuments &Docs, TReadingHost &Host,
     , m_host(Host)
     , m_speech(std::make_unique<TVxSpeech>(nullptr, std::move(SoundCard)))
     , m_voices(std::make_unique<TVoiceSettings>(*m_speech, *AppConfig))
+    , m_mp3(std::make_unique<TMp3Step>())
 {
+    connect(m_mp3.get(), &TMp3Step::finished, this, &TReadingSession::Mp3Done);
     connect(m_speech.get(), &TVxSpeech::OnStart, this, &TReadingSession::msMainStart);
     connect(m_speech.get(), &TVxSpeech::OnStop, this, &TReadingSession::msMainStop);
     connect(m_speech.get(), &TVxSpeech::OnError, this, &TReadingSession::msMainError);
@@ -101,6 +103,9 @@ TReadingSession::~TReadingSession()
     m_destroyed = true;
     // A speech stopped by its destruction reports to nobody: the session is going.
     m_speech->disconnect(this);
+    // An MP3 being made is not finished: its audio stays as a WAVE file.
+    if (m_mp3->isRunning())
+        WriteLogFmt(u"MP3 conversion ended with the program: %s"_s, m_mp3->cancel().error);
     // An MP3 being written is never made, and the engine's WAVE file goes with it.
     const QString engineFile = m_bRequestOpen && mnReadMode == 2 ? m_speech->FileName() : QString();
     m_voices.reset();
@@ -177,7 +182,8 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     }
     // The running request ends before this one starts, so every stop belongs to one request.
     // A continuation's previous request has ended and said so already.
-    const bool continuing = mReadType == rtDoc && !m_bRequestOpen && ReadType == rtDoc;
+    const bool continuing
+        = mReadType == rtDoc && !m_bRequestOpen && !Converting() && ReadType == rtDoc;
     if (!continuing)
         EndRunningRequest();
     mbUserStop = false;
@@ -230,9 +236,9 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     m_wordHeard = false;
     m_speech->Speak();
 
-    // The stop may already have run inside Speak (a failure): then the request is over, or a
-    // continuation has taken its place.
-    if (nRequest != m_nRequest || !m_bRequestOpen)
+    // The stop may already have run inside Speak (a failure, or a file written at once): then
+    // the request is over, makes its MP3, or a continuation has taken its place.
+    if (nRequest != m_nRequest || (!m_bRequestOpen && !Converting()))
         return;
     Q_EMIT readStarted();
     Q_EMIT playbackChanged();
@@ -254,45 +260,62 @@ void TReadingSession::msMainStop(QObject *)
         if (!m_bRequestOpen)
             return;
         m_bRequestOpen = false;
-        ReleaseText();
-        bool outputOk = true;
         if (mnReadMode == 2 && QFileInfo(m_speech->FileName()).size() == 0) {
             // Nothing was written (the request failed): there is no audio to convert. A
             // stopped request's audio becomes the MP3 of what was written.
             QFile::remove(m_speech->FileName());
-            outputOk = false;
-        } else if (mnReadMode == 2) {
-            outputOk = ConvertToMp3();
-        } else if (mnReadMode == 1) {
-            outputOk = QFileInfo(m_sOutFile).size() > 0;
+            FinishRequest(false);
+        } else if (mnReadMode == 2 && m_mp3->start(m_speech->FileName(), m_sOutFile)) {
+            Q_EMIT converting(true);
+        } else {
+            FinishRequest(mnReadMode != 1 || QFileInfo(m_sOutFile).size() > 0);
         }
-        const int doc = mnSpkIdx;
-        mnSpkIdx = -1;
-        int next = -1;
-        if (outputOk && !mbUserStop && mReadType == rtDoc && NextEnabled()
-            && GetOptChk(u"chkAutoNext"_s, false)) {
-            const int i = m_docs.DocIdx();
-            next = i < m_docs.DocCnt() - 1 ? i + 1 : 0;
-            // Speaking may go round and round; files would only be written again.
-            if (mnReadMode != 0 && next == m_nChainFirst)
-                next = -1;
-        }
-        if (next < 0)
-            mReadType = rtNone;
-        Q_EMIT readEnded(doc);
-        if (next >= 0) {
-            m_docs.SetDocIdx(next);
-            // Continued from the event loop: no request is started inside a stop handler.
-            const int nRequest = m_nRequest;
-            QTimer::singleShot(0, this, [this, nRequest] { ContinueReading(nRequest); });
-            return;
-        }
-        Q_EMIT playbackChanged();
-        if (mnReadMode != 0 && outputOk && GetOptChk(u"chkAutoOpenOut"_s, false))
-            Q_EMIT outputReady(QFileInfo(m_sOutFile).absolutePath());
     } catch (...) {
         LogCurrentException(this);
     }
+}
+
+void TReadingSession::Mp3Done(const TMp3Result &Result)
+{
+    try {
+        Q_EMIT converting(false);
+        if (!Result.ok) {
+            WriteLogFmt(u"MP3 conversion failed: %s"_s, Result.error);
+            m_host.ShowError(Result.error);
+        }
+        FinishRequest(Result.ok);
+    } catch (...) {
+        LogCurrentException(this);
+    }
+}
+
+void TReadingSession::FinishRequest(bool OutputOk)
+{
+    ReleaseText();
+    const int doc = mnSpkIdx;
+    mnSpkIdx = -1;
+    int next = -1;
+    if (OutputOk && !mbUserStop && mReadType == rtDoc && NextEnabled()
+        && GetOptChk(u"chkAutoNext"_s, false)) {
+        const int i = m_docs.DocIdx();
+        next = i < m_docs.DocCnt() - 1 ? i + 1 : 0;
+        // Speaking may go round and round; files would only be written again.
+        if (mnReadMode != 0 && next == m_nChainFirst)
+            next = -1;
+    }
+    if (next < 0)
+        mReadType = rtNone;
+    Q_EMIT readEnded(doc);
+    if (next >= 0) {
+        m_docs.SetDocIdx(next);
+        // Continued from the event loop: no request is started inside a stop handler.
+        const int nRequest = m_nRequest;
+        QTimer::singleShot(0, this, [this, nRequest] { ContinueReading(nRequest); });
+        return;
+    }
+    Q_EMIT playbackChanged();
+    if (mnReadMode != 0 && OutputOk && GetOptChk(u"chkAutoOpenOut"_s, false))
+        Q_EMIT outputReady(QFileInfo(m_sOutFile).absolutePath());
 }
 
 void TReadingSession::ContinueReading(int nRequest)
@@ -316,24 +339,23 @@ void TReadingSession::msMainError(QObject *, qint32, const QString &Message)
     m_host.ShowError(Message);
 }
 
-bool TReadingSession::ConvertToMp3()
+bool TReadingSession::Converting() const
 {
-    Q_EMIT converting(true);
-    const TMp3Result result = WavToMp3WithOptions(m_speech->FileName(), m_sOutFile);
-    Q_EMIT converting(false);
-    if (result.ok) {
-        QFile::remove(m_speech->FileName());
-        return true;
-    }
-    WriteLogFmt(u"MP3 conversion failed: %s"_s, result.error);
-    m_host.ShowError(result.error);
-    return false;
+    return m_mp3->isRunning();
 }
 
 void TReadingSession::EndRunningRequest()
 {
     if (mReadType == rtNone && !m_bRequestOpen)
         return;
+    if (Converting()) {
+        // Ended by the user or by a request that takes the request's place: the audio stays
+        // as a WAVE file, and nobody is asked about it.
+        mbUserStop = true;
+        const TMp3Result result = m_mp3->cancel();
+        WriteLogFmt(u"MP3 conversion ended before it was done: %s"_s, result.error);
+        Q_EMIT converting(false);
+    }
     if (m_bRequestOpen) {
         mbUserStop = true;
         if (m_speech->Paused())
@@ -365,7 +387,13 @@ bool TReadingSession::WaitForReadState(const std::function<bool()> &Done)
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
-    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The bound is for a voice that never answers; an MP3 being made ends for sure.
+    connect(&bound, &QTimer::timeout, &loop, [this, &loop, &bound] {
+        if (Converting())
+            bound.start();
+        else
+            loop.quit();
+    });
     connect(m_speech.get(), &TVxSpeech::OnStop, &loop, [&loop, &Done] {
         if (Done())
             loop.quit();
@@ -384,6 +412,9 @@ bool TReadingSession::WaitForReadState(const std::function<bool()> &Done)
 
 void TReadingSession::PauseResume()
 {
+    // The speech has ended; the MP3 step knows no pause.
+    if (Converting())
+        return;
     if (m_speech->Paused())
         m_speech->Resume();
     else
@@ -401,7 +432,8 @@ void TReadingSession::Stop()
     if (m_bRequestOpen)
         m_speech->Stop();
     else
-        // Nothing is speaking any more (a continuation not started yet): end the reading here.
+        // Nothing is speaking any more (an MP3 being made, a continuation not started yet): end
+        // the reading here.
         EndRunningRequest();
 }
 

@@ -11,6 +11,8 @@
 
 class QTimer;
 class TDeskDocuments;
+class TMp3Step;
+struct TMp3Result;
 class TVoiceSettings;
 
 // What is being read.
@@ -100,6 +102,9 @@ public:
     [[nodiscard]] int PartStartPos() const { return mnPartStartPos; }
     [[nodiscard]] bool IsReadDoc(int i) const { return i == mnSpkIdx && IsDocRead(mReadType); }
     [[nodiscard]] bool Paused() const { return m_speech->Paused(); }
+    // Whether the request's speech has ended and its MP3 is being made: the request ends when
+    // that is done, or with Stop, which keeps the audio as a WAVE file.
+    [[nodiscard]] bool Converting() const;
     // Where the word being heard is; EditorLength is the length of the shown editor's text.
     [[nodiscard]] TWordPosition WordPosition(int EditorLength) const;
 
@@ -117,16 +122,17 @@ Q_SIGNALS:
     void playbackChanged();
     // The voice reached the start of a word: WordPosition has moved.
     void wordHeard();
-    // The MP3 encoder runs (true) and has ended (false).
+    // The MP3 encoder runs (true) and has ended (false); the events go on meanwhile.
     void converting(bool Running);
     // An audio file was written into Folder and the options ask to show it.
     void outputReady(const QString &Folder);
 
 private:
     [[nodiscard]] bool ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName);
-    // False when the encoder failed; the audio is then kept as a WAVE file.
-    [[nodiscard]] bool ConvertToMp3();
-    void FinishRead();
+    void Mp3Done(const TMp3Result &Result);
+    // The request's speech and its MP3 step are done: tells so, and goes on with the next
+    // document when asked to. OutputOk is whether the audio file was made.
+    void FinishRequest(bool OutputOk);
     // A read text is held while its request runs, and no longer: a book read and stopped
     // leaves nothing of itself behind.
     void ReleaseText();
@@ -141,6 +147,7 @@ private:
     TReadingHost &m_host;
     std::unique_ptr<TVxSpeech> m_speech;
     std::unique_ptr<TVoiceSettings> m_voices;
+    std::unique_ptr<TMp3Step> m_mp3;
 
     TReadType mReadType = rtNone;
     int mnReadMode = 0;

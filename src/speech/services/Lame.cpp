@@ -30,13 +30,32 @@ int encoderTimeoutMs(const QString &WavFile)
     return int(std::min<qint64>(10 * 60 * 1000 + megabytes * 1000, INT_MAX));
 }
 
+std::filesystem::file_status entryStatus(const QString &Name)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(QFile::encodeName(Name).toStdString(), error);
+}
+
+// Whether any entry has the name, a dangling link included.
+bool occupied(const QString &Name)
+{
+    return std::filesystem::exists(entryStatus(Name));
+}
+
+// Whether the name is free or holds a regular file, the only entry an MP3 may replace.
+bool replaceable(const QString &Name)
+{
+    const std::filesystem::file_status status = entryStatus(Name);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
 // A name beside Mp3File for the audio that could not be encoded, not used by any file.
 QString keptWaveName(const QString &WavFile, const QString &Mp3File)
 {
     const QFileInfo mp3(Mp3File);
     const QString base = mp3.dir().filePath(mp3.completeBaseName());
     QString name = base + u".wav"_s;
-    for (int n = 2; QFileInfo::exists(name); ++n) {
+    for (int n = 2; occupied(name); ++n) {
         if (QFileInfo(name) == QFileInfo(WavFile))
             return name;
         name = u"%1 (%2).wav"_s.arg(base).arg(n);
@@ -95,6 +114,8 @@ public:
     // Puts the encoded file in the MP3's place. An MP3 that is replaced keeps its permissions.
     [[nodiscard]] bool commit(const QString &Mp3File)
     {
+        if (!replaceable(Mp3File))
+            return false;
         if (QFileInfo::exists(Mp3File))
             QFile::setPermissions(m_name, QFile::permissions(Mp3File));
         std::error_code error;
@@ -110,6 +131,13 @@ public:
 private:
     QString m_name;
 };
+
+QString notReplaceable(const QString &Mp3File)
+{
+    return QCoreApplication::translate("Lame",
+                                       "%1 is a link or no regular file, and is left as it is.")
+        .arg(QDir::toNativeSeparators(Mp3File));
+}
 
 TMp3Result fail(const QString &Reason, const QString &WavFile, const QString &Mp3File,
                 std::optional<QFile::Permissions> Permissions = std::nullopt)
@@ -158,6 +186,8 @@ TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File, const QStrin
                     const QString &Bitrate, const QString &Mode, const QString &Quality,
                     const std::atomic<bool> *Cancel)
 {
+    if (!replaceable(Mp3File))
+        return fail(notReplaceable(Mp3File), WavFile, Mp3File);
     TEncoderOutput output(Mp3File);
     if (output.name().isEmpty())
         return fail(QCoreApplication::translate("Lame", "no file can be written in the folder %1.")
@@ -187,12 +217,16 @@ TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File, const QStrin
                      .arg(run.exitCode);
     else if (QFileInfo(output.name()).size() <= 0)
         reason = QCoreApplication::translate("Lame", "the encoder wrote no MP3 data.");
+    else if (!replaceable(Mp3File))
+        reason = notReplaceable(Mp3File);
     else if (!output.commit(Mp3File))
         reason = QCoreApplication::translate("Lame", "the MP3 file could not take the place of %1.")
                      .arg(QDir::toNativeSeparators(Mp3File));
     if (reason.isEmpty())
-        return { true, {}, {} };
-    return fail(reason, WavFile, Mp3File, permissions);
+        return { true, {}, {}, false };
+    TMp3Result result = fail(reason, WavFile, Mp3File, permissions);
+    result.cancelled = run.cancelled;
+    return result;
 }
 
 TMp3Result WavToMp3WithOptions(const QString &WavFile, const QString &Mp3File)

@@ -34,6 +34,8 @@ struct TMp3Result
     QString error;
     // On failure, where the audio now is as a WAVE file; empty on success.
     QString keptWave;
+    // Whether the caller's cancel ended the encoder.
+    bool cancelled = false;
 };
 
 // The encoder's arguments: rate, bit rate, mode and quality, then the two files by absolute
@@ -44,12 +46,13 @@ struct TMp3Result
 
 // Encodes WavFile into Mp3File with lame and waits for it. The encoder writes a new file beside
 // Mp3File, which takes Mp3File's place (and an existing one's permissions) only when the
-// encoder succeeded: a failure leaves an existing Mp3File as it was. On success the caller may
-// delete WavFile. On failure the audio is never lost: WavFile is moved beside the intended MP3
-// as "<name>.wav" (a free name is chosen when that exists) with the permissions of a new output
-// file, or left where it was when it cannot be moved, and keptWave names it; the caller must
-// then not delete it. The encoder is ended, as a failure, once *Cancel turns true; Cancel may be
-// set from any thread.
+// encoder succeeded: a failure leaves an existing Mp3File as it was. Only a regular file is
+// replaced: a link, a pipe or any other entry of that name is refused as a failure. On success the
+// caller may delete WavFile. On failure the audio is never lost: WavFile is moved beside the
+// intended MP3 as "<name>.wav" (a free name is chosen when that exists) with the permissions of a
+// new output file, or left where it was when it cannot be moved, and keptWave names it; the caller
+// must then not delete it. The encoder is ended, as a failure, once *Cancel turns true; Cancel may
+// be set from any thread.
 [[nodiscard]] TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File,
                                   const QString &Resample, const QString &Bitrate,
                                   const QString &Mode, const QString &Quality,
