@@ -3,10 +3,9 @@
 #include "BandOptionsHost.h"
 #include "DefaultDocuments.h"
 #include "ProductLinks.h"
-#include "Pronunciation.h"
+#include "SpeechRequest.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
-#include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
 #include "VxLog.h"
@@ -68,16 +67,6 @@ QStringList textLines(const QString &Text)
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString outputFolder()
-{
-    QString folder = GetOptStr(u"edtOutDir"_s, OutputDir);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    if (!QDir().mkpath(folder))
-        WriteLogFmt(u"Can not create the output folder %s"_s, folder);
-    return folder;
 }
 
 QAction *addItem(QMenu *Menu, const QString &Name, const QString &Caption)
@@ -484,11 +473,7 @@ void TBandForm::ReadPage()
     QString text;
     if (!PageText(doc, text))
         return;
-    if (GetOptChk(u"chkIgnoreChars"_s, false))
-        text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
-    if (GetOptChk(u"chkPronEditor"_s, false)
-        && BandAssert(mssPron != nullptr, u"the correction list mssPron exists") && mssPron)
-        text = ApplyPronunciations(text, *mssPron).text;
+    text = PrepareSpeechText(text, false).text;
     // A file of silence, or a speech of nothing, is no reading.
     if (TrimBlanks(text).isEmpty()) {
         MsgInfo(u"There is nothing to read on this page."_s, MB_OK | MB_ICONINFORMATION);
@@ -529,7 +514,7 @@ void TBandForm::ReadPage()
 
 bool TBandForm::PrepareOutFiles(const QString &Title)
 {
-    const QString folder = outputFolder();
+    const QString folder = AudioOutputFolder();
     const QString name = ValidFileName(Title, MaxFileNameBytes - kExtensionRoom);
     WavFileName = GetUniqueFileName(folder, name, u"wav"_s);
     // An MP3 of the same name is never written over.

@@ -143,7 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, ReadsThePage,
                                                       true,
                                                       {},
                                                       u"1;Orvanta;Or van ta;0;1"_s,
-                                                      u"Or van ta reads."_s }),
+                                                      u"Or van ta reads."_s },
+                                           // Read as the desktop program reads it.
+                                           PageCase { "NoBreakSpacesAndLineSeparators",
+                                                      u"one\u00A0two\u2028three"_s,
+                                                      QString(),
+                                                      true,
+                                                      {},
+                                                      {},
+                                                      u"one two\nthree"_s }),
                          CaseName());
 
 struct RefusalCase

@@ -2,17 +2,14 @@
 
 #include "DeskDocuments.h"
 #include "Mp3Step.h"
-#include "Pronunciation.h"
+#include "SpeechRequest.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
-#include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxLog.h"
 #include "VxNumbers.h"
 #include "VxText.h"
-#include "VxTextFile.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -37,32 +34,6 @@ QString TempWaveFile(const QString &Target)
     if (!file.open())
         return QString();
     return file.fileName();
-}
-
-// The voices read what the editor shows: a non-breaking space as a space, a line or paragraph
-// separator as a line break. One character stays one, so positions in the text still hold. A
-// text that needs none of this (most do) is handed on as it is, not copied.
-QString SpeakableText(const QString &Text)
-{
-    // A byte of a file that was no UTF-8 is kept for the save as a lone low surrogate, and
-    // never read out.
-    const auto needsCare = [](char16_t c) {
-        return c == QChar::Nbsp || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-            || QChar::isLowSurrogate(c);
-    };
-    const char16_t *chars = QStringView(Text).utf16();
-    const qsizetype first = std::find_if(chars, chars + Text.size(), needsCare) - chars;
-    if (first == Text.size())
-        return Text;
-    QString out = Text;
-    for (qsizetype i = first; i < out.size(); ++i) {
-        const QChar c = out[i];
-        if (c == QChar::Nbsp || IsEscapedByte(out, i))
-            out[i] = u' ';
-        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            out[i] = u'\n';
-    }
-    return out;
 }
 
 int JumpCount()
@@ -140,11 +111,7 @@ bool TReadingSession::HasUsableVoice(bool bTell)
 
 bool TReadingSession::ChooseOutputFile(TReadType ReadType, int &nReadMode, QString &FileName)
 {
-    QString folder = GetOptStr(u"edtOutDir"_s, OutputDir);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    if (!QDir().mkpath(folder))
-        WriteLogFmt(u"Can not create the output folder %s"_s, folder);
+    const QString folder = AudioOutputFolder();
     QString base = u"Clipboard"_s;
     if (IsDocRead(ReadType) && IsValidIndex(m_docs.DocIdx(), m_docs.DocCnt())) {
         base = ExtractFileNameOnly(m_docs.FileName(m_docs.DocIdx()));
@@ -188,16 +155,10 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
         EndRunningRequest();
     mbUserStop = false;
 
-    QString text = SpeakableText(sText);
-    if (GetOptChk(u"chkIgnoreChars"_s, false))
-        text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
-    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron
-        && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron) {
-        TPronunciationResult corrected = ApplyPronunciations(text, *mssPron);
-        m_spoken = TSpeechTextMap(corrected.text, corrected.map);
-    } else {
-        m_spoken = TSpeechTextMap(text);
-    }
+    TSpeechText prepared = PrepareSpeechText(sText, bForceNoPron);
+    m_spoken = prepared.corrections
+        ? TSpeechTextMap(prepared.text, std::move(*prepared.corrections))
+        : TSpeechTextMap(prepared.text);
 
     const int nRequest = ++m_nRequest;
     mReadType = ReadType;

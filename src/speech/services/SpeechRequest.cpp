@@ -1,0 +1,69 @@
+#include "SpeechRequest.h"
+
+#include "VxApp.h"
+#include "VxAssert.h"
+#include "VxConfig.h"
+#include "VxLog.h"
+#include "VxText.h"
+#include "VxTextFile.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The voices read what the editor shows: a non-breaking space as a space, a line or paragraph
+// separator as a line break. One character stays one, so positions in the text still hold. A
+// text that needs none of this (most do) is handed on as it is, not copied.
+QString SpeakableText(const QString &Text)
+{
+    // A byte of a file that was no UTF-8 is kept for the save as a lone low surrogate, and
+    // never read out.
+    const auto needsCare = [](char16_t c) {
+        return c == QChar::Nbsp || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || QChar::isLowSurrogate(c);
+    };
+    const char16_t *chars = QStringView(Text).utf16();
+    const qsizetype first = std::find_if(chars, chars + Text.size(), needsCare) - chars;
+    if (first == Text.size())
+        return Text;
+    QString out = Text;
+    for (qsizetype i = first; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c == QChar::Nbsp || IsEscapedByte(out, i))
+            out[i] = u' ';
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            out[i] = u'\n';
+    }
+    return out;
+}
+
+} // namespace
+
+TSpeechText PrepareSpeechText(const QString &Text, bool bForceNoPron)
+{
+    TSpeechText prepared { SpeakableText(Text), std::nullopt };
+    if (GetOptChk(u"chkIgnoreChars"_s, false))
+        prepared.text
+            = ReplaceChars(prepared.text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
+    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron
+        && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron) {
+        TPronunciationResult corrected = ApplyPronunciations(prepared.text, *mssPron);
+        prepared.text = std::move(corrected.text);
+        prepared.corrections = std::move(corrected.map);
+    }
+    return prepared;
+}
+
+QString AudioOutputFolder()
+{
+    QString folder = GetOptStr(u"edtOutDir"_s, OutputDir);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (!QDir().mkpath(folder))
+        WriteLogFmt(u"Can not create the output folder %s"_s, folder);
+    return folder;
+}
