@@ -376,7 +376,7 @@ void TfrmMain::FormCreate()
                                                   m_soundCard);
     connect(m_session.get(), &TReadingSession::readStarted, this, &TfrmMain::ReadStarted);
     connect(m_session.get(), &TReadingSession::readEnded, this, &TfrmMain::ReadEnded);
-    connect(m_session.get(), &TReadingSession::wordHeard, this, &TfrmMain::tmrWordTimer);
+    connect(m_session.get(), &TReadingSession::wordHeard, this, &TfrmMain::WordHeard);
     connect(m_session.get(), &TReadingSession::playbackChanged, this, &TfrmMain::StatusPlayback);
     connect(m_session.get(), &TReadingSession::converting, this, &TfrmMain::Converting);
     connect(m_session.get(), &TReadingSession::outputReady, this,

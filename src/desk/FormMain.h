@@ -291,6 +291,7 @@ private:
     // What the window shows of a reading (FormMainSpeak.cpp).
     void ReadStarted();
     void ReadEnded(int Doc);
+    void WordHeard();
     void Converting(bool Running);
 
     // TReadingHost

@@ -94,6 +94,15 @@ void TfrmMain::ReadEnded(int Doc)
     Status(QString());
 }
 
+void TfrmMain::WordHeard()
+{
+    // Heard aloud, the caret moves the moment a word is heard. Written to a file, the words
+    // come a thousand times faster than anyone reads them: the word timer shows the way at a
+    // few steps a second instead of moving, scrolling and repainting for every word.
+    if (m_session->ReadMode() == 0)
+        tmrWordTimer();
+}
+
 void TfrmMain::Converting(bool Running)
 {
     if (Running)

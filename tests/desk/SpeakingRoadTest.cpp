@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -221,6 +222,33 @@ TEST(SpeakingRoad, FilesWithContinuationEndAfterOnePass)
     EXPECT_FALSE(w.prgMain->isVisibleTo(&w));
     EXPECT_FALSE(w.tmrWord->isActive());
     EXPECT_EQ(w.Session().SpokenDoc(), -1);
+}
+
+// Written to a file, the words come far faster than speech: the caret follows them at the
+// word timer's pace rather than at every word.
+TEST(SpeakingRoad, SpeakToFileFollowsAtTheTimersPace)
+{
+    SpeakFixture fx;
+    TfrmMain &w
+        = fx.openTexts({ u"Long.txt"_s },
+                       { u"One two three four five six seven eight nine ten. "_s.repeated(60) });
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    const QString out = fx.useOutputFolder();
+    int words = 0;
+    int ticks = 0;
+    int moves = 0;
+    QObject context;
+    QObject::connect(&w.Session().Speech(), &TVxSpeech::OnWord, &context, [&words] { ++words; });
+    QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&ticks] { ++ticks; });
+    QObject::connect(w.GetEditor(0), &TMemo::cursorPositionChanged, &context,
+                     [&moves] { ++moves; });
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
+    EXPECT_GE(words, 600);
+    // A step at most each tick (the caret to the word, then past its first letter), and one as
+    // the reading ends.
+    EXPECT_LE(moves, 2 * ticks + 1);
+    EXPECT_TRUE(QFileInfo::exists(out + u"/Long.wav"_s));
 }
 
 TEST(SpeakingRoad, TheSaveDialogChoosesTheFileAndItsFormat)
