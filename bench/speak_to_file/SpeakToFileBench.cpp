@@ -1,27 +1,32 @@
 // Speak to File as the user meets it, against `espeak-ng -w` writing the same text: each side is
-// a whole process (the reading session starts the common library and the voices, reads the text
-// into a WAVE file through TextToX and ends), timed from its start to its exit, with the peak
-// resident size the system counted for it. The two run at the same time, each on a core of its
-// own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio. Medians
-// with min and max.
-// Run: bench_speak_to_file [runs] [kilobytes...]   (default 5 runs of 100, 1024 and 2048 KB)
+// a whole process (ours starts the common library and the main window with the text open as
+// its document, shown, and writes it to a WAVE file with the Speak to File command, the caret
+// following as it goes), timed from its start to its own exit, with the processor time and the
+// peak resident size the system counted for it. The two run at the same time, each on a core
+// of its own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio.
+// Medians with min and max.
+// Run: bench_speak_to_file [runs] [kilobytes...]   (default 5 runs of 100, 1024 and 2048 KB;
+//      offscreen unless DISPLAY is set)
 #include "BenchText.h"
-#include "DeskDocuments.h"
+#include "FormMain.h"
 #include "Pronunciation.h"
-#include "ReadingSession.h"
 #include "Spread.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
+#include "VxMainForm.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -43,21 +48,29 @@ constexpr int WaveFormatItem = 22 - 4;
 struct Run
 {
     double seconds = -1;
+    double cpuSeconds = 0;
     double peakMb = 0;
 };
 
-// A started process with its clock and the file its peak resident size goes to.
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A started process with the moment it started and the file its measures go to.
 struct Started
 {
     pid_t pid = -1;
-    QElapsedTimer clock;
-    QString peakFile;
+    qint64 startNs = 0;
+    QString measureFile;
 };
 
-// Starts Args through this program's --measure mode, which reports the peak resident size of
-// Args alone: a process started straight from here would count this one's size too, which
-// the system carries across exec.
-Started StartProcess(const QStringList &Args, const QString &PeakFile)
+// Starts Args through this program's --measure mode, which reports the processor time and
+// peak resident size of Args alone: a process started straight from here would count this
+// one's size too, which the system carries across exec.
+Started StartProcess(const QStringList &Args, const QString &MeasureFile)
 {
     std::vector<QByteArray> storage { QFile::encodeName(QCoreApplication::applicationFilePath()),
                                       "--measure" };
@@ -67,38 +80,47 @@ Started StartProcess(const QStringList &Args, const QString &PeakFile)
     for (QByteArray &s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-    const QByteArray peakFile = QFile::encodeName(PeakFile);
+    const QByteArray measureFile = QFile::encodeName(MeasureFile);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, peakFile.constData(),
+    posix_spawn_file_actions_addopen(&actions, 1, measureFile.constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Started started;
-    started.peakFile = PeakFile;
-    started.clock.start();
+    started.measureFile = MeasureFile;
+    started.startNs = SteadyNs();
     if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         started.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return started;
 }
 
-// Waits for the process and reads its wall time and peak resident size.
-Run Finish(const Started &Process)
+// Waits for both processes, whichever ends first, so each is timed at its own end, and reads
+// what its --measure reported; false when one failed.
+bool FinishBoth(const Started (&Processes)[2], Run (&Runs)[2])
 {
-    if (Process.pid < 0)
-        return {};
-    int status = 0;
-    if (waitpid(Process.pid, &status, 0) != Process.pid || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0)
-        return {};
-    const double seconds = double(Process.clock.nsecsElapsed()) / 1e9;
-    QFile peak(Process.peakFile);
-    if (!peak.open(QIODevice::ReadOnly))
-        return {};
-    return { seconds, peak.readAll().trimmed().toDouble() / 1024 };
+    for (int ended = 0; ended < 2; ++ended) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        const qint64 endNs = SteadyNs();
+        const int k = pid == Processes[0].pid ? 0 : pid == Processes[1].pid ? 1 : -1;
+        if (k < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+        Runs[k].seconds = double(endNs - Processes[k].startNs) / 1e9;
+        QFile measured(Processes[k].measureFile);
+        if (!measured.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> fields = measured.readAll().simplified().split(' ');
+        if (fields.size() != 2)
+            return false;
+        Runs[k].peakMb = fields.at(0).toDouble() / 1024;
+        Runs[k].cpuSeconds = fields.at(1).toDouble();
+    }
+    return true;
 }
 
 // The --measure mode, run before anything is loaded so it stays small: runs Argv, waits for it
-// and prints its peak resident size in KB; exits as it did.
+// and prints its peak resident size in KB and its processor time (user and system) in seconds,
+// from wait4; exits as it did.
 int Measure(char **Argv)
 {
     const pid_t pid = fork();
@@ -110,7 +132,9 @@ int Measure(char **Argv)
     rusage usage {};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return 1;
-    std::printf("%ld\n", usage.ru_maxrss);
+    const auto seconds
+        = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::printf("%ld %.3f\n", usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -121,24 +145,12 @@ QString Show(const Spread &S, int Decimals)
         .arg(S.max, 0, 'f', Decimals);
 }
 
-// Answers a reading session as a window would that asks nothing.
-class BenchHost final : public TReadingHost
+// The child: the main window opens TextFile as its document and writes it into OutDir with
+// the espeak-ng voice the component lists as Voice, as Speak to File does.
+int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &OutDir,
+                const QString &Voice)
 {
-public:
-    [[nodiscard]] QString DocumentText(int) const override { return {}; }
-    [[nodiscard]] bool AskAudioFileName(QString &, int) override { return false; }
-    void ShowError(const QString &Message) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(Message));
-        failed = true;
-    }
-    bool failed = false;
-};
-
-// The child: the program's reading road writes TextFile into OutDir/Clipboard.wav with the
-// espeak-ng voice the component lists as Voice.
-int SpeakToFile(const QString &TextFile, const QString &OutDir, const QString &Voice)
-{
+    TVxApplication app(argc, argv);
     QTemporaryDir programDir;
     QString error;
     if (!InitCommonLibrary(programDir.path(), &error)) {
@@ -146,29 +158,37 @@ int SpeakToFile(const QString &TextFile, const QString &OutDir, const QString &V
         return 1;
     }
     mssPron = std::make_unique<QStringList>();
+    AppConfig->WriteStrings(u"Documents"_s, { TextFile });
+    AppConfig->SetInt(u"DocIdx"_s, 0, u"Numbers"_s);
     int rc = 1;
     {
-        QFile file(TextFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const QString text = QString::fromUtf8(file.readAll());
-        TDeskDocuments docs;
-        BenchHost host;
-        TReadingSession session(docs, host);
-        for (int i = 0; i < session.Speech().EngineCount(); ++i) {
-            if (session.Speech().GetSAPIVersion(i) == sapi5
-                && session.Speech().Engines()[i].Name == Voice) {
-                session.Voices().setVoiceIndex(i);
+        TfrmMain window;
+        window.show();
+        for (int i = 0; i < window.Session().Speech().EngineCount(); ++i) {
+            if (window.Session().Speech().GetSAPIVersion(i) == sapi5
+                && window.Session().Speech().Engines()[i].Name == Voice) {
+                window.Session().Voices().setVoiceIndex(i);
                 break;
             }
         }
         SetOptStr(u"edtOutDir"_s, OutDir);
         SetOptChk(u"chkAutoName"_s, true);
         AppConfig->SetInt(u"cboWavFmt5.ItemIndex"_s, WaveFormatItem, u"frmOptions"_s);
-        session.TextToX(text, rtClipboard, 1, false);
-        while (session.ReadType() != rtNone)
+        // A message box would wait for an answer nobody gives: it is the failure it tells.
+        bool failed = false;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, &window, [&failed] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                std::fprintf(stderr, "error: %s\n", qPrintable(box->text()));
+                failed = true;
+                box->reject();
+            }
+        });
+        boxes.start(200);
+        window.actSpchTTF->trigger();
+        while (window.Session().ReadType() != rtNone)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        rc = host.failed ? 1 : 0;
+        rc = failed ? 1 : 0;
     }
     mssPron.reset();
     FinalizeCommonLibrary();
@@ -181,14 +201,19 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--measure") == 0)
         return Measure(argv + 2);
+    if (argc > 4 && std::strcmp(argv[1], "--child") == 0) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return SpeakToFile(argc, argv, QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
+                           QString::fromUtf8(argv[4]));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir registry;
-    // The voice tokens the engines write stay out of the user's registry.
+    // The voice tokens the engines write stay out of the user's registry; the children inherit
+    // the folder.
     if (qEnvironmentVariableIsEmpty("ORV_REGISTRY_ROOT"))
         qputenv("ORV_REGISTRY_ROOT", registry.path().toUtf8());
-    if (args.value(1) == u"--child"_s)
-        return SpeakToFile(args.value(2), args.value(3), args.value(4));
 
     const int runs = std::max(1, args.value(1, u"5"_s).toInt());
     QList<int> sizes;
@@ -201,7 +226,7 @@ int main(int argc, char **argv)
     const QString rawVoice = EspeakVoiceName(voice);
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
-    std::printf("Speak to File (reading session, WAVE 22 kHz 16-bit mono) against espeak-ng -v %s "
+    std::printf("Speak to File (main window, WAVE 22 kHz 16-bit mono) against espeak-ng -v %s "
                 "-w; %d runs, median (min-max)\n",
                 qPrintable(rawVoice), runs);
     for (const int kilobytes : sizes) {
@@ -211,9 +236,10 @@ int main(int argc, char **argv)
             || text.write(MakeText(qsizetype(kilobytes) * 1024).toUtf8()) < 0)
             return 1;
         text.close();
-        const QString ours = dir.filePath(u"Clipboard.wav"_s);
+        // Named after the document, as Speak to File names it.
+        const QString ours = dir.filePath(u"text.wav"_s);
         const QString raw = dir.filePath(u"raw.wav"_s);
-        std::vector<double> oursSeconds, rawSeconds, oursMb, rawMb;
+        std::vector<double> oursSeconds, rawSeconds, oursCpu, rawCpu, oursMb, rawMb;
         double oursAudio = 0;
         double rawAudio = 0;
         for (int run = 0; run < runs; ++run) {
@@ -223,37 +249,40 @@ int main(int argc, char **argv)
             const QStringList rawArgs { u"espeak-ng"_s, u"-v"_s, rawVoice, u"-w"_s, raw,
                                         u"-f"_s,        textFile };
             const bool oursFirst = run % 2 == 0;
-            const QString oursPeak = dir.filePath(u"ours.peak"_s);
-            const QString rawPeak = dir.filePath(u"raw.peak"_s);
-            const Started first
-                = oursFirst ? StartProcess(oursArgs, oursPeak) : StartProcess(rawArgs, rawPeak);
-            const Started second
-                = oursFirst ? StartProcess(rawArgs, rawPeak) : StartProcess(oursArgs, oursPeak);
-            const Run one = Finish(first);
-            const Run other = Finish(second);
-            const Run a = oursFirst ? one : other;
-            const Run b = oursFirst ? other : one;
-            if (a.seconds < 0 || b.seconds < 0) {
+            const QString oursMeasure = dir.filePath(u"ours.measure"_s);
+            const QString rawMeasure = dir.filePath(u"raw.measure"_s);
+            Started processes[2];
+            processes[oursFirst ? 0 : 1] = StartProcess(oursArgs, oursMeasure);
+            processes[oursFirst ? 1 : 0] = StartProcess(rawArgs, rawMeasure);
+            Run measured[2];
+            if (!FinishBoth(processes, measured)) {
                 std::fprintf(stderr, "%d KB: a run failed\n", kilobytes);
                 return 1;
             }
+            const Run &a = measured[oursFirst ? 0 : 1];
+            const Run &b = measured[oursFirst ? 1 : 0];
             oursAudio = WaveSeconds(ours);
             rawAudio = WaveSeconds(raw);
             QFile::remove(ours);
             QFile::remove(raw);
             oursSeconds.push_back(a.seconds);
             rawSeconds.push_back(b.seconds);
+            oursCpu.push_back(a.cpuSeconds);
+            rawCpu.push_back(b.cpuSeconds);
             oursMb.push_back(a.peakMb);
             rawMb.push_back(b.peakMb);
         }
         const Spread t = SpreadOf(oursSeconds);
         const Spread rt = SpreadOf(rawSeconds);
+        const Spread c = SpreadOf(oursCpu);
+        const Spread rc = SpreadOf(rawCpu);
         const Spread m = SpreadOf(oursMb);
         const Spread rm = SpreadOf(rawMb);
-        std::printf("%5d KB: time %s s vs %s s, ratio %.3f; peak RSS %s MB vs %s MB; "
-                    "audio %.0f s vs %.0f s\n",
+        std::printf("%5d KB: time %s s vs %s s, ratio %.3f; processor time %s s vs %s s, "
+                    "ratio %.3f; peak RSS %s MB vs %s MB; audio %.0f s vs %.0f s\n",
                     kilobytes, qPrintable(Show(t, 2)), qPrintable(Show(rt, 2)),
-                    t.median / rt.median, qPrintable(Show(m, 1)), qPrintable(Show(rm, 1)),
+                    t.median / rt.median, qPrintable(Show(c, 2)), qPrintable(Show(rc, 2)),
+                    c.median / rc.median, qPrintable(Show(m, 1)), qPrintable(Show(rm, 1)),
                     oursAudio, rawAudio);
         std::fflush(stdout);
     }
