@@ -9,7 +9,7 @@
 // Each size is spoken with pronunciation corrections off, with 10 and with 10,000 in force.
 // Warm against warm: each side runs once unmeasured at every size first.
 // Run under test.sh's services (or scripts/services.sh):
-//   bench_desk_bigspeak [runs] [off|10|10000 ...]
+//   [ORV_BENCH_DESK=other/orvdesk] bench_desk_bigspeak [runs] [off|10|10000 ...]
 
 #include "ProgramFolder.h"
 #include "SinkRecorder.h"
@@ -227,7 +227,7 @@ private:
         bool found = false;
         while (std::fgets(line, sizeof line, file)) {
             if (std::strncmp(line, "State:", 6) == 0)
-                *Sleeping = std::strchr(line, 'S') != nullptr;
+                *Sleeping = std::strchr(line + 6, 'S') != nullptr;
             else if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0)
                 found = std::sscanf(line + 24, "%ld", Switches) == 1;
         }
@@ -311,6 +311,13 @@ struct TFigures
     }
 };
 
+// The program built beside the benchmark, or another build of it named by ORV_BENCH_DESK to
+// compare two builds.
+QString DeskProgram()
+{
+    return qEnvironmentVariable("ORV_BENCH_DESK", QString::fromUtf8(ORV_DESK));
+}
+
 // The real program over a program folder of its own with one document open.
 class TDesk final
 {
@@ -320,7 +327,7 @@ public:
                const QStringList &Corrections)
     {
         if (!CopyFolder(QString::fromUtf8(ORV_DATA_DIR), Folder)
-            || !QFile::copy(QString::fromUtf8(ORV_DESK), Folder + u"/orvdesk"_s))
+            || !QFile::copy(DeskProgram(), Folder + u"/orvdesk"_s))
             return false;
         QFile def(Folder + u"/config.def"_s);
         if (!def.open(QIODevice::ReadOnly))

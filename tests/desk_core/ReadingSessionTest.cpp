@@ -449,3 +449,44 @@ TEST(ReadingSession, StrayBytesAreNotSpoken)
     EXPECT_EQ(spoken, QStringList { u"alpha beta gamma"_s });
     EXPECT_EQ(carets, (QList<int> { 0, 6, 11 }));
 }
+
+// Corrections are applied while the window goes on handling events. A Stop that comes then
+// ends the request before anything is spoken or written, and leaves no file behind; a session
+// that goes then takes nothing down with it.
+TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
+{
+    for (const int mode : { 0, 1, 2 }) {
+        SessionFixture fx;
+        fx.open({ u"Long.txt"_s }, { LongText });
+        TReadingSession &s = fx.start();
+        ASSERT_TRUE(fx.selectVoice(sapi5));
+        const QString out = fx.useOutputFolder();
+        SetOptChk(u"chkPronEditor"_s, true);
+        *mssPron = QStringList { u"1;seven;7;1;1"_s };
+        QSignalSpy started(&s, &TReadingSession::readStarted);
+        QSignalSpy ended(&s, &TReadingSession::readEnded);
+        bool busy = false;
+        QTimer::singleShot(0, &s, [&] {
+            busy = s.ReadType() == rtDoc;
+            s.Stop();
+        });
+        fx.readCurrent(mode);
+        EXPECT_TRUE(busy) << mode;
+        EXPECT_EQ(s.ReadType(), rtNone) << mode;
+        EXPECT_EQ(started.count(), 0) << mode;
+        EXPECT_EQ(Ints(ended), QList<int> { 0 }) << mode;
+        pumpFor(200);
+        EXPECT_EQ(s.Speech().Position(), 0u) << mode;
+        EXPECT_EQ(AudioFiles(out), QStringList()) << mode;
+    }
+    SessionFixture fx;
+    fx.open({ u"Long.txt"_s }, { LongText });
+    fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    SetOptChk(u"chkPronEditor"_s, true);
+    *mssPron = QStringList { u"1;seven;7;1;1"_s };
+    QObject context;
+    QTimer::singleShot(0, &context, [&fx] { fx.session.reset(); });
+    fx.readCurrent();
+    EXPECT_EQ(fx.session, nullptr);
+}

@@ -65,6 +65,29 @@ TEST_P(ApplyPronunciationsTable, RewritesTheText)
     }
 }
 
+// Long texts are corrected a piece at a time. Each case is placed in a long text at every
+// even offset that lets a cut between pieces fall inside it, with filler that no record
+// touches: the pieces give what the whole-text pass gives, map included.
+TEST_P(ApplyPronunciationsTable, SameAcrossPieceBoundaries)
+{
+    const PronCase &c = GetParam();
+    // Cuts fall on the filler's spaces every 512 characters, 64 of them to a piece.
+    constexpr qsizetype Piece = 64 * 512;
+    QString filler;
+    while (filler.size() < Piece + 2)
+        filler += u"0 "_s;
+    for (qsizetype before = 2; before <= c.text.size() + 2; before += 2) {
+        const QString head = filler.left(Piece - before);
+        const QString text = head + c.text + u' ' + filler;
+        const TPronunciationResult r = ApplyPronunciations(text, c.records);
+        ASSERT_EQ(r.text, head + c.expected + u' ' + filler) << before;
+        TPronunciationResult oneByOne { text, TPronunciationMap(text.size()) };
+        for (const QString &record : c.records)
+            ApplyPronunciationRecord(oneByOne, record);
+        ASSERT_EQ(oneByOne.map, r.map) << before;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Records, ApplyPronunciationsTable,
     ::testing::Values(
@@ -210,6 +233,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 u"Mister X met Doctor Y"_s,
                                 { { 7, 3 }, { 9, 5 }, { 13, 9 }, { 20, 12 } },
                                 { { 8, 4 }, { 19, 11 } } }));
+
+// A pass told to end gives up between pieces of the text, with nothing of use.
+TEST(ApplyPronunciations, EndsWhenCancelled)
+{
+    QString text;
+    while (text.size() < 200000)
+        text += u"a cat and a dog. "_s;
+    const std::atomic<bool> cancel = true;
+    const TPronunciationResult r = ApplyPronunciations(text, { u"1;cat;dog;1;1"_s }, &cancel);
+    EXPECT_TRUE(r.text.isEmpty());
+}
 
 // The stretches that make long texts fast must give what the whole-text pass gives, also
 // where records create and destroy matches for each other.

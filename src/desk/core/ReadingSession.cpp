@@ -12,10 +12,13 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -69,9 +72,19 @@ TReadingSession::TReadingSession(TDeskDocuments &Docs, TReadingHost &Host,
     });
 }
 
+struct TReadingSession::TCorrection
+{
+    std::atomic<bool> cancel = false;
+    QEventLoop loop;
+};
+
 TReadingSession::~TReadingSession()
 {
     m_destroyed = true;
+    if (m_correction) {
+        m_correction->cancel = true;
+        m_correction->loop.quit();
+    }
     // A speech stopped by its destruction reports to nobody: the session is going.
     m_speech->disconnect(this);
     // An MP3 being made is not finished: its audio stays as a WAVE file.
@@ -154,18 +167,31 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     if (!continuing)
         EndRunningRequest();
     mbUserStop = false;
-
-    TSpeechText prepared = PrepareSpeechText(sText, bForceNoPron);
-    m_spoken = prepared.corrections
-        ? TSpeechTextMap(prepared.text, std::move(*prepared.corrections))
-        : TSpeechTextMap(prepared.text);
-
+    // The request is under way from here: while the text is prepared, Stop ends it.
     const int nRequest = ++m_nRequest;
     mReadType = ReadType;
     if (IsDocRead(ReadType)) {
         mnSpkIdx = m_docs.DocIdx();
         if (!continuing)
             m_nChainFirst = mnSpkIdx;
+    }
+
+    QString text = SpeechTextWithoutCorrections(sText);
+    if (CorrectionsApply(bForceNoPron)) {
+        const QPointer<TReadingSession> self(this);
+        std::optional<TPronunciationResult> corrected = CorrectText(text);
+        // Stopped, replaced by another request, or the session went meanwhile.
+        if (!self || nRequest != m_nRequest || !corrected) {
+            if (nReadMode == 2)
+                QFile::remove(engineFile);
+            if (self && nRequest == m_nRequest)
+                EndRunningRequest();
+            return;
+        }
+        text.clear();
+        m_spoken = TSpeechTextMap(corrected->text, std::move(corrected->map));
+    } else {
+        m_spoken = TSpeechTextMap(text);
     }
     if (nReadMode != mnReadMode) {
         mnReadMode = nReadMode;
@@ -290,6 +316,34 @@ void TReadingSession::ContinueReading(int nRequest)
         EndRunningRequest();
 }
 
+std::optional<TPronunciationResult> TReadingSession::CorrectText(const QString &Text)
+{
+    TCorrection correction;
+    TPronunciationResult result;
+    std::atomic<bool> completed = false;
+    const QStringList records = *mssPron;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = ApplyPronunciations(Text, records, &correction.cancel);
+        completed = true;
+    }));
+    connect(worker.get(), &QThread::finished, &correction.loop, &QEventLoop::quit);
+    TCorrection *const outer = m_correction;
+    m_correction = &correction;
+    const QPointer<TReadingSession> self(this);
+    worker->start();
+    correction.loop.exec();
+    // The loop also ends when the program quits: the work is then of no use.
+    const bool done = completed && !correction.cancel;
+    correction.cancel = true;
+    worker->wait();
+    if (!self)
+        return std::nullopt;
+    m_correction = outer;
+    if (!done)
+        return std::nullopt;
+    return result;
+}
+
 void TReadingSession::msMainError(QObject *, qint32, const QString &Message)
 {
     WriteLogFmt(u"Speech error: %s"_s, Message);
@@ -307,6 +361,10 @@ bool TReadingSession::Converting() const
 
 void TReadingSession::EndRunningRequest()
 {
+    if (m_correction) {
+        m_correction->cancel = true;
+        m_correction->loop.quit();
+    }
     if (mReadType == rtNone && !m_bRequestOpen)
         return;
     if (Converting()) {
@@ -373,8 +431,9 @@ bool TReadingSession::WaitForReadState(const std::function<bool()> &Done)
 
 void TReadingSession::PauseResume()
 {
-    // The speech has ended; the MP3 step knows no pause.
-    if (Converting())
+    // The speech has ended (the MP3 step knows no pause), or nothing speaks yet while the text
+    // is being prepared.
+    if (Converting() || m_correction)
         return;
     if (m_speech->Paused())
         m_speech->Resume();

@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class TDeskDocuments;
 class TMp3Step;
 struct TMp3Result;
+struct TPronunciationResult;
 class TVoiceSettings;
 
 // What is being read.
@@ -137,6 +139,9 @@ private:
     // leaves nothing of itself behind.
     void ReleaseText();
     void ContinueReading(int nRequest);
+    // Applies the pronunciation corrections to Text on a thread of its own while the window
+    // goes on; nothing when the request was ended meanwhile (or the session went).
+    [[nodiscard]] std::optional<TPronunciationResult> CorrectText(const QString &Text);
     // Waits, pumping events, until Done holds or the speech component has not answered for a
     // while; false when it gave up.
     bool WaitForReadState(const std::function<bool()> &Done);
@@ -164,4 +169,7 @@ private:
     bool m_destroyed = false;
     // Whether the request's first word has been heard.
     bool m_wordHeard = false;
+    // The corrections being applied for the request, which ending the request ends too.
+    struct TCorrection;
+    TCorrection *m_correction = nullptr;
 };

@@ -254,6 +254,8 @@ public:
         , m_bits(Slots * m_blocks, 0)
     { }
 
+    void clear() { std::fill(m_bits.begin(), m_bits.end(), uint64_t(0)); }
+
     // Adds the pieces of Stretch that overlap [From, To) and the words that touch it.
     void add(size_t Index, const TStretch &Stretch, qsizetype From, qsizetype To)
     {
@@ -344,38 +346,104 @@ private:
 };
 
 // Stretches end after a character no match can hold and the whole-word rule treats like
-// the end of the text: a non-word character that no enabled word contains.
+// the end of the text: a non-word character that no enabled word contains. So each stretch
+// is corrected on its own, and the text a piece at a time.
 constexpr qsizetype StretchTarget = 512;
+// Stretches corrected together: one bit each in the piece index's words.
+constexpr size_t BatchStretches = 64;
 
-std::vector<TStretch> splitText(const QString &Text, const std::vector<TPreparedRecord> &Recs)
+class TStretchSplitter
 {
-    std::bitset<128> inWords;
-    for (const TPreparedRecord &r : Recs) {
-        for (const QChar c : r.foldedWord) {
-            if (c.unicode() < 128)
-                inWords.set(c.unicode());
+public:
+    TStretchSplitter(const QString &Text, const std::vector<TPreparedRecord> &Recs)
+        : m_text(Text)
+    {
+        for (const TPreparedRecord &r : Recs) {
+            for (const QChar c : r.foldedWord) {
+                if (c.unicode() < 128)
+                    m_inWords.set(c.unicode());
+            }
         }
     }
-    std::vector<TStretch> stretches;
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    const auto cut = [&](qsizetype end) {
+
+    [[nodiscard]] bool atEnd() const { return m_start >= m_text.size(); }
+
+    TStretch next()
+    {
+        const qsizetype n = m_text.size();
+        qsizetype end = n;
+        for (qsizetype i = m_start + StretchTarget - 1; i < n; ++i) {
+            const char16_t c = m_text[i].unicode();
+            // Non-word ASCII characters have no letter case, so c is its own folded form.
+            if (c < 128 && !IsWordChar(QChar(c)) && !m_inWords.test(c)) {
+                end = i + 1;
+                break;
+            }
+        }
         TStretch s;
-        s.text = Text.sliced(start, end - start);
+        s.text = m_text.sliced(m_start, end - m_start);
         s.folded = foldCase(s.text);
-        s.segments.append(TSegment { 0, end - start, start, end - start, true });
-        stretches.push_back(std::move(s));
-        start = end;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = Text[i].unicode();
-        // Non-word ASCII characters have no letter case, so c is its own folded form.
-        if (i + 1 - start >= StretchTarget && c < 128 && !IsWordChar(QChar(c)) && !inWords.test(c))
-            cut(i + 1);
+        s.segments.append(TSegment { 0, end - m_start, m_start, end - m_start, true });
+        m_start = end;
+        return s;
     }
-    if (start < n)
-        cut(n);
-    return stretches;
+
+private:
+    const QString &m_text;
+    std::bitset<128> m_inWords;
+    qsizetype m_start = 0;
+};
+
+// Applies every record, in order, to each stretch of Batch that may hold its word.
+void correctBatch(std::vector<TStretch> &Batch, const std::vector<TPreparedRecord> &Recs,
+                  const std::vector<std::vector<size_t>> &Needed, TPieceIndex &Index)
+{
+    Index.clear();
+    for (size_t i = 0; i < Batch.size(); ++i)
+        Index.add(i, Batch[i], 0, Batch[i].text.size());
+    std::vector<uint64_t> mask;
+    std::vector<qsizetype> starts;
+    std::vector<qsizetype> inserted;
+    for (size_t r = 0; r < Recs.size(); ++r) {
+        const TPreparedRecord &rec = Recs[r];
+        Index.candidates(Needed[r], mask);
+        for (uint64_t bits = mask.front(); bits != 0; bits &= bits - 1) {
+            const size_t i = size_t(std::countr_zero(bits));
+            if (i >= Batch.size())
+                break;
+            TStretch &s = Batch[i];
+            findMatches(s, rec, starts);
+            if (starts.empty())
+                continue;
+            inserted.clear();
+            replaceMatches(s, rec, starts, &inserted);
+            for (const qsizetype at : inserted)
+                Index.add(i, s, at, at + rec.pronunciation.size());
+        }
+    }
+}
+
+// Appends the corrected stretches to Text and Segments, rejoining original text that was cut
+// only where one stretch ends.
+void appendBatch(const std::vector<TStretch> &Batch, QString &Text, QList<TSegment> &Segments)
+{
+    for (const TStretch &s : Batch) {
+        const qsizetype base = Text.size();
+        for (TSegment seg : s.segments) {
+            seg.outStart += base;
+            if (!Segments.isEmpty()) {
+                TSegment &last = Segments.back();
+                if (last.verbatim && seg.verbatim && last.outStart + last.outLen == seg.outStart
+                    && last.origStart + last.origLen == seg.origStart) {
+                    last.outLen += seg.outLen;
+                    last.origLen += seg.origLen;
+                    continue;
+                }
+            }
+            Segments.append(seg);
+        }
+        Text.append(s.text);
+    }
 }
 
 } // namespace
@@ -415,7 +483,8 @@ void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Recor
     Result.text = std::move(all.text);
 }
 
-TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList &Records)
+TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList &Records,
+                                         const std::atomic<bool> *Cancel)
 {
     std::vector<TPreparedRecord> recs;
     recs.reserve(size_t(Records.size()));
@@ -427,57 +496,28 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     if (recs.empty() || Text.isEmpty())
         return { Text, TPronunciationMap(Text.size()) };
 
-    std::vector<TStretch> stretches = splitText(Text, recs);
-    TPieceIndex index(stretches.size());
-    for (size_t i = 0; i < stretches.size(); ++i)
-        index.add(i, stretches[i], 0, stretches[i].text.size());
-
-    std::vector<uint64_t> mask;
-    std::vector<qsizetype> starts;
-    std::vector<qsizetype> inserted;
-    for (const TPreparedRecord &rec : recs) {
-        index.candidates(TPieceIndex::slotsOf(rec), mask);
-        for (size_t w = 0; w < mask.size(); ++w) {
-            for (uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
-                const size_t i = w * 64 + size_t(std::countr_zero(bits));
-                if (i >= stretches.size())
-                    break;
-                TStretch &s = stretches[i];
-                findMatches(s, rec, starts);
-                if (starts.empty())
-                    continue;
-                inserted.clear();
-                replaceMatches(s, rec, starts, &inserted);
-                for (const qsizetype at : inserted)
-                    index.add(i, s, at, at + rec.pronunciation.size());
-            }
-        }
-    }
-
+    std::vector<std::vector<size_t>> needed;
+    needed.reserve(recs.size());
+    for (const TPreparedRecord &rec : recs)
+        needed.push_back(TPieceIndex::slotsOf(rec));
+    TStretchSplitter splitter(Text, recs);
+    TPieceIndex index(BatchStretches);
+    std::vector<TStretch> batch;
     TPronunciationResult result;
+    // Room for a little growth, so most corrections never move the text.
+    result.text.reserve(Text.size() + Text.size() / 8);
     QList<TSegment> segments;
-    qsizetype length = 0;
-    for (const TStretch &s : stretches)
-        length += s.text.size();
-    result.text.reserve(length);
-    for (const TStretch &s : stretches) {
-        const qsizetype base = result.text.size();
-        for (TSegment seg : s.segments) {
-            seg.outStart += base;
-            // Rejoin original text that was cut only where one stretch ends.
-            if (!segments.isEmpty()) {
-                TSegment &last = segments.back();
-                if (last.verbatim && seg.verbatim && last.outStart + last.outLen == seg.outStart
-                    && last.origStart + last.origLen == seg.origStart) {
-                    last.outLen += seg.outLen;
-                    last.origLen += seg.origLen;
-                    continue;
-                }
-            }
-            segments.append(seg);
-        }
-        result.text.append(s.text);
+    while (!splitter.atEnd()) {
+        if (Cancel && Cancel->load(std::memory_order_relaxed))
+            return {};
+        batch.clear();
+        while (batch.size() < BatchStretches && !splitter.atEnd())
+            batch.push_back(splitter.next());
+        correctBatch(batch, recs, needed, index);
+        appendBatch(batch, result.text, segments);
     }
+    result.text.squeeze();
+    segments.squeeze();
     result.map = TPronunciationMap(std::move(segments), result.text.size(), Text.size());
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class TVxConfig;
@@ -86,9 +87,12 @@ struct TPronunciationResult
 };
 
 // Applies the enabled records to Text in list order, each on the result of the ones before.
-// Runs in time linear in the text for a given list.
+// Runs in time linear in the text for a given list, a piece of the text at a time. Cancel,
+// when given, is looked at between pieces and may be set from another thread: once it holds,
+// the pass ends early with an empty result.
 [[nodiscard]] TPronunciationResult ApplyPronunciations(const QString &Text,
-                                                       const QStringList &Records);
+                                                       const QStringList &Records,
+                                                       const std::atomic<bool> *Cancel = nullptr);
 
 // Applies one record to the whole of Result, continuing its map. Applying every record of a
 // list this way gives exactly what ApplyPronunciations gives.

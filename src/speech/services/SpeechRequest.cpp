@@ -43,14 +43,24 @@ QString SpeakableText(const QString &Text)
 
 } // namespace
 
+QString SpeechTextWithoutCorrections(const QString &Text)
+{
+    QString text = SpeakableText(Text);
+    if (GetOptChk(u"chkIgnoreChars"_s, false))
+        text = ReplaceChars(text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
+    return text;
+}
+
+bool CorrectionsApply(bool bForceNoPron)
+{
+    return GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron
+        && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron;
+}
+
 TSpeechText PrepareSpeechText(const QString &Text, bool bForceNoPron)
 {
-    TSpeechText prepared { SpeakableText(Text), std::nullopt };
-    if (GetOptChk(u"chkIgnoreChars"_s, false))
-        prepared.text
-            = ReplaceChars(prepared.text, GetOptStr(u"edtIgnoreChars"_s, QString()), u' ');
-    if (GetOptChk(u"chkPronEditor"_s, false) && !bForceNoPron
-        && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron) {
+    TSpeechText prepared { SpeechTextWithoutCorrections(Text), std::nullopt };
+    if (CorrectionsApply(bForceNoPron)) {
         TPronunciationResult corrected = ApplyPronunciations(prepared.text, *mssPron);
         prepared.text = std::move(corrected.text);
         prepared.corrections = std::move(corrected.map);

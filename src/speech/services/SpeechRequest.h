@@ -19,6 +19,10 @@ struct TSpeechText
 // and the pronunciation corrections are applied when option chkPronEditor asks for them and
 // bForceNoPron does not forbid it. Blanks keep the length; only corrections change positions.
 [[nodiscard]] TSpeechText PrepareSpeechText(const QString &Text, bool bForceNoPron);
+// The same in two steps, for a caller that applies the corrections elsewhere: the text with
+// its blanks, and whether the corrections are to be applied to it.
+[[nodiscard]] QString SpeechTextWithoutCorrections(const QString &Text);
+[[nodiscard]] bool CorrectionsApply(bool bForceNoPron);
 
 // The folder audio files are written to (option edtOutDir, default OutputDir), with a trailing
 // "/", created with its parents when missing (a failure is logged; writing there then fails
