@@ -3,6 +3,7 @@
 #include "BandForm.h"
 #include "IEBandFactory.h"
 #include "VxApp.h"
+#include "VxConfigWrite.h"
 #include "WindowHook.h"
 #include "WindowMessages.h"
 
@@ -199,6 +200,9 @@ HRESULT TIEBand::CloseDW(DWORD)
     WndHook.reset();
     // Gone when the call returns: the browser may end the site's window right after.
     delete BandForm.data();
+    // What the band changed is written while the browser can still show why it cannot be; the
+    // library's unloading tries once more, silently.
+    (void)WriteAppConfig();
     return S_OK;
 }
 

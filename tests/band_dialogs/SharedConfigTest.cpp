@@ -34,6 +34,8 @@ struct OrderCase
     // Whether the band confirms its dialog while orvdesk still runs (orvdesk ends last); the
     // band has read config.ini before orvdesk ends in both orders.
     bool bandFirst;
+    // Whether the folder has no config.ini yet, so both programs start from config.def.
+    bool firstRun;
 };
 
 // orvdesk and the band in one program folder, sharing config.ini: orvdesk runs as the real
@@ -51,7 +53,8 @@ protected:
         TVxConfig ini(path(u"config.def"_s));
         ini.SetBool(u"chkGreeting.Checked"_s, false, u"frmOptions"_s);
         ini.SetBool(u"chkTodayTip.Checked"_s, false, u"frmOptions"_s);
-        ini.Rename(path(u"config.ini"_s), false);
+        if (!GetParam().firstRun)
+            ini.Rename(path(u"config.ini"_s), false);
         ASSERT_TRUE(ini.UpdateFile());
     }
 
@@ -141,8 +144,8 @@ private:
     std::optional<TfrmOptions> m_dlg;
 };
 
-// Whichever program writes last, config.ini keeps the band's options and orvdesk's window
-// state; orvdesk's log stays whole and the band logs to a file of its own.
+// Whichever program writes last, from the first run on, config.ini keeps the band's options and
+// orvdesk's window state; orvdesk's log stays whole and the band logs to a file of its own.
 TEST_P(SharedConfig, BothProgramsChangesSurvive)
 {
     startDesk();
@@ -170,8 +173,10 @@ TEST_P(SharedConfig, BothProgramsChangesSurvive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SharedConfig,
-                         testing::Values(OrderCase { "BandWritesWhileDeskRuns", true },
-                                         OrderCase { "BandWritesAfterDeskEnded", false }),
+                         testing::Values(OrderCase { "BandWritesWhileDeskRuns", true, false },
+                                         OrderCase { "BandWritesAfterDeskEnded", false, false },
+                                         OrderCase { "FirstRunBandWritesFirst", true, true },
+                                         OrderCase { "FirstRunDeskWritesFirst", false, true }),
                          CaseName());
 
 } // namespace

@@ -1,16 +1,18 @@
 // Two programs, each with a store of its own, on one config.ini.
 #include "CaseName.h"
 #include "FileBytes.h"
-#include "LockedFile.h"
+#include "FileLock.h"
 #include "VxConfig.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +165,44 @@ TEST(ConfigMerge, UntouchedPartsKeepTheirBytes)
                            "[frmMain]\r\nWIDTH=310\r\n\r\n[Speed]\r\nv=日本\r\n\r\n"_s));
 }
 
+// Both programs start in a folder without config.ini, each from config.def: whichever writes
+// first, the file ends with the defaults and both programs' changes; a file removed behind a
+// store's back comes back whole as the store last saw it, not as the store's changes alone.
+TEST(ConfigMerge, StoresStartedFromDefaultsMergeFromTheFirstRun)
+{
+    const QByteArray defaults = "[frmMain]\r\nFormInfo=\r\n\r\n[Speed]\r\n\r\n" + Options;
+    const QByteArray both = "[frmMain]\r\nFormInfo=5;6;700;500\r\n\r\n[Speed]\r\nv=9\r\n\r\n"
+                            "[frmOptions]\r\nchkTray.Checked=0\r\nedtName.Text=x\r\n\r\n"
+                            "[Numbers]\r\nVocIdx=2\r\n\r\n[Switchs]\r\nMiniIEBar=1\r\n\r\n";
+    for (const bool deskFirst : { true, false }) {
+        SCOPED_TRACE(deskFirst ? "desk first" : "band first");
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(u"config.ini"_s);
+        const QString def = dir.filePath(u"config.def"_s);
+        ASSERT_TRUE(writeFileBytes(def, defaults));
+        TVxConfig desk(ini);
+        TVxConfig band(ini);
+        desk.StartFrom(def);
+        band.StartFrom(def);
+        ASSERT_TRUE(desk.LoadError().isEmpty());
+        desk.WriteString(u"frmMain"_s, u"FormInfo"_s, u"5;6;700;500"_s);
+        desk.SetInt(u"v"_s, 9, u"Speed"_s);
+        band.SetBool(u"chkTray.Checked"_s, false, u"frmOptions"_s);
+        band.SetBool(u"MiniIEBar"_s, true, u"Switchs"_s);
+        TVxConfig &first = deskFirst ? desk : band;
+        TVxConfig &second = deskFirst ? band : desk;
+        ASSERT_TRUE(first.UpdateFile()) << qPrintable(first.WriteError());
+        ASSERT_TRUE(second.UpdateFile()) << qPrintable(second.WriteError());
+        EXPECT_EQ(readFileBytes(ini), both);
+        EXPECT_EQ(readFileBytes(def), defaults);
+
+        ASSERT_TRUE(QFile::remove(ini));
+        second.SetInt(u"v"_s, 8, u"Speed"_s);
+        ASSERT_TRUE(second.UpdateFile());
+        EXPECT_EQ(readFileBytes(ini), QByteArray(both).replace("v=9", "v=8"));
+    }
+}
+
 // Restoring the defaults by loading config.def and pointing the store back at config.ini
 // writes the defaults whole: every key of them, and nothing else.
 TEST(ConfigMerge, ReloadedDefaultsReplaceTheFile)
@@ -197,7 +237,7 @@ TEST(ConfigMerge, ReloadedDefaultsReplaceTheFile)
 
 // The lock is held only while a store reads and replaces the file: a holder that keeps it makes
 // the write fail, reported, with the file and the store's change intact for the next write.
-TEST(ConfigMerge, HeldOrPlantedLockFailsTheWriteWithoutLoss)
+TEST(ConfigMerge, HeldLockFailsTheWriteWithoutLoss)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"config.ini"_s);
@@ -205,21 +245,121 @@ TEST(ConfigMerge, HeldOrPlantedLockFailsTheWriteWithoutLoss)
     TVxConfig config(file);
     config.SetInt(u"VocIdx"_s, 9, u"Numbers"_s);
     {
-        orv::system::LockedFile holder;
-        ASSERT_TRUE(holder.openWaiting(file + u".lock"_s, std::chrono::milliseconds(0)));
+        orv::system::FileLock holder;
+        ASSERT_TRUE(holder.take(file + u".lock"_s, std::chrono::milliseconds(0)));
         EXPECT_FALSE(config.UpdateFile());
         EXPECT_TRUE(config.WriteError().contains(u".lock"_s)) << qPrintable(config.WriteError());
         EXPECT_EQ(readFileBytes(file), Options);
     }
     ASSERT_TRUE(config.UpdateFile());
     EXPECT_TRUE(readFileBytes(file).contains("VocIdx=9"));
+}
 
-    ASSERT_TRUE(QFile::remove(file + u".lock"_s));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"config.ini.lock"_s));
-    config.SetInt(u"VocIdx"_s, 10, u"Numbers"_s);
+namespace {
+
+struct TPlantedLock
+{
+    const char *name;
+    // Puts something under the lock's name; Outside is a name in another folder.
+    std::function<bool(const QString &Lock, const QString &Outside)> Plant;
+};
+
+class PlantedLock : public testing::TestWithParam<TPlantedLock>
+{
+};
+
+// What stands under a name, found without opening it (a pipe would wait for a writer): its
+// kind, with a link's target and a regular file's bytes.
+QString WhatStands(const QString &Path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0)
+        return u"nothing"_s;
+    if (S_ISLNK(st.st_mode))
+        return u"link to "_s + QFileInfo(Path).symLinkTarget();
+    if (S_ISREG(st.st_mode))
+        return u"file "_s + QString::fromUtf8(readFileBytes(Path));
+    return S_ISDIR(st.st_mode) ? u"folder"_s : u"other"_s;
+}
+
+} // namespace
+
+// What stands under the lock's name but is no regular file (left by a crash, a mistake or on
+// purpose) is never opened nor changed, and never blocks: the stores lock the folder in its
+// place, so they still keep each other out.
+TEST_P(PlantedLock, IsLeftAloneAndDoesNotBlockTheWrite)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString file = dir.filePath(u"config.ini"_s);
+    const QString lock = file + u".lock"_s;
+    const QString outside = elsewhere.filePath(u"target"_s);
+    ASSERT_TRUE(writeFileBytes(file, Options));
+    ASSERT_TRUE(GetParam().Plant(lock, outside));
+    const QString plantedLock = WhatStands(lock);
+    const QString plantedOutside = WhatStands(outside);
+
+    TVxConfig desk(file);
+    TVxConfig band(file);
+    desk.SetInt(u"VocIdx"_s, 9, u"Numbers"_s);
+    band.SetBool(u"MiniIEBar"_s, true, u"Switchs"_s);
+    ASSERT_TRUE(desk.UpdateFile()) << qPrintable(desk.WriteError());
+    ASSERT_TRUE(band.UpdateFile()) << qPrintable(band.WriteError());
+    EXPECT_EQ(readFileBytes(file),
+              "[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=x\r\n\r\n"
+              "[Numbers]\r\nVocIdx=9\r\n\r\n[Switchs]\r\nMiniIEBar=1\r\n\r\n");
+
+    EXPECT_EQ(WhatStands(lock), plantedLock);
+    EXPECT_EQ(WhatStands(outside), plantedOutside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, PlantedLock,
+    testing::Values(TPlantedLock { "Folder",
+                                   [](const QString &Lock, const QString &) {
+                                       return QDir().mkdir(Lock)
+                                           && writeFileBytes(Lock + u"/inside"_s, "x");
+                                   } },
+                    TPlantedLock { "Pipe",
+                                   [](const QString &Lock, const QString &) {
+                                       return ::mkfifo(QFile::encodeName(Lock).constData(), 0644)
+                                           == 0;
+                                   } },
+                    TPlantedLock { "LinkToAFile",
+                                   [](const QString &Lock, const QString &Outside) {
+                                       return writeFileBytes(Outside, "someone's file")
+                                           && QFile::link(Outside, Lock);
+                                   } },
+                    TPlantedLock { "LinkToAPipe",
+                                   [](const QString &Lock, const QString &Outside) {
+                                       return ::mkfifo(QFile::encodeName(Outside).constData(), 0644)
+                                           == 0
+                                           && QFile::link(Outside, Lock);
+                                   } },
+                    TPlantedLock { "DanglingLink",
+                                   [](const QString &Lock, const QString &Outside) {
+                                       return QFile::link(Outside, Lock);
+                                   } }),
+    CaseName());
+
+// A holder that met the same planted name holds the folder: the write waits for it as for the
+// lock file, and fails when it does not let go.
+TEST(ConfigMerge, FolderLockInPlaceOfAPlantedOneKeepsWritersOut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"config.ini"_s);
+    ASSERT_TRUE(writeFileBytes(file, Options));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file + u".lock"_s).constData(), 0644), 0);
+    TVxConfig config(file);
+    config.SetInt(u"VocIdx"_s, 9, u"Numbers"_s);
+    orv::system::FileLock holder;
+    QString note;
+    ASSERT_TRUE(holder.take(file + u".lock"_s, std::chrono::milliseconds(0), nullptr, &note));
+    EXPECT_TRUE(note.contains(dir.path())) << qPrintable(note);
     EXPECT_FALSE(config.UpdateFile());
-    EXPECT_TRUE(readFileBytes(file).contains("VocIdx=9"));
-    EXPECT_EQ(config.GetInt(u"VocIdx"_s, 0, u"Numbers"_s), 10);
+    EXPECT_EQ(readFileBytes(file), Options);
+    holder.release();
+    EXPECT_TRUE(config.UpdateFile()) << qPrintable(config.WriteError());
 }
 
 // Two real programs writing their own keys into one file at the same time, each through one

@@ -7,6 +7,7 @@
 #include "VxTextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -425,6 +426,36 @@ TEST_F(ConfigStore, UpdateFileReplacesTheFileInsteadOfRewritingIt)
     ASSERT_TRUE(config.UpdateFile());
     EXPECT_EQ(readFileBytes(link), QByteArray("[S]\r\nk=old\r\n"));
     EXPECT_EQ(readFileBytes(file), QByteArray("[S]\r\nk=new\r\n\r\n"));
+}
+
+// A link standing as config.ini leads to a file the program did not choose: the file it
+// leads to is neither rewritten nor, for a dangling link, created. The write fails saying why,
+// and the settings stay in the store for the user to be told.
+TEST_F(ConfigStore, NeverWritesThroughALink)
+{
+    const QString file = Path(u"config.ini"_s);
+    const QString other = Path(u"notes.txt"_s);
+    for (const bool dangling : { false, true }) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        QFile::remove(file);
+        QFile::remove(other);
+        if (!dangling) {
+            ASSERT_TRUE(writeFileBytes(other, "my notes\n"));
+        }
+        ASSERT_TRUE(QFile::link(other, file));
+        TVxConfig config(file);
+        config.SetInt(u"v"_s, 9, u"Speed"_s);
+        EXPECT_FALSE(config.UpdateFile());
+        EXPECT_TRUE(config.WriteError().contains(u"symbolic link"_s))
+            << qPrintable(config.WriteError());
+        EXPECT_EQ(config.GetInt(u"v"_s, 0, u"Speed"_s), 9);
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), other);
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(other));
+        } else {
+            EXPECT_EQ(readFileBytes(other), QByteArray("my notes\n"));
+        }
+    }
 }
 
 TEST_F(ConfigStore, FailedWriteIsReportedAndLogged)

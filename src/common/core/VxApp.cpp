@@ -77,9 +77,8 @@ bool InitCommonLibrary(const QString &ProgramDir, QString *Error, TAppModule Mod
     // whose config.ini is passed over.
     if (loadError.isEmpty() && (!loadNote.isEmpty() || !QFileInfo::exists(iniName))
         && QFileInfo::exists(AppDir + u"config.def"_s)) {
-        config->Rename(AppDir + u"config.def"_s, true);
+        config->StartFrom(AppDir + u"config.def"_s);
         loadError = config->LoadError();
-        config->Rename(iniName, false);
     }
     if (!loadError.isEmpty()) {
         if (Error)
@@ -106,11 +105,11 @@ bool InitCommonLibrary(const QString &ProgramDir, QString *Error, TAppModule Mod
     return true;
 }
 
-void FinalizeCommonLibrary()
+void FinalizeCommonLibrary(bool WriteConfig)
 {
     if (g_config) {
         // A store that could not be written stays alive, as its owner may still hold it.
-        if (g_config->UpdateFile()) {
+        if (!WriteConfig || g_config->UpdateFile()) {
             AppConfig = nullptr;
             g_config.reset();
         }

@@ -34,6 +34,6 @@ enum TAppModule { amProgram, amBand };
 // loaded; the process should then end without running FinalizeCommonLibrary's writes.
 [[nodiscard]] bool InitCommonLibrary(const QString &ProgramDir, QString *Error,
                                      TAppModule Module = amProgram);
-// Writes the store, closes the log and clears the folders; safe to call when the start-up
-// did not run or failed.
-void FinalizeCommonLibrary();
+// Writes the store (unless WriteConfig is false: its owner wrote it, or let it go), closes the
+// log and clears the folders; safe to call when the start-up did not run or failed.
+void FinalizeCommonLibrary(bool WriteConfig = true);

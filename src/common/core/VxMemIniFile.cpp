@@ -1,6 +1,6 @@
 #include "VxMemIniFile.h"
 
-#include "LockedFile.h"
+#include "FileLock.h"
 #include "VxLog.h"
 #include "VxText.h"
 #include "VxTextFile.h"
@@ -137,6 +137,7 @@ void TVxMemIniFile::Changed()
 void TVxMemIniFile::LoadValues(bool AdoptEncoding)
 {
     m_sections.clear();
+    SectionsReplaced();
     m_loadError.clear();
     m_loadNote.clear();
     m_marked.clear();
@@ -214,13 +215,19 @@ QString TVxMemIniFile::ToText() const
     return text;
 }
 
+void TVxMemIniFile::SectionsReplaced()
+{
+    m_sectionIndex.clear();
+    m_indexed = 0;
+}
+
 const TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section) const
 {
-    for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
-        if (SameName(m_sections[i].Name, Section))
-            return &m_sections[i];
-    }
-    return nullptr;
+    // Sections are only appended between replacements: the index takes in the new ones.
+    for (; m_indexed < m_sections.size(); ++m_indexed)
+        m_sectionIndex.insert(m_sections[m_indexed].Name.toCaseFolded(), m_indexed);
+    const auto found = m_sectionIndex.constFind(Section.toCaseFolded());
+    return found == m_sectionIndex.cend() ? nullptr : &m_sections[*found];
 }
 
 TVxMemIniFile::TSection *TVxMemIniFile::FindSection(const QString &Section)
@@ -322,8 +329,10 @@ void TVxMemIniFile::EraseSection(const QString &Section)
 {
     m_erased.insert(Section.toCaseFolded());
     if (m_sections.removeIf(
-            [&Section](const TSection &sec) { return SameName(sec.Name, Section); }))
+            [&Section](const TSection &sec) { return SameName(sec.Name, Section); })) {
+        SectionsReplaced();
         Changed();
+    }
 }
 
 void TVxMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
@@ -342,6 +351,7 @@ void TVxMemIniFile::Clear()
     for (const TSection &sec : std::as_const(m_sections))
         m_erased.insert(sec.Name.toCaseFolded());
     m_sections.clear();
+    SectionsReplaced();
     Changed();
 }
 
@@ -460,18 +470,26 @@ bool TVxMemIniFile::UpdateFile()
         WriteLog(m_writeError);
         return false;
     };
-    // Whatever else stands under the name (a pipe, a device, a folder) is not ours to replace.
+    // Whatever else stands under the name (a pipe, a device, a folder) is not ours to replace,
+    // and a link leads to a file the program did not choose: the settings stay in memory.
     const QFileInfo existing(m_fileName);
+    if (existing.isSymLink())
+        return fail(QCoreApplication::translate(
+                        "TVxMemIniFile", "it is a symbolic link to %1, which is left as it is.")
+                        .arg(existing.symLinkTarget()));
     if (existing.exists() && !existing.isFile())
         return fail(QCoreApplication::translate("TVxMemIniFile", "it is not a regular file."));
     // The other program reads, changes and replaces the file under the same lock, so neither
     // writes over what the other wrote after this store read the file.
     const QString lockName = m_fileName + u".lock"_s;
-    orv::system::LockedFile lock;
+    orv::system::FileLock lock;
     QString reason;
-    if (!lock.openWaiting(lockName, LockWait, &reason))
+    QString lockNote;
+    if (!lock.take(lockName, LockWait, &reason, &lockNote))
         return fail(QCoreApplication::translate("TVxMemIniFile", "its lock %1 cannot be taken: %2")
                         .arg(lockName, reason));
+    if (!lockNote.isEmpty())
+        WriteLog(lockNote);
     QByteArray bytes;
     TEncoding encoding = m_encoding;
     TVxMemIniFile merged { QString() };
@@ -480,16 +498,21 @@ bool TVxMemIniFile::UpdateFile()
         merged.SetText(DecodeTextBytes(bytes, &encoding));
         break;
     case orv::system::TReadResult::Missing:
+        // Gone or never written: what this store took it to hold is all there is to keep.
+        merged.m_sections = m_base;
+        merged.SectionsReplaced();
         break;
     case orv::system::TReadResult::NotRegular:
     case orv::system::TReadResult::Failed:
         // A file that cannot be read now cannot take changes key by key either.
         return fail(reason);
     }
-    if (m_baseFile == m_fileName)
+    if (m_baseFile == m_fileName) {
         ApplyChanges(merged);
-    else
+    } else {
         merged.m_sections = m_sections;
+        merged.SectionsReplaced();
+    }
     const QString text = merged.ToText();
     bool encoded = false;
     bytes = EncodeTextBytes(text, encoding, &encoded);
@@ -498,10 +521,12 @@ bool TVxMemIniFile::UpdateFile()
         encoding = TEncoding::Utf8;
         bytes = EncodeTextBytes(text, encoding);
     }
-    if (!orv::system::writeWholeFile(m_fileName, bytes, &reason))
+    // Replacing the name itself: a link put there since it was looked at is not followed.
+    if (!orv::system::replaceWholeFile(m_fileName, bytes, &reason))
         return fail(reason);
     m_encoding = encoding;
     m_sections = std::move(merged.m_sections);
+    SectionsReplaced();
     m_base = m_sections;
     m_baseFile = m_fileName;
     m_marked.clear();
@@ -515,4 +540,17 @@ void TVxMemIniFile::Rename(const QString &FileName, bool Reload)
     m_fileName = FileName;
     if (Reload)
         LoadValues(false);
+}
+
+void TVxMemIniFile::StartFrom(const QString &DefaultsName)
+{
+    const TVxMemIniFile defaults(DefaultsName);
+    m_sections = defaults.m_sections;
+    SectionsReplaced();
+    m_base = m_sections;
+    m_baseFile = m_fileName;
+    m_marked.clear();
+    m_erased.clear();
+    m_loadError = defaults.m_loadError;
+    Changed();
 }

@@ -2,6 +2,7 @@
 
 #include "VxTextFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -82,6 +83,12 @@ public:
     // Points the store at another file; with Reload, that file's contents replace the current
     // ones (an absent file empties the store). The encoding found at the first load is kept.
     void Rename(const QString &FileName, bool Reload);
+    // Takes the contents of DefaultsName as what this store's own file held when it was read:
+    // the start of a store whose file is absent or passed over. UpdateFile then merges this
+    // store's changes onto the file as another program may have written it meanwhile, from the
+    // same defaults, and writes the defaults with the changes where there is still no file.
+    // LoadError() tells whether the defaults could be read.
+    void StartFrom(const QString &DefaultsName);
 
     // The contents in the form of the file, before encoding.
     [[nodiscard]] QString ToText() const;
@@ -96,6 +103,8 @@ private:
     void LoadValues(bool AdoptEncoding);
     void SetText(const QString &Text);
     void Changed();
+    // To be called whenever sections are removed or the list is replaced; appends need not.
+    void SectionsReplaced();
     // Makes this store's changes since the file was last read or written to Target.
     void ApplyChanges(TVxMemIniFile &Target) const;
     [[nodiscard]] const TSection *FindSection(const QString &Section) const;
@@ -105,6 +114,9 @@ private:
 
     QString m_fileName;
     QList<TSection> m_sections;
+    // Case-folded name to the last section of that name, for m_sections[0, m_indexed).
+    mutable QHash<QString, qsizetype> m_sectionIndex;
+    mutable qsizetype m_indexed = 0;
     // The contents as last read from or written to m_baseFile: what UpdateFile compares
     // against to find this store's changes.
     QList<TSection> m_base;

@@ -2,6 +2,7 @@
 
 #include "EndSignals.h"
 #include "VxApp.h"
+#include "VxConfigWrite.h"
 #include "VxHotkey.h"
 #include "VxInstance.h"
 #include "VxLog.h"
@@ -125,5 +126,9 @@ TVxDesktopStartup::~TVxDesktopStartup()
 {
     CloseInstanceGuard();
     DoneGlobalHotkeys();
-    FinalizeCommonLibrary();
+    // Written here, where the user can still be told that it failed; the shut-down then need
+    // not try again.
+    if (m_result == TResult::Run && !WriteAppConfig())
+        WriteLog(u"The settings of this session were left unsaved."_s);
+    FinalizeCommonLibrary(m_result != TResult::Run);
 }

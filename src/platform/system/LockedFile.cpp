@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -84,34 +83,6 @@ bool LockedFile::openEmptied(const QString &fileName)
     if (::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
-    }
-    m_fd = fd;
-    return true;
-}
-
-bool LockedFile::openWaiting(const QString &fileName, std::chrono::milliseconds wait,
-                             QString *error)
-{
-    close();
-    const int fd = openRegular(QFile::encodeName(fileName), O_CREAT);
-    if (fd < 0) {
-        if (error)
-            *error = errno == EINVAL ? u"it is not a regular file"_s : qt_error_string(errno);
-        return false;
-    }
-    // Holders keep the lock for a moment only; one that keeps it longer has stopped, and
-    // waiting for it without end would hang this program too.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int reason = errno;
-        if (reason != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-            if (error)
-                *error = reason == EWOULDBLOCK ? u"another program holds its lock"_s
-                                               : qt_error_string(reason);
-            ::close(fd);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     m_fd = fd;
     return true;

@@ -3,8 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <chrono>
-
 namespace orv::system {
 
 // A file held open for writing under an exclusive lock, so a second holder, in this process or
@@ -22,11 +20,6 @@ public:
     // it was and gives false. A file with other names (hard links) is not emptied: the name is
     // given a new file of its own.
     [[nodiscard]] bool openEmptied(const QString &fileName);
-    // Opens fileName, creating it, without following a symbolic link, and waits up to wait for
-    // its lock; the contents stay as they are. Anything but a regular file, a file that cannot
-    // be opened and one another holder keeps that long give false, with *error saying why.
-    [[nodiscard]] bool openWaiting(const QString &fileName, std::chrono::milliseconds wait,
-                                   QString *error = nullptr);
     [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
     // Writes every byte, going on after an interrupted call; false when no file is open or a
     // write failed.
