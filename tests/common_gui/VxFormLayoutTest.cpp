@@ -81,6 +81,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormInfoCase { "100;-1;0;-3", QRect(100, 50, 300, 200) },
                       TFormInfoCase { "x;y;400;300", QRect(0, 0, 400, 300) }));
 
+// Bounds no screen can show (edited by hand, or stored under a larger set of screens) are
+// brought onto the screens present, and saved back as they were applied, so they do not come
+// back at the next start.
+TEST(FormLayout, BoundsBeyondTheScreensAreBroughtOntoThem)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    struct
+    {
+        const char *value;
+        QRect expected;
+    } const cases[] = {
+        { "0;0;100000000;100000000", QRect(work.topLeft(), work.size()) },
+        { "2000000000;2000000000;400;300",
+          QRect(work.right() + 1 - 400, work.bottom() + 1 - 300, 400, 300) },
+        { "2147483647;-1;2147483647;300", QRect(work.left(), 50, work.width(), 300) },
+        { "30;2147483647;200;2147483647", QRect(30, work.top(), 200, work.height()) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TVxConfig cfg(QString {});
+        cfg.WriteString(Sec, u"FormInfo"_s, QString::fromUtf8(c.value));
+        TTestForm t;
+        LoadForm(cfg, t.form);
+        EXPECT_EQ(QRect(t.form.pos(), t.form.size()), c.expected);
+        SaveForm(cfg, t.form);
+        EXPECT_EQ(cfg.ReadString(Sec, u"FormInfo"_s, {}),
+                  u"%1;%2;%3;%4"_s.arg(c.expected.x())
+                      .arg(c.expected.y())
+                      .arg(c.expected.width())
+                      .arg(c.expected.height()));
+    }
+}
+
 TEST(FormLayout, BoundsRoundTripWithoutDrift)
 {
     TVxConfig cfg(QString {});

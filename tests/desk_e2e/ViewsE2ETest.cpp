@@ -269,6 +269,44 @@ TEST_F(ViewsE2E, FloatingBarSpeaksAndComesBackWhereItWas)
     EXPECT_TRUE(ini.readAll().contains("tbMini.Actions=actSpchStop;-;actSpchTTS"));
 }
 
+// Stored bounds no screen can show (edited by hand, or kept from a larger set of screens) are
+// brought onto the screens at the start, the floating bar's too, and saved so: a window of
+// the size of the file would hold gigabytes and take long seconds to come up, every time.
+TEST_F(ViewsE2E, StoredBoundsBeyondTheScreensAreBroughtOntoThem)
+{
+    window->actViewMini->trigger();
+    ASSERT_TRUE(IsMiniVisible());
+    stop();
+    {
+        TVxConfig ini(path(u"config.ini"_s));
+        ini.WriteString(u"frmMain"_s, u"FormInfo"_s,
+                        u"2000000000;2000000000;100000000;100000000"_s);
+        ini.WriteString(u"frmMini"_s, u"FormInfo"_s, u"-5;2000000000;100000000;40"_s);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    start();
+    ASSERT_TRUE(IsMiniVisible());
+    QRect screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens |= screen->availableGeometry();
+    const auto onScreens = [&screens](const QRect &Bounds) {
+        return Bounds.width() <= screens.width() && Bounds.height() <= screens.height()
+            && screens.contains(Bounds.topLeft());
+    };
+    EXPECT_TRUE(onScreens(QRect(window->pos(), window->size())));
+    EXPECT_TRUE(onScreens(QRect(frmMini->pos(), frmMini->size())));
+    stop();
+    const TVxConfig saved(path(u"config.ini"_s));
+    for (const QString &form : { u"frmMain"_s, u"frmMini"_s }) {
+        const QString bounds = saved.ReadString(form, u"FormInfo"_s, QString());
+        const QStringList n = bounds.split(u';');
+        ASSERT_EQ(n.size(), 4) << bounds.toStdString();
+        EXPECT_TRUE(onScreens(QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt())))
+            << form.toStdString() << " " << bounds.toStdString();
+    }
+    start();
+}
+
 // Customising the speak toolbar by hand: a button dragged in from the available list lands
 // where it was dropped, one dragged out goes; OK changes the bar, and a restart keeps it.
 TEST_F(ViewsE2E, DraggingButtonsInAndOutCustomizesTheSpeakToolbar)

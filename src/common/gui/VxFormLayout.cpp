@@ -147,6 +147,49 @@ void SaveProperty(TVxConfig &Config, const QString &Sec, const QString &Key, QOb
     }
 }
 
+// Bounds stored under other screens, or by hand, are brought onto the screens present, so a
+// window is never bigger than all of them together (a huge one takes gigabytes and long seconds
+// to paint) and its corner, with the title bar, is on one of them.
+QRect ScreensArea()
+{
+    QRect all;
+    for (const QScreen *screen : QGuiApplication::screens())
+        all |= screen->availableGeometry();
+    return all;
+}
+
+QSize OntoScreens(const QSize &Size)
+{
+    const QRect all = ScreensArea();
+    return all.isEmpty() ? Size : Size.boundedTo(all.size());
+}
+
+QPoint OntoScreens(const QPoint &Pos, const QSize &Size)
+{
+    const QScreen *home = nullptr;
+    qint64 bestDistance = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.contains(Pos))
+            return Pos;
+        // How far the corner is from the area, in 64 bits: stored values may be any integer.
+        const qint64 dx = qMax<qint64>(
+            0, qMax<qint64>(qint64(area.left()) - Pos.x(), qint64(Pos.x()) - area.right()));
+        const qint64 dy = qMax<qint64>(
+            0, qMax<qint64>(qint64(area.top()) - Pos.y(), qint64(Pos.y()) - area.bottom()));
+        const qint64 distance = dx + dy;
+        if (!home || distance < bestDistance) {
+            home = screen;
+            bestDistance = distance;
+        }
+    }
+    if (!home)
+        return Pos;
+    const QRect area = home->availableGeometry();
+    return { qBound(area.left(), Pos.x(), qMax(area.left(), area.right() + 1 - Size.width())),
+             qBound(area.top(), Pos.y(), qMax(area.top(), area.bottom() + 1 - Size.height())) };
+}
+
 void LoadFormInfo(TVxConfig &Config, QWidget &AForm, const QString &Sec)
 {
     const QString info = Config.ReadString(Sec, FormInfoKey, QString()).trimmed();
@@ -171,8 +214,11 @@ void LoadFormInfo(TVxConfig &Config, QWidget &AForm, const QString &Sec)
     }
     // Position and size are the measures QWidget pairs: pos()/move() include the frame,
     // size()/resize() do not; saving and loading the same pair keeps a window from drifting.
-    AForm.move(n[0] >= 0 ? n[0] : AForm.x(), n[1] >= 0 ? n[1] : AForm.y());
-    AForm.resize(n[2] > 0 ? n[2] : AForm.width(), n[3] > 0 ? n[3] : AForm.height());
+    const QSize size
+        = OntoScreens(QSize(n[2] > 0 ? n[2] : AForm.width(), n[3] > 0 ? n[3] : AForm.height()));
+    AForm.move(
+        OntoScreens(QPoint(n[0] >= 0 ? n[0] : AForm.x(), n[1] >= 0 ? n[1] : AForm.y()), size));
+    AForm.resize(size);
 }
 
 // The keys of the form's section; the form is marked on first use.
