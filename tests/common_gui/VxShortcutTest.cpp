@@ -72,6 +72,17 @@ TEST(Shortcut, RefusesWhatNamesNoKey)
               scNone);
 }
 
+// A stored hotkey text of a megabyte (a file edited by hand): its repeated prefixes are read
+// as one modifier, with or without a key after them.
+TEST(Shortcut, ReadsHugeRepeatedPrefixes)
+{
+    const QString prefixes = u"Ctrl+"_s.repeated(200000);
+    EXPECT_EQ(TextToShortCut(prefixes + u"A"_s), scCtrl | 'A');
+    EXPECT_EQ(TextToShortCut(u"Shift+Alt+"_s.repeated(100000) + u"Num +"_s),
+              scShift | scAlt | 0x6B);
+    EXPECT_EQ(TextToShortCut(prefixes), scNone);
+}
+
 TEST(Shortcut, FoldsQtOnlyKeysIntoTheirClassLibraryKey)
 {
     EXPECT_EQ(KeySequenceToText(QKeySequence(Qt::SHIFT | Qt::Key_Backtab)), u"Shift+Tab"_s);

@@ -88,6 +88,34 @@ TEST(Toolbar, RebuildKeepsFormActionsAndSizesSeparators)
     EXPECT_EQ(f.tb->Button(0)->defaultAction(), open.data());
 }
 
+// A stored layout of more entries than any bar has room for (a file edited by hand or by
+// another program) is cut to the bound, logged, and saved back so; a layout at the bound is
+// kept whole.
+TEST(Toolbar, OverlongLayoutIsCutAndLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(OpenLog(dir.filePath(u"log.txt"_s)));
+    TForm f;
+    QStringList atBound(TToolbar::MaxEntries, u"actSpchTTS"_s);
+    f.tb->SetActions(atBound.join(u';'));
+    EXPECT_EQ(f.tb->Actions(), atBound.join(u';'));
+
+    TVxConfig cfg(QString {});
+    QStringList unknown;
+    for (int i = 0; i < 100000; ++i)
+        unknown.append(u"actUnknown%1"_s.arg(i));
+    cfg.WriteString(u"frmMain"_s, u"tbSpk.Actions"_s, unknown.join(u';'));
+    LoadForm(cfg, f.form);
+    EXPECT_EQ(f.tb->actions().size(), TToolbar::MaxEntries);
+    SaveForm(cfg, f.form);
+    EXPECT_EQ(cfg.ReadString(u"frmMain"_s, u"tbSpk.Actions"_s, {}),
+              QStringList(TToolbar::MaxEntries, u"-"_s).join(u';'));
+    CloseLog();
+    EXPECT_TRUE(
+        readLogText(dir.filePath(u"log.txt"_s))
+            .contains(u"Toolbar tbSpk: 100000 entries in its layout, the first 1000 are used"_s));
+}
+
 TEST(Toolbar, FloatingBarUsesMainWindowActions)
 {
     TForm main;

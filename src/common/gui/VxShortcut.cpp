@@ -181,12 +181,14 @@ QString ShortCutToText(TShortCut ShortCut)
 TShortCut TextToShortCut(const QString &Text)
 {
     TShortCut flags = scNone;
-    QString rest = Text;
+    // A view of what is left, so a long run of prefixes is taken off without copying the rest
+    // at every step.
+    QStringView rest = Text;
     bool found = true;
     while (found) {
         found = false;
         for (const TModifierName &modifier : kModifiers) {
-            const QString prefix = QString::fromUtf16(modifier.prefix);
+            const QStringView prefix(modifier.prefix);
             // "Num +" and "+" alone are key names, not a modifier's separator.
             if (rest.size() > prefix.size() && rest.startsWith(prefix, Qt::CaseInsensitive)) {
                 flags |= modifier.flag;
@@ -195,7 +197,7 @@ TShortCut TextToShortCut(const QString &Text)
             }
         }
     }
-    const quint8 vk = keyTable().vkOfName(rest);
+    const quint8 vk = keyTable().vkOfName(rest.toString());
     return vk == 0 ? scNone : static_cast<TShortCut>(flags | vk);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FormCustToolbar.h"
 #include "VxImageList.h"
+#include "VxLog.h"
 
 #include <QApplication>
 #include <QHash>
@@ -37,9 +38,9 @@ QToolButton *TToolbar::Button(int Index) const
 QString TToolbar::Actions() const
 {
     QStringList names;
-    const QList<QAction *> entries = actions();
-    for (int i = 0; i < entries.size(); ++i) {
-        const QToolButton *button = entries[i]->isSeparator() ? nullptr : Button(i);
+    for (QAction *entry : actions()) {
+        const auto *button
+            = entry->isSeparator() ? nullptr : qobject_cast<QToolButton *>(widgetForAction(entry));
         const QAction *action = button ? button->defaultAction() : nullptr;
         names.append(action && !action->objectName().isEmpty() ? action->objectName() : u"-"_s);
     }
@@ -62,24 +63,32 @@ QHash<QString, QAction *> ActionsByName(const QWidget *Form)
     return byName;
 }
 
-} // namespace
-
-QAction *TToolbar::FindAction(const QString &Name, const QHash<QString, QAction *> &Own) const
+// The action of that name in the first scope that has one.
+QAction *FindAction(const QList<QHash<QString, QAction *>> &Scopes, const QString &Name)
 {
     if (Name.isEmpty())
         return nullptr;
-    if (QAction *a = Own.value(Name.toCaseFolded()))
-        return a;
+    const QString key = Name.toCaseFolded();
+    for (const QHash<QString, QAction *> &scope : Scopes)
+        if (QAction *a = scope.value(key))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+QList<QHash<QString, QAction *>> TToolbar::ActionScopes() const
+{
+    QList<QHash<QString, QAction *>> scopes { ActionsByName(window()) };
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != window() && qobject_cast<QMainWindow *>(top))
-            if (QAction *a = ActionsByName(top).value(Name.toCaseFolded()))
-                return a;
-    return nullptr;
+            scopes.append(ActionsByName(top));
+    return scopes;
 }
 
 QAction *TToolbar::ActionByName(const QString &Name) const
 {
-    return FindAction(Name, ActionsByName(window()));
+    return FindAction(ActionScopes(), Name);
 }
 
 bool TToolbar::Customize()
@@ -106,10 +115,15 @@ void TToolbar::SetActions(const QString &Value)
     ClearButtons();
     if (Value.isEmpty())
         return;
-    const QStringList pieces = Value.split(u';');
-    // The window's actions are gathered once rather than searched for every piece.
-    const QHash<QString, QAction *> own = ActionsByName(window());
-    for (const QString &piece : pieces) {
+    QStringList pieces = Value.split(u';');
+    if (pieces.size() > MaxEntries) {
+        WriteLog(u"Toolbar %1: %2 entries in its layout, the first %3 are used"_s.arg(
+            objectName(), QString::number(pieces.size()), QString::number(MaxEntries)));
+        pieces.resize(MaxEntries);
+    }
+    // The actions are gathered once rather than searched for every piece.
+    const QList<QHash<QString, QAction *>> scopes = ActionScopes();
+    for (const QString &piece : std::as_const(pieces)) {
         if (piece == u"-"_s) {
             QAction *sep = addSeparator();
             if (QWidget *w = widgetForAction(sep)) {
@@ -124,7 +138,7 @@ void TToolbar::SetActions(const QString &Value)
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        if (QAction *action = FindAction(piece, own))
+        if (QAction *action = FindAction(scopes, piece))
             button->setDefaultAction(action);
         m_entries.emplace_back(addWidget(button));
     }
@@ -133,8 +147,8 @@ void TToolbar::SetActions(const QString &Value)
 
 void TToolbar::UpdateButtons()
 {
-    for (int i = 0; i < actions().size(); ++i) {
-        if (QToolButton *button = Button(i)) {
+    for (QAction *entry : actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(widgetForAction(entry))) {
             button->setToolButtonStyle(toolButtonStyle());
             button->setIconSize(iconSize());
         }

@@ -26,6 +26,8 @@ public:
     enum TTextOpt { toTop, toRight, toNone };
     Q_ENUM(TTextOpt)
 
+    static constexpr int MaxEntries = 1000;
+
     explicit TToolbar(QWidget *parent = nullptr);
     ~TToolbar() override;
 
@@ -40,7 +42,8 @@ public:
     // without an action, joined by ";".
     [[nodiscard]] QString Actions() const;
     // Rebuilds the bar. Names are looked up without regard to case among the actions of the
-    // bar's window, then of the application's main window.
+    // bar's window, then of the application's main window. Entries past MaxEntries, more than
+    // any bar has room for, are left out and logged.
     void SetActions(const QString &Value);
     [[nodiscard]] TIconOpt IconOpt() const;
     void SetIconOpt(TIconOpt Value);
@@ -58,9 +61,9 @@ public:
     bool Customize();
 
 private:
-    // Own: the bar's window's actions by case-folded name.
-    [[nodiscard]] QAction *FindAction(const QString &Name,
-                                      const QHash<QString, QAction *> &Own) const;
+    // The actions a layout name may stand for, each by case-folded name: the bar's window's,
+    // then those of the application's other main windows.
+    [[nodiscard]] QList<QHash<QString, QAction *>> ActionScopes() const;
     void ClearButtons();
     void UpdateButtons();
 

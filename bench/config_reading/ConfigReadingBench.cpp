@@ -1,0 +1,129 @@
+// Reading settings of hostile size, at several sizes, so the time per unit shows whether it
+// stays flat: a config.ini of many sections loaded, looked up, changed and written back, against
+// reading and writing its bytes alone; a hotkey text of repeated prefixes read, against counting
+// them; a toolbar layout of unknown names applied, against splitting it. Medians of 5 runs with
+// min-max. Runs offscreen.
+#include "Spread.h"
+#include "VxConfig.h"
+#include "VxShortcut.h"
+#include "VxToolbar.h"
+#include "WholeFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Runs = 5;
+
+Spread timeMs(const std::function<void()> &Work)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Work();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return SpreadOf(ms);
+}
+
+void report(const char *What, int Size, const char *Unit, const Spread &Ours, const Spread &Raw)
+{
+    std::printf("%-10s %7d %-9s ours %9.2f ms (%.2f-%.2f), %7.3f us per %s; raw %8.2f ms "
+                "(%.2f-%.2f); ratio %.1f\n",
+                What, Size, Unit, Ours.median, Ours.min, Ours.max, 1000 * Ours.median / Size, Unit,
+                Raw.median, Raw.min, Raw.max, Ours.median / Raw.median);
+}
+
+void benchSections(const QString &Dir)
+{
+    const QString file = Dir + u"/config.ini"_s;
+    for (const int sections : { 12500, 25000, 50000, 100000 }) {
+        QString text = u"[frmMain]\r\nFormInfo=1;2;3;4\r\n\r\n"_s;
+        for (int i = 0; i < sections; ++i)
+            text += u"[Section%1]\r\nKey=%1\r\n\r\n"_s.arg(i);
+        const QByteArray bytes = text.toUtf8();
+        if (!orv::system::writeWholeFile(file, bytes))
+            return;
+        // Start, a thousand reads of the first section's key, a change, the write at exit.
+        const Spread ours = timeMs([&] {
+            TVxConfig config(file);
+            int sum = 0;
+            for (int i = 0; i < 1000; ++i)
+                sum += config.GetInt(u"Key"_s, 0, u"Section%1"_s.arg(i));
+            config.WriteString(u"frmMain"_s, u"FormInfo"_s, u"5;6;7;%1"_s.arg(sum));
+            if (!config.UpdateFile())
+                std::printf("write failed: %s\n", qPrintable(config.WriteError()));
+        });
+        const Spread raw = timeMs([&] {
+            QByteArray read;
+            if (orv::system::readWholeFile(file, &read) != orv::system::TReadResult::Read
+                || !orv::system::writeWholeFile(file, read))
+                std::printf("raw read or write failed\n");
+        });
+        report("sections", sections, "section", ours, raw);
+    }
+}
+
+void benchHotkeys()
+{
+    for (const int prefixes : { 50000, 100000, 200000, 400000 }) {
+        const QString text = u"Ctrl+"_s.repeated(prefixes) + u"A"_s;
+        TShortCut read = scNone;
+        const Spread ours = timeMs([&] { read = TextToShortCut(text); });
+        qsizetype counted = 0;
+        const Spread raw = timeMs([&] { counted = text.count(u"Ctrl+"_s); });
+        if (read != (scCtrl | 'A') || counted != prefixes)
+            std::printf("hotkey misread\n");
+        report("hotkey", prefixes, "prefix", ours, raw);
+    }
+}
+
+void benchToolbar()
+{
+    QMainWindow form;
+    auto *bar = new TToolbar(&form);
+    bar->setObjectName(u"tbSpk"_s);
+    form.addToolBar(bar);
+    for (const int names : { 1000, 8000, 100000 }) {
+        QStringList pieces;
+        for (int i = 0; i < names; ++i)
+            pieces.append(u"actUnknown%1"_s.arg(i));
+        const QString layout = pieces.join(u';');
+        QString saved;
+        const Spread ours = timeMs([&] {
+            bar->SetActions(layout);
+            saved = bar->Actions();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        qsizetype split = 0;
+        const Spread raw = timeMs([&] { split = layout.split(u';').size(); });
+        std::printf("(%lld buttons made of %lld names)\n",
+                    static_cast<long long>(saved.count(u';') + 1), static_cast<long long>(split));
+        report("toolbar", names, "name", ours, raw);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    benchSections(dir.path());
+    benchHotkeys();
+    benchToolbar();
+    return 0;
+}
