@@ -50,41 +50,118 @@ QString FormatPronRecord(const TPronRecord &Record)
 TPronunciationMap::TPronunciationMap(qsizetype Length)
     : m_outLength(Length)
     , m_origLength(Length)
-{
-    if (Length > 0)
-        m_segments.append(TSegment { 0, Length, 0, Length, true });
-}
+{ }
 
-TPronunciationMap::TPronunciationMap(QList<TSegment> Segments, qsizetype OutLength,
+TPronunciationMap::TPronunciationMap(std::vector<TReplacement> Replacements, qsizetype OutLength,
                                      qsizetype OrigLength)
-    : m_segments(std::move(Segments))
+    : m_replacements(std::move(Replacements))
     , m_outLength(OutLength)
     , m_origLength(OrigLength)
 { }
 
+qsizetype TPronunciationMap::original(qsizetype Pos, bool After) const
+{
+    // The character judged is the one at Pos, or for the end of a span the one before it.
+    const qsizetype at = After ? Pos - 1 : Pos;
+    const auto it = std::upper_bound(
+        m_replacements.begin(), m_replacements.end(), at,
+        [](qsizetype p, const TReplacement &r) { return p < qsizetype(r.outStart); });
+    if (it == m_replacements.begin())
+        return Pos;
+    const TReplacement &r = *(it - 1);
+    const qsizetype outEnd = qsizetype(r.outStart) + r.outLen;
+    if (at < outEnd)
+        return After ? qsizetype(r.origStart) + r.origLen : qsizetype(r.origStart);
+    return qsizetype(r.origStart) + r.origLen + (Pos - outEnd);
+}
+
+qsizetype TPronunciationMap::originalPosition(qsizetype Pos) const
+{
+    if (Pos >= m_outLength)
+        return m_origLength;
+    return original(std::max<qsizetype>(Pos, 0), false);
+}
+
+qsizetype TPronunciationMap::originalEnd(qsizetype Pos) const
+{
+    if (Pos >= m_outLength)
+        return m_origLength;
+    return Pos <= 0 ? 0 : original(Pos, true);
+}
+
 namespace {
 
-using TSegment = TPronunciationMap::TSegment;
+// A run of corrected text while it is being made. A verbatim run is original text, character
+// for character; any other run is a pronunciation that stands for the original span it
+// replaced.
+struct TSegment
+{
+    qsizetype outStart = 0;
+    qsizetype outLen = 0;
+    qsizetype origStart = 0;
+    qsizetype origLen = 0;
+    bool verbatim = true;
+};
+
+using TReplacement = TPronunciationMap::TReplacement;
 
 // The segment holding Pos; Pos must lie inside the text the segments cover.
-const TSegment &segmentAt(const QList<TSegment> &Segments, qsizetype Pos)
+const TSegment &segmentAt(const std::vector<TSegment> &Segments, qsizetype Pos)
 {
     const auto it = std::upper_bound(Segments.begin(), Segments.end(), Pos,
                                      [](qsizetype p, const TSegment &s) { return p < s.outStart; });
     return *(it - 1);
 }
 
-qsizetype origStartAt(const QList<TSegment> &Segments, qsizetype Pos)
+qsizetype origStartAt(const std::vector<TSegment> &Segments, qsizetype Pos)
 {
     const TSegment &s = segmentAt(Segments, Pos);
     return s.verbatim ? s.origStart + (Pos - s.outStart) : s.origStart;
 }
 
 // Where a span ending at Pos ends in the original, judged by its last character.
-qsizetype origEndAt(const QList<TSegment> &Segments, qsizetype Pos)
+qsizetype origEndAt(const std::vector<TSegment> &Segments, qsizetype Pos)
 {
     const TSegment &s = segmentAt(Segments, Pos - 1);
     return s.verbatim ? s.origStart + (Pos - s.outStart) : s.origStart + s.origLen;
+}
+
+// Keeps of Segments, placed at Base in the whole corrected text, what the map needs: every
+// pronunciation, and where original text does not go on from the original text before it.
+// Next is where the original goes on after what was kept before.
+void keepReplacements(const std::vector<TSegment> &Segments, qsizetype Base,
+                      std::vector<TReplacement> &Kept, qsizetype &Next)
+{
+    for (const TSegment &seg : Segments) {
+        if (!seg.verbatim || seg.origStart != Next)
+            Kept.push_back(
+                TReplacement { qint32(Base + seg.outStart), seg.verbatim ? 0 : qint32(seg.outLen),
+                               qint32(seg.origStart), seg.verbatim ? 0 : qint32(seg.origLen) });
+        Next = seg.origStart + seg.origLen;
+    }
+}
+
+// The segments of the whole corrected text that Map describes.
+std::vector<TSegment> segmentsOf(const TPronunciationMap &Map)
+{
+    std::vector<TSegment> segments;
+    qsizetype out = 0;
+    qsizetype orig = 0;
+    const auto verbatimTo = [&](qsizetype end) {
+        if (end > out)
+            segments.push_back(TSegment { out, end - out, orig, end - out, true });
+        orig += end - out;
+        out = end;
+    };
+    for (const TReplacement &r : Map.replacements()) {
+        verbatimTo(r.outStart);
+        if (r.outLen > 0)
+            segments.push_back(TSegment { r.outStart, r.outLen, r.origStart, r.origLen, false });
+        out = qsizetype(r.outStart) + r.outLen;
+        orig = qsizetype(r.origStart) + r.origLen;
+    }
+    verbatimTo(Map.outLength());
+    return segments;
 }
 
 // Upper case, one character for one character, so positions in the folded copy are
@@ -127,7 +204,7 @@ struct TStretch
 {
     QString text;
     QString folded; // empty when nobody needs it
-    QList<TSegment> segments;
+    std::vector<TSegment> segments;
 };
 
 // Start positions of the record's matches in Stretch, left to right. A match rejected by the
@@ -161,7 +238,7 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
                     const std::vector<qsizetype> &Starts, std::vector<qsizetype> *Inserted)
 {
     const QString &text = Stretch.text;
-    const QList<TSegment> &segs = Stretch.segments;
+    const std::vector<TSegment> &segs = Stretch.segments;
     const bool keepFolded = !Stretch.folded.isEmpty();
     const qsizetype m = Rec.word.size();
     const qsizetype pronLen = Rec.pronunciation.size();
@@ -171,9 +248,9 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
     QString outFolded;
     if (keepFolded)
         outFolded.reserve(newSize);
-    QList<TSegment> outSegs;
-    outSegs.reserve(segs.size() + 2 * qsizetype(Starts.size()));
-    qsizetype segIdx = 0;
+    std::vector<TSegment> outSegs;
+    outSegs.reserve(segs.size() + 2 * Starts.size());
+    size_t segIdx = 0;
     // A surrogate pair cut or made at a seam folds differently from its halves.
     bool refold = pronLen > 0
         && (Rec.pronunciation.front().isSurrogate() || Rec.pronunciation.back().isSurrogate());
@@ -187,7 +264,7 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
             outFolded.append(QStringView(Stretch.folded).sliced(from, to - from));
         while (segs[segIdx].outStart + segs[segIdx].outLen <= from)
             ++segIdx;
-        for (qsizetype k = segIdx; k < segs.size() && segs[k].outStart < to; ++k) {
+        for (size_t k = segIdx; k < segs.size() && segs[k].outStart < to; ++k) {
             const TSegment &s = segs[k];
             const qsizetype a = std::max(from, s.outStart);
             const qsizetype b = std::min(to, s.outStart + s.outLen);
@@ -198,7 +275,7 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
                 piece.origStart = s.origStart + (a - s.outStart);
                 piece.origLen = b - a;
             }
-            outSegs.append(piece);
+            outSegs.push_back(piece);
         }
     };
 
@@ -213,7 +290,7 @@ void replaceMatches(TStretch &Stretch, const TPreparedRecord &Rec,
         if (Inserted)
             Inserted->push_back(out.size());
         if (pronLen > 0) {
-            outSegs.append(TSegment { out.size(), pronLen, origA, origB - origA, false });
+            outSegs.push_back(TSegment { out.size(), pronLen, origA, origB - origA, false });
             out.append(Rec.pronunciation);
             if (keepFolded)
                 outFolded.append(Rec.foldedPronunciation);
@@ -383,7 +460,7 @@ public:
         TStretch s;
         s.text = m_text.sliced(m_start, end - m_start);
         s.folded = foldCase(s.text);
-        s.segments.append(TSegment { 0, end - m_start, m_start, end - m_start, true });
+        s.segments.push_back(TSegment { 0, end - m_start, m_start, end - m_start, true });
         m_start = end;
         return s;
     }
@@ -394,73 +471,54 @@ private:
     qsizetype m_start = 0;
 };
 
+// A list this short is tried on every stretch: finding what each stretch holds would cost more.
+constexpr size_t IndexedRecords = 16;
+
 // Applies every record, in order, to each stretch of Batch that may hold its word.
 void correctBatch(std::vector<TStretch> &Batch, const std::vector<TPreparedRecord> &Recs,
                   const std::vector<std::vector<size_t>> &Needed, TPieceIndex &Index)
 {
-    Index.clear();
-    for (size_t i = 0; i < Batch.size(); ++i)
-        Index.add(i, Batch[i], 0, Batch[i].text.size());
-    std::vector<uint64_t> mask;
+    const bool indexed = Recs.size() > IndexedRecords;
+    if (indexed) {
+        Index.clear();
+        for (size_t i = 0; i < Batch.size(); ++i)
+            Index.add(i, Batch[i], 0, Batch[i].text.size());
+    }
+    const uint64_t all = Batch.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << Batch.size()) - 1;
+    std::vector<uint64_t> mask { all };
     std::vector<qsizetype> starts;
     std::vector<qsizetype> inserted;
     for (size_t r = 0; r < Recs.size(); ++r) {
         const TPreparedRecord &rec = Recs[r];
-        Index.candidates(Needed[r], mask);
-        for (uint64_t bits = mask.front(); bits != 0; bits &= bits - 1) {
+        if (indexed)
+            Index.candidates(Needed[r], mask);
+        for (uint64_t bits = mask.front() & all; bits != 0; bits &= bits - 1) {
             const size_t i = size_t(std::countr_zero(bits));
-            if (i >= Batch.size())
-                break;
             TStretch &s = Batch[i];
             findMatches(s, rec, starts);
             if (starts.empty())
                 continue;
             inserted.clear();
             replaceMatches(s, rec, starts, &inserted);
-            for (const qsizetype at : inserted)
-                Index.add(i, s, at, at + rec.pronunciation.size());
+            for (const qsizetype at : inserted) {
+                if (indexed)
+                    Index.add(i, s, at, at + rec.pronunciation.size());
+            }
         }
     }
 }
 
-// Appends the corrected stretches to Text and Segments, rejoining original text that was cut
-// only where one stretch ends.
-void appendBatch(const std::vector<TStretch> &Batch, QString &Text, QList<TSegment> &Segments)
+// Appends the corrected stretches to Text and what the map needs of them to Kept.
+void appendBatch(const std::vector<TStretch> &Batch, QString &Text, std::vector<TReplacement> &Kept,
+                 qsizetype &Next)
 {
     for (const TStretch &s : Batch) {
-        const qsizetype base = Text.size();
-        for (TSegment seg : s.segments) {
-            seg.outStart += base;
-            if (!Segments.isEmpty()) {
-                TSegment &last = Segments.back();
-                if (last.verbatim && seg.verbatim && last.outStart + last.outLen == seg.outStart
-                    && last.origStart + last.origLen == seg.origStart) {
-                    last.outLen += seg.outLen;
-                    last.origLen += seg.origLen;
-                    continue;
-                }
-            }
-            Segments.append(seg);
-        }
+        keepReplacements(s.segments, Text.size(), Kept, Next);
         Text.append(s.text);
     }
 }
 
 } // namespace
-
-qsizetype TPronunciationMap::originalPosition(qsizetype Pos) const
-{
-    if (Pos >= m_outLength || m_segments.isEmpty())
-        return m_origLength;
-    return origStartAt(m_segments, std::max<qsizetype>(Pos, 0));
-}
-
-qsizetype TPronunciationMap::originalEnd(qsizetype Pos) const
-{
-    if (Pos >= m_outLength || m_segments.isEmpty())
-        return m_origLength;
-    return Pos <= 0 ? 0 : origEndAt(m_segments, Pos);
-}
 
 void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Record)
 {
@@ -469,7 +527,7 @@ void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Recor
         return;
     TStretch all;
     all.text = Result.text;
-    all.segments = Result.map.segments();
+    all.segments = segmentsOf(Result.map);
     if (rec.ignoreCase)
         all.folded = foldCase(all.text);
     std::vector<qsizetype> starts;
@@ -478,8 +536,10 @@ void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Recor
         return;
     all.folded.clear();
     replaceMatches(all, rec, starts, nullptr);
-    Result.map
-        = TPronunciationMap(std::move(all.segments), all.text.size(), Result.map.origLength());
+    std::vector<TReplacement> kept;
+    qsizetype next = 0;
+    keepReplacements(all.segments, 0, kept, next);
+    Result.map = TPronunciationMap(std::move(kept), all.text.size(), Result.map.origLength());
     Result.text = std::move(all.text);
 }
 
@@ -506,7 +566,8 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     TPronunciationResult result;
     // Room for a little growth, so most corrections never move the text.
     result.text.reserve(Text.size() + Text.size() / 8);
-    QList<TSegment> segments;
+    std::vector<TReplacement> kept;
+    qsizetype next = 0;
     while (!splitter.atEnd()) {
         if (Cancel && Cancel->load(std::memory_order_relaxed))
             return {};
@@ -514,11 +575,17 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
         while (batch.size() < BatchStretches && !splitter.atEnd())
             batch.push_back(splitter.next());
         correctBatch(batch, recs, needed, index);
-        appendBatch(batch, result.text, segments);
+        appendBatch(batch, result.text, kept, next);
+        // The first piece tells about how many corrections the whole text holds: room for
+        // them at once, rather than copies of a growing list.
+        if (kept.capacity() == kept.size() && next < Text.size())
+            kept.reserve(kept.size() + kept.size() * size_t(Text.size() - next) / size_t(next)
+                         + kept.size() / 8 + 64);
     }
     result.text.squeeze();
-    segments.squeeze();
-    result.map = TPronunciationMap(std::move(segments), result.text.size(), Text.size());
+    if (kept.capacity() - kept.size() > kept.size() / 8)
+        kept.shrink_to_fit();
+    result.map = TPronunciationMap(std::move(kept), result.text.size(), Text.size());
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class TVxConfig;
 
@@ -40,26 +41,28 @@ struct TPronRecord
 [[nodiscard]] QString FormatPronRecord(const TPronRecord &Record);
 
 // Leads positions in corrected text back to the original, so that the caret follows the
-// word being spoken even where a correction changed the length of the text.
+// word being spoken even where a correction changed the length of the text. Only the
+// corrections are kept, a few numbers each: the text between two is original text,
+// character for character.
 class TPronunciationMap
 {
 public:
-    // A run of corrected text. A verbatim run is original text, character for character;
-    // any other run is a pronunciation that stands for the original span it replaced.
-    struct TSegment
+    // A pronunciation that stands for the original span it replaced. One of length 0 marks
+    // where the original text goes on after a span that was deleted.
+    struct TReplacement
     {
-        qsizetype outStart = 0;
-        qsizetype outLen = 0;
-        qsizetype origStart = 0;
-        qsizetype origLen = 0;
-        bool verbatim = true;
+        qint32 outStart = 0;
+        qint32 outLen = 0;
+        qint32 origStart = 0;
+        qint32 origLen = 0;
 
-        friend bool operator==(const TSegment &, const TSegment &) = default;
+        friend bool operator==(const TReplacement &, const TReplacement &) = default;
     };
 
     TPronunciationMap() = default;
     explicit TPronunciationMap(qsizetype Length);
-    TPronunciationMap(QList<TSegment> Segments, qsizetype OutLength, qsizetype OrigLength);
+    TPronunciationMap(std::vector<TReplacement> Replacements, qsizetype OutLength,
+                      qsizetype OrigLength);
 
     // Where the character at Pos came from: inside a pronunciation, the start of the
     // original span it replaced. Positions at or past the end map to the original's end.
@@ -68,14 +71,17 @@ public:
     // pronunciation, the end of the original span that pronunciation replaced.
     [[nodiscard]] qsizetype originalEnd(qsizetype Pos) const;
 
-    [[nodiscard]] const QList<TSegment> &segments() const { return m_segments; }
+    [[nodiscard]] const std::vector<TReplacement> &replacements() const { return m_replacements; }
     [[nodiscard]] qsizetype outLength() const { return m_outLength; }
     [[nodiscard]] qsizetype origLength() const { return m_origLength; }
 
     friend bool operator==(const TPronunciationMap &, const TPronunciationMap &) = default;
 
 private:
-    QList<TSegment> m_segments;
+    // Where the character at Pos came from; After: judged as the end of a span.
+    [[nodiscard]] qsizetype original(qsizetype Pos, bool After) const;
+
+    std::vector<TReplacement> m_replacements;
     qsizetype m_outLength = 0;
     qsizetype m_origLength = 0;
 };
