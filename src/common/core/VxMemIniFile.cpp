@@ -97,11 +97,15 @@ struct TContentsView
     QHash<QString, TSectionView> Sections;
 };
 
-template<typename TSectionList> TContentsView ViewOf(const TSectionList &Sections)
+// The view of the sections whose case-folded name is in Only.
+template<typename TSectionList>
+TContentsView ViewOf(const TSectionList &Sections, const QSet<QString> &Only)
 {
     TContentsView view;
     for (const auto &sec : Sections) {
         const QString folded = sec.Name.toCaseFolded();
+        if (!Only.contains(folded))
+            continue;
         auto found = view.Sections.find(folded);
         if (found == view.Sections.end()) {
             view.Order.append(folded);
@@ -413,10 +417,42 @@ void TVxMemIniFile::MarkChanged(const QString &Section, const QString &Ident)
     m_marked.insert({ Section.toCaseFolded(), Ident.toCaseFolded() });
 }
 
+QSet<QString> TVxMemIniFile::ChangedSections() const
+{
+    // A section this store has not touched still shares its name's and lines' storage with the
+    // copy taken when the file was read, so only the others need comparing key by key.
+    using TSectionId = QPair<const QChar *, const QString *>;
+    const auto idOf = [](const TSection &Sec) {
+        return TSectionId { Sec.Name.constData(), Sec.Lines.constData() };
+    };
+    QSet<TSectionId> baseIds;
+    QSet<TSectionId> nowIds;
+    baseIds.reserve(m_base.size());
+    nowIds.reserve(m_sections.size());
+    for (const TSection &sec : m_base)
+        baseIds.insert(idOf(sec));
+    QSet<QString> changed = m_erased;
+    for (const TSection &sec : m_sections) {
+        nowIds.insert(idOf(sec));
+        if (!baseIds.contains(idOf(sec)))
+            changed.insert(sec.Name.toCaseFolded());
+    }
+    for (const TSection &sec : m_base) {
+        if (!nowIds.contains(idOf(sec)))
+            changed.insert(sec.Name.toCaseFolded());
+    }
+    for (const QPair<QString, QString> &marked : m_marked)
+        changed.insert(marked.first);
+    return changed;
+}
+
 void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
 {
-    const TContentsView base = ViewOf(m_base);
-    const TContentsView now = ViewOf(m_sections);
+    const QSet<QString> changed = ChangedSections();
+    if (changed.isEmpty())
+        return;
+    const TContentsView base = ViewOf(m_base, changed);
+    const TContentsView now = ViewOf(m_sections, changed);
     for (const QString &section : base.Order) {
         if (!now.Sections.contains(section) || m_erased.contains(section))
             Target.EraseSection(section);
@@ -426,6 +462,8 @@ void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
     QSet<QString> done;
     for (const TSection &ours : m_sections) {
         const QString section = ours.Name.toCaseFolded();
+        if (!changed.contains(section))
+            continue;
         // A section this store erased is taken whole, where this store has it: at the end.
         if (m_erased.contains(section)) {
             Target.m_sections.append(ours);

@@ -105,6 +105,9 @@ private:
     void Changed();
     // To be called whenever sections are removed or the list is replaced; appends need not.
     void SectionsReplaced();
+    // The case-folded names of the sections this store changed, erased or marked since the
+    // file was last read or written.
+    [[nodiscard]] QSet<QString> ChangedSections() const;
     // Makes this store's changes since the file was last read or written to Target.
     void ApplyChanges(TVxMemIniFile &Target) const;
     [[nodiscard]] const TSection *FindSection(const QString &Section) const;
