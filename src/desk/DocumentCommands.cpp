@@ -72,19 +72,43 @@ void TDocumentCommands::StoreDocs() const
 
 bool TDocumentCommands::DoSave(int i)
 {
-    if (m_docs.IsUntitled(i) && !CfmChangeDocFn(i))
-        return false;
-    // A link planted under the name is not written through without asking.
-    const bool inItsPlace = m_docs.LeadsElsewhere(i);
-    if (inItsPlace
+    return m_docs.IsUntitled(i) ? SaveAs(i) : write(i, QString());
+}
+
+bool TDocumentCommands::SaveAs(int i)
+{
+    QString name;
+    return CfmChangeDocFn(i, name) && write(i, name);
+}
+
+bool TDocumentCommands::write(int i, const QString &Name)
+{
+    TSaveChange change;
+    change.name = Name;
+    const QString shown = Name.isEmpty() ? m_docs.FileName(i) : Name;
+    // A link planted under the name is not written through without asking; a name chosen
+    // now leads where the user chose.
+    change.inItsPlace = Name.isEmpty() && m_docs.LeadsElsewhere(i);
+    if (change.inItsPlace
         && !MsgConfirmFmt(u"\"%s\" now leads to another file than the one opened.\r\n\r\n"
                           u"Save the document under its name, in place of what is there now?"_s,
-                          m_docs.FileName(i)))
+                          shown))
         return false;
+    const QString text = m_editor(i)->Text();
+    if (!m_docs.CanHold(i, text)) {
+        change.asUtf8
+            = MsgBox(FormatOrRaise(u"Can not save \"%s\" as Latin-1, which cannot hold some "
+                                   u"characters of the text.\r\n\r\nSave it as UTF-8 instead?"_s,
+                                   FormatArgs(shown)),
+                     MB_YESNO | MB_ICONWARNING)
+            == IDYES;
+        if (!change.asUtf8)
+            return false;
+    }
     QString error;
-    if (!m_docs.Save(i, m_editor(i)->Text(), &error, inItsPlace)) {
+    if (!m_docs.Save(i, text, &error, change)) {
         // The reason, when the save gave one, follows on its own line.
-        MsgErrorFmt(u"Can not save \"%s\"!%s"_s, m_docs.FileName(i),
+        MsgErrorFmt(u"Can not save \"%s\"!%s"_s, shown,
                     error.isEmpty() ? QString() : u"\r\n\r\n"_s + error);
         return false;
     }
@@ -105,12 +129,12 @@ bool TDocumentCommands::ChooseSaveName(QString &Name, const QString &DefaultExt,
         || MsgConfirmFmt(u"\"%s\" already exists. Overwrite it?"_s, Name);
 }
 
-bool TDocumentCommands::CfmChangeDocFn(int i)
+bool TDocumentCommands::CfmChangeDocFn(int i, QString &Name)
 {
-    QString name = m_docs.FileName(i);
-    if (!ChooseSaveName(name, u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1))
+    Name = m_docs.FileName(i);
+    if (!ChooseSaveName(Name, u"txt"_s, u"Text Files (*.txt)|*.txt"_s, 1))
         return false;
-    if (!m_docs.Rename(i, name)) {
+    if (m_docs.NameTaken(i, Name)) {
         MsgError(u"The file is currently opened. Please close the file first."_s);
         return false;
     }
@@ -273,8 +297,8 @@ void TDocumentCommands::actFileSaveExecute()
 
 void TDocumentCommands::actFileSaveAsExecute()
 {
-    if (m_docs.DocIdx() >= 0 && CfmChangeDocFn(m_docs.DocIdx()))
-        DoSave(m_docs.DocIdx());
+    if (m_docs.DocIdx() >= 0)
+        SaveAs(m_docs.DocIdx());
 }
 
 void TDocumentCommands::actFileSaveAllExecute()

@@ -39,11 +39,16 @@ public:
     void LoadDocs();
     // Stores the documents with a file, and which is current, for the next start.
     void StoreDocs() const;
-    // True only when the document was really written.
+    // True only when the document was really written; an untitled one is saved as SaveAs does.
     bool DoSave(int i);
+    // Asks for a name and writes the document under it; the document takes the name only once
+    // written. True only when it was.
+    bool SaveAs(int i);
     // False when the user chose Cancel, or chose Yes and the save did not happen.
     [[nodiscard]] bool CfmSave(int i, bool bRepeatAnswer);
-    [[nodiscard]] bool CfmChangeDocFn(int i);
+    // Asks for the name to save document i under into Name: false when the user gave up or
+    // another open document has it.
+    [[nodiscard]] bool CfmChangeDocFn(int i, QString &Name);
     // The asking commands that close several documents (Close All, Close Others, window close);
     // Skip is a document to keep (-1 for none). False when the user cancelled or a save failed.
     [[nodiscard]] bool CloseDocs(int Skip, bool bDelete);
@@ -71,6 +76,9 @@ public:
     int RepeatAnswer = 0;
 
 private:
+    // Writes document i, under Name when one is given. When its encoding cannot hold the text,
+    // offers UTF-8 instead; the answer No writes nothing.
+    bool write(int i, const QString &Name);
     void openNext();
     void conversionFinished(const TConvertResult &Result);
     void showProgress(const QString &SourceFile);

@@ -1,6 +1,9 @@
 #include "CaseName.h"
+#include "DefaultDocuments.h"
 #include "DeskFixture.h"
 #include "EventPump.h"
+#include "VxApp.h"
+#include "VxConfig.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
@@ -154,9 +157,10 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     const QString b = fx.writeFile(u"b.txt"_s, "b");
     TfrmMain &w = fx.open({ a, b });
     QStringList texts;
+    QString name;
     fx.chooseInFileDialog(b);
     fx.answerBoxes(u"oo"_s, &texts);
-    EXPECT_FALSE(w.Files().CfmChangeDocFn(0));
+    EXPECT_FALSE(w.Files().CfmChangeDocFn(0, name));
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], u"\"%1\" already exists. Overwrite it?"_s.arg(b));
     EXPECT_EQ(texts[1], u"The file is currently opened. Please close the file first."_s);
@@ -165,9 +169,71 @@ TEST(SaveQuestions, SaveAsOntoAnotherOpenDocumentIsRefusedAfterTheOverwriteQuest
     texts.clear();
     fx.chooseInFileDialog(a);
     fx.answerBoxes(u"o"_s, &texts);
-    EXPECT_TRUE(w.Files().CfmChangeDocFn(0));
+    EXPECT_TRUE(w.Files().CfmChangeDocFn(0, name));
+    EXPECT_EQ(name, a);
     EXPECT_EQ(texts.size(), 1);
 }
+
+struct TLatinSaveCase
+{
+    const char *name;
+    bool saveAs; // to a new name, else Save
+    char answer; // to the offer of UTF-8
+};
+
+class LatinSave : public ::testing::TestWithParam<TLatinSaveCase>
+{
+};
+
+// A Latin-1 file cannot hold the euro sign: the save offers UTF-8. Declined, nothing is
+// written and the document keeps its name, tab, caption and place in the stored list; taken,
+// the file is UTF-8 and the document stays UTF-8 without asking again.
+TEST_P(LatinSave, OffersUtf8AndDeclinedChangesNothing)
+{
+    const TLatinSaveCase &c = GetParam();
+    const bool written = c.answer == 'y';
+    DeskFixture fx;
+    const QString a = fx.writeFile(u"a.txt"_s, "caf\xE9\n");
+    TfrmMain &w = fx.open({ a });
+    typeText(w.GetEditor(0), u"caf\u00e9 \u20ac"_s);
+    const QString target = c.saveAs ? fx.path(u"b.txt"_s) : a;
+    if (c.saveAs)
+        fx.chooseInFileDialog(target);
+    QStringList texts;
+    fx.answerBoxes(QString(QChar::fromLatin1(c.answer)), &texts);
+    (c.saveAs ? w.actFileSaveAs : w.actFileSave)->trigger();
+
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].endsWith(u"Save it as UTF-8 instead?"_s)) << texts[0].toStdString();
+    const QString name = written ? target : a;
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { name });
+    EXPECT_EQ(w.pcMain->tabText(0), QFileInfo(name).completeBaseName());
+    EXPECT_TRUE(w.windowTitle().contains(name)) << w.windowTitle().toStdString();
+    EXPECT_EQ(w.Docs().IsMdf(0), !written);
+    EXPECT_EQ(fx.readFile(a), written && !c.saveAs ? "caf\xC3\xA9 \xE2\x82\xAC\n" : "caf\xE9\n");
+    if (c.saveAs) {
+        EXPECT_EQ(fx.readFile(target), written ? "caf\xC3\xA9 \xE2\x82\xAC\n" : QByteArray());
+    }
+    if (written) {
+        texts.clear();
+        typeText(w.GetEditor(0), u"\u20ac"_s);
+        w.actFileSave->trigger();
+        EXPECT_TRUE(texts.isEmpty());
+        EXPECT_EQ(fx.readFile(target), "\xE2\x82\xAC\n");
+    }
+    w.GetEditor(0)->SetModified(false);
+    fx.destroyWindow();
+    QStringList stored;
+    AppConfig->ReadStrings(DocumentsSection.toString(), &stored);
+    EXPECT_EQ(stored, QStringList { name });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LatinSave,
+                         ::testing::Values(TLatinSaveCase { "SaveDeclined", false, 'n' },
+                                           TLatinSaveCase { "SaveTakesUtf8", false, 'y' },
+                                           TLatinSaveCase { "SaveAsDeclined", true, 'n' },
+                                           TLatinSaveCase { "SaveAsTakesUtf8", true, 'y' }),
+                         CaseName());
 
 TEST(SaveQuestions, CloseOthersKeepsTheActiveDocument)
 {

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "DeskCoreSupport.h"
+#include "FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,10 @@ TEST(DeskDocuments, UntitledNumbersCountOnAndNamedDocumentsHaveNone)
     EXPECT_EQ(docs.At(2).untitledNumber, 0);
     EXPECT_FALSE(docs.IsUntitled(2));
     // Saved under a name, an untitled document is one with a file.
-    ASSERT_TRUE(docs.Rename(1, u"/d/b.txt"_s));
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        docs.Save(1, u"b"_s, nullptr,
+                  { .name = dir.filePath(u"b.txt"_s), .inItsPlace = false, .asUtf8 = false }));
     EXPECT_EQ(docs.At(1).untitledNumber, 0);
     EXPECT_FALSE(docs.IsUntitled(1));
 }
@@ -118,24 +122,52 @@ TEST(DeskDocuments, MovesKeepTheCurrentDocument)
     }
 }
 
-TEST(DeskDocuments, RenameIsRefusedOntoAnotherOpenNameWhichIsCaseSensitive)
+TEST(DeskDocuments, NameOfAnotherOpenDocumentIsTakenWhichIsCaseSensitive)
 {
     TDeskDocuments docs;
     AddFiles(docs, 2);
-    QSignalSpy renamed(&docs, &TDeskDocuments::docRenamed);
-    EXPECT_FALSE(docs.Rename(1, u"/d/a.txt"_s));
-    EXPECT_EQ(DocNames(docs), (QStringList { u"/d/a.txt"_s, u"/d/b.txt"_s }));
-    EXPECT_EQ(renamed.count(), 0);
-
-    EXPECT_TRUE(docs.Rename(1, u"/d/A.txt"_s));
-    EXPECT_EQ(docs.DocIndexOf(u"/d/A.txt"_s), 1);
-    EXPECT_EQ(docs.DocIndexOf(u"/d/a.txt"_s), 0);
-    EXPECT_EQ(docs.DocIndexOf(u"/d/B.txt"_s), -1);
+    EXPECT_TRUE(docs.NameTaken(1, u"/d/a.txt"_s));
+    EXPECT_FALSE(docs.NameTaken(1, u"/d/A.txt"_s));
+    EXPECT_FALSE(docs.NameTaken(1, u"/d/B.txt"_s));
     // Saving under its own name is no clash.
-    EXPECT_TRUE(docs.Rename(0, u"/d/a.txt"_s));
-    ASSERT_EQ(renamed.count(), 2);
-    EXPECT_EQ(renamed.at(0).at(0).toInt(), 1);
-    EXPECT_EQ(renamed.at(1).at(0).toInt(), 0);
+    EXPECT_FALSE(docs.NameTaken(0, u"/d/a.txt"_s));
+}
+
+// A save under a new name gives the document the name only once the file is written: a text
+// the Latin-1 file cannot hold leaves name, file and state as they were; written as UTF-8 the
+// document takes the name and stays UTF-8.
+TEST(DeskDocuments, SaveUnderANewNameRenamesOnlyWhatWasWritten)
+{
+    QTemporaryDir dir;
+    const QString latin = dir.filePath(u"latin.txt"_s);
+    const QString other = dir.filePath(u"other.txt"_s);
+    ASSERT_TRUE(writeFileBytes(latin, "caf\xE9\n"));
+    TDeskDocuments docs;
+    const int i = docs.AddDoc(latin, LoadDocText(latin));
+    ASSERT_EQ(docs.At(i).encoding, TDocEncoding::Latin1);
+    docs.SetMdf(i, true);
+    QSignalSpy renamed(&docs, &TDeskDocuments::docRenamed);
+    const QString text = u"\u20ac"_s;
+    EXPECT_FALSE(docs.CanHold(i, text));
+    EXPECT_TRUE(docs.CanHold(i, u"caf\u00e9"_s));
+
+    QString error;
+    EXPECT_FALSE(
+        docs.Save(i, text, &error, { .name = other, .inItsPlace = false, .asUtf8 = false }));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(docs.FileName(i), latin);
+    EXPECT_TRUE(docs.IsMdf(i));
+    EXPECT_EQ(renamed.count(), 0);
+    EXPECT_FALSE(QFile::exists(other));
+
+    ASSERT_TRUE(docs.Save(i, text, &error, { .name = other, .inItsPlace = false, .asUtf8 = true }));
+    EXPECT_EQ(docs.FileName(i), other);
+    EXPECT_EQ(docs.At(i).encoding, TDocEncoding::Utf8);
+    EXPECT_FALSE(docs.IsMdf(i));
+    EXPECT_EQ(renamed.count(), 1);
+    EXPECT_EQ(readFileBytes(other), QByteArray("\xE2\x82\xAC\n"));
+    EXPECT_EQ(readFileBytes(latin), QByteArray("caf\xE9\n"));
+    EXPECT_TRUE(docs.CanHold(i, text));
 }
 
 // A file reached through a symbolic link or another spelling of its folder is the document
@@ -154,7 +186,7 @@ TEST(DeskDocuments, OneFileByTwoPathsIsOneDocument)
     EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"sub/../real.txt"_s)), -1) << "no such folder";
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub"_s));
     EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"sub/../real.txt"_s)), 0);
-    EXPECT_FALSE(docs.Rename(1, link));
+    EXPECT_TRUE(docs.NameTaken(1, link));
     EXPECT_EQ(docs.DocIndexOf(dir.filePath(u"missing.txt"_s)), -1);
 }
 

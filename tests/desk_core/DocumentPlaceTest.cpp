@@ -69,7 +69,9 @@ TEST_P(DocumentPlace, SavesToTheFileOpenedOrAsksBeforeAnythingElse)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(QFileInfo(opened).symLinkTarget(), before);
     }
-    ASSERT_TRUE(m_docs.Save(i, u"saved"_s, &error, GetParam().elsewhere)) << error.toStdString();
+    ASSERT_TRUE(m_docs.Save(i, u"saved"_s, &error,
+                            { .name = {}, .inItsPlace = GetParam().elsewhere, .asUtf8 = false }))
+        << error.toStdString();
     EXPECT_EQ(readFileBytes(opened), QByteArray("saved\n"));
     // The user's own link stays a link, and the file opened keeps its permissions.
     EXPECT_EQ(QFileInfo(opened).isSymLink(),

@@ -146,49 +146,51 @@ int TDeskDocuments::IndexAfterMove(int Index, int From, int To)
     return Index;
 }
 
-bool TDeskDocuments::Rename(int i, const QString &Name)
+bool TDeskDocuments::NameTaken(int i, const QString &Name) const
 {
-    if (Name != m_docs.at(i).fileName && DocIndexOf(Name) >= 0)
-        return false;
-    m_docs[i].fileName = Name;
-    m_docs[i].untitledNumber = 0;
-    m_docs[i].fileId = {};
-    Q_EMIT docRenamed(i);
-    return true;
+    return Name != m_docs.at(i).fileName && DocIndexOf(Name) >= 0;
 }
 
-QString TDeskDocuments::SaveTarget(int i, bool *Elsewhere) const
+bool TDeskDocuments::CanHold(int i, QStringView Text) const
 {
-    const TDeskDocument &doc = m_docs.at(i);
-    const QFileInfo name(doc.fileName);
+    bool ok = false;
+    (void)EncodeTextBytes(Text, m_docs.at(i).encoding, &ok);
+    return ok;
+}
+
+QString TDeskDocuments::SaveTarget(const QString &Name, orv::system::TFileId Read, bool *Elsewhere)
+{
+    const QFileInfo name(Name);
     const QString resolved = name.canonicalFilePath();
     *Elsewhere = false;
-    if (!doc.fileId.isValid()) {
+    if (!Read.isValid()) {
         // A name given now: its links are the user's choice, followed as a save always did.
         if (!resolved.isEmpty())
             return resolved;
-        return name.isSymLink() ? name.symLinkTarget() : doc.fileName;
+        return name.isSymLink() ? name.symLinkTarget() : Name;
     }
-    if (!resolved.isEmpty() && orv::system::fileIdOf(resolved) == doc.fileId)
+    if (!resolved.isEmpty() && orv::system::fileIdOf(resolved) == Read)
         return resolved;
     // A file removed since is made anew; anything else standing under the name is not ours.
     *Elsewhere = !resolved.isEmpty() || name.isSymLink();
-    return doc.fileName;
+    return Name;
 }
 
 bool TDeskDocuments::LeadsElsewhere(int i) const
 {
     bool elsewhere = false;
-    (void)SaveTarget(i, &elsewhere);
+    (void)SaveTarget(m_docs.at(i).fileName, m_docs.at(i).fileId, &elsewhere);
     return elsewhere;
 }
 
-bool TDeskDocuments::Save(int i, const QString &Text, QString *Error, bool InItsPlace)
+bool TDeskDocuments::Save(int i, const QString &Text, QString *Error, const TSaveChange &Change)
 {
     const TDeskDocument &doc = m_docs.at(i);
+    const bool named = !Change.name.isEmpty();
     bool elsewhere = false;
-    const QString target = SaveTarget(i, &elsewhere);
-    if (elsewhere && !InItsPlace) {
+    const QString target = named ? SaveTarget(Change.name, {}, &elsewhere)
+                                 : SaveTarget(doc.fileName, doc.fileId, &elsewhere);
+    if (elsewhere && !Change.inItsPlace) {
         if (Error)
             *Error = QCoreApplication::translate(
                 "TDeskDocuments", "The name now leads to another file than the one opened.");
@@ -196,13 +198,20 @@ bool TDeskDocuments::Save(int i, const QString &Text, QString *Error, bool InIts
     }
     TDocText text;
     text.text = Text;
-    text.encoding = doc.encoding;
+    text.encoding = Change.asUtf8 ? TDocEncoding::Utf8 : doc.encoding;
     text.lineBreak = doc.lineBreak;
     text.mixedBreaks = doc.mixedBreaks;
     text.finalBreak = doc.finalBreak;
     if (!SaveDocText(text, target, Error))
         return false;
-    m_docs[i].fileId = orv::system::fileIdOf(target);
+    TDeskDocument &saved = m_docs[i];
+    saved.fileId = orv::system::fileIdOf(target);
+    saved.encoding = text.encoding;
+    if (named) {
+        saved.fileName = Change.name;
+        saved.untitledNumber = 0;
+        Q_EMIT docRenamed(i);
+    }
     SetMdf(i, false);
     return true;
 }

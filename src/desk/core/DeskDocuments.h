@@ -25,6 +25,19 @@ struct TDeskDocument
     orv::system::TFileId fileId;
 };
 
+// What a save changes besides the file's text.
+struct TSaveChange
+{
+    // The name to save under (Save As); empty keeps the document's. The document takes the
+    // name only once the file is written.
+    QString name;
+    // Puts a new file in the place of a name that now leads elsewhere (see Save).
+    bool inItsPlace = false;
+    // Writes UTF-8 in place of an encoding that cannot hold the text; the document keeps it
+    // once written.
+    bool asUtf8 = false;
+};
+
 // The desk's list of open documents in tab order, with the current one. The tabs and their
 // editors are a view of it: they follow its signals and report the user's edits to it.
 class TDeskDocuments final : public QObject
@@ -66,18 +79,21 @@ public:
     void MoveDoc(int From, int To);
     // Where the document at Index stands after the one at From moved to To.
     [[nodiscard]] static int IndexAfterMove(int Index, int From, int To);
-    // Gives document i the name Name; false when another open document has that name.
-    [[nodiscard]] bool Rename(int i, const QString &Name);
+    // Whether another open document than i has the name Name.
+    [[nodiscard]] bool NameTaken(int i, const QString &Name) const;
+    // Whether the encoding document i was read in can hold Text (Latin-1 cannot hold all).
+    [[nodiscard]] bool CanHold(int i, QStringView Text) const;
     // Whether document i's name now leads to another file than the one read or last written
     // (in a folder others may write to, a link planted in its place, say).
     [[nodiscard]] bool LeadsElsewhere(int i) const;
     // Writes Text to document i's file in the form it was read; unmodified once written. True
-    // only when the file was really written; otherwise *Error, when given, says why. The text
-    // goes to the file read or last written, through the links that led there; when the name
-    // now leads elsewhere nothing is written unless InItsPlace, which puts a new file in the
-    // place of the name itself and leaves the file a link there leads to as it was.
+    // only when the file was really written; otherwise *Error, when given, says why, and the
+    // document stays as it was. The text goes to the file read or last written, through the
+    // links that led there; when the name now leads elsewhere nothing is written unless
+    // Change.inItsPlace, which puts a new file in the place of the name itself and leaves the
+    // file a link there leads to as it was. A name given in Change follows its links.
     [[nodiscard]] bool Save(int i, const QString &Text, QString *Error = nullptr,
-                            bool InItsPlace = false);
+                            const TSaveChange &Change = {});
 
     // The documents to open at the next start (those with a file) and the current one among
     // them (-1 for none).
@@ -92,8 +108,10 @@ Q_SIGNALS:
     void docIdxChanged(int Index);
 
 private:
-    // The path document i's text goes to; *Elsewhere tells whether the name leads elsewhere.
-    [[nodiscard]] QString SaveTarget(int i, bool *Elsewhere) const;
+    // The path a text saved under Name goes to, Read being the file read or last written there
+    // (invalid for a name given now); *Elsewhere tells whether the name leads elsewhere.
+    [[nodiscard]] static QString SaveTarget(const QString &Name, orv::system::TFileId Read,
+                                            bool *Elsewhere);
 
     QList<TDeskDocument> m_docs;
     int m_current = -1;
