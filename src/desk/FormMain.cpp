@@ -633,6 +633,8 @@ void TfrmMain::UpdOptCtrls()
         m_session->Speech().SetSAPI5TagsEnabled(GetOptChk(u"chkTag5"_s, true));
         m_session->Speech().SetSAPI4TagsEnabled(GetOptChk(u"chkTag4"_s, true));
         pnlVoc->UpdSpdStatus();
+        // Restoring the defaults stores a volume too.
+        pnlVoc->LoadVolume();
         if (AppTray) {
             AppTray->SetActive(GetOptChk(u"chkTray"_s, true));
             AppTray->SetMinimizeToTray(GetOptChk(u"chkMinToTray"_s, false));

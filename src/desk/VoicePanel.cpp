@@ -89,11 +89,7 @@ TVoicePanel::TVoicePanel(QWidget *parent)
         layout->addWidget(w);
     layout->addStretch(1);
 
-    {
-        const QSignalBlocker blocker(trkVol);
-        trkVol->setValue(AppConfig->GetInt(VolumeKey, 100, VolumeSection));
-    }
-    ApplyVolume();
+    LoadVolume();
     connect(trkVol, &QSlider::valueChanged, this, &TVoicePanel::trkVolChange);
 }
 
@@ -243,6 +239,15 @@ void TVoicePanel::trkVolChange()
 {
     ApplyVolume();
     AppConfig->SetInt(VolumeKey, trkVol->value(), VolumeSection);
+}
+
+void TVoicePanel::LoadVolume()
+{
+    {
+        const QSignalBlocker blocker(trkVol);
+        trkVol->setValue(AppConfig->GetInt(VolumeKey, 100, VolumeSection));
+    }
+    ApplyVolume();
 }
 
 void TVoicePanel::ApplyVolume()

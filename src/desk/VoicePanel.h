@@ -45,6 +45,8 @@ public:
     void trkPitChange();
     // Sets the program's sound-card volume to the bar's and stores it.
     void trkVolChange();
+    // Shows the stored volume on the bar and sets the sound card's to it.
+    void LoadVolume();
     void UpdPitStatus();
     // Names the speed, and the speed each command gives, in percent of the voice's default.
     void UpdSpdStatus();

@@ -24,6 +24,8 @@
 #include "VxFormLayout.h"
 #include "VxMsgBox.h"
 #include "VxSpinEdit.h"
+#include "VxTrackBar.h"
+#include "WaveOutVolume.h"
 #include "WhenModal.h"
 
 #include <QCheckBox>
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -669,6 +672,25 @@ TEST_F(OptionsDialog, RestoreIsKeptOnlyByOk)
     ini.ReadStrings(u"Reminders"_s, &list);
     EXPECT_EQ(list, QStringList { u"1;0;2027-01-01 10:00;Call home"_s });
     EXPECT_EQ(host->optRefreshes, 1);
+}
+
+// OK after restoring the defaults plays and shows the default volume at once, as config.ini
+// holds it from then on.
+TEST_F(OptionsDialog, RestoredVolumeTakesEffectWithOk)
+{
+    TfrmMain &w = *fx.window;
+    w.trkVol->setValue(40);
+    ASSERT_EQ(GetWaveOutVolume(), 40 * 65535 / 100);
+    {
+        auto dlg = open();
+        fx.answerBoxes(u"o"_s);
+        dlg->btnDefClick();
+        press(*dlg, dlg->btnOK);
+    }
+    EXPECT_EQ(TVxConfig(fx.path(u"config.ini"_s)).GetInt(u"Volume"_s, 0, u"Numbers"_s), 100);
+    EXPECT_EQ(w.trkVol->value(), 100);
+    EXPECT_EQ(w.lblVol->text(), u"Volume (100%):"_s);
+    EXPECT_EQ(GetWaveOutVolume(), 65535);
 }
 
 // The band changed a setting in config.ini that this program still holds at its default: the
