@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,48 @@ TEST(CustToolbar, AddAndRemoveKeepTheListsApart)
     EXPECT_FALSE(d.actDel->isEnabled());
     EXPECT_FALSE(d.actUp->isEnabled());
     EXPECT_FALSE(d.actDown->isEnabled());
+}
+
+// Entries added one after another keep the order they were added in: before the entry chosen
+// in the current list, which stays chosen, or at the end; by the Add button or a double click.
+TEST(CustToolbar, AddingInARowKeepsTheOrder)
+{
+    struct TAddCase
+    {
+        int chosen; // the entry chosen in the current list, -1 for none
+        bool doubleClick;
+        QStringList expected;
+    };
+    const TAddCase cases[] = {
+        { 1, false, { u"Open..."_s, u"Save"_s, u"Pause"_s, u"[Separator]"_s, u"Speak"_s } },
+        { 1, true, { u"Open..."_s, u"Save"_s, u"Pause"_s, u"[Separator]"_s, u"Speak"_s } },
+        { -1, false, { u"Open..."_s, u"[Separator]"_s, u"Speak"_s, u"Save"_s, u"Pause"_s } },
+        { -1, true, { u"Open..."_s, u"[Separator]"_s, u"Speak"_s, u"Save"_s, u"Pause"_s } },
+    };
+    for (const TAddCase &c : cases) {
+        TCustForm f;
+        f.tb->SetActions(u"actOpen;-;actSpeak"_s);
+        TfrmCustToolbar d;
+        d.Init(f.tb);
+        d.show();
+        d.lvCur->setCurrentItem(c.chosen >= 0 ? d.lvCur->topLevelItem(c.chosen) : nullptr);
+        for (const QString &name : { u"Save"_s, u"Pause"_s }) {
+            QTreeWidgetItem *item = d.lvAll->topLevelItem(RowOf(d.lvAll, name));
+            d.lvAll->setCurrentItem(item);
+            if (c.doubleClick) {
+                const QPoint at = d.lvAll->visualItemRect(item).center();
+                // A double click as the window system reports it: a click, then the second
+                // press as a double click, and its release.
+                QTest::mouseClick(d.lvAll->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(d.lvAll->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(d.lvAll->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                d.actsUpdate();
+                d.btnAdd->click();
+            }
+        }
+        EXPECT_EQ(Texts(d.lvCur), c.expected) << c.chosen << (c.doubleClick ? " double" : "");
+    }
 }
 
 // Dropping on the current list: an entry dropped on another lands before it, except on its

@@ -285,8 +285,10 @@ void TfrmCustToolbar::actAddExecute()
     QTreeWidgetItem *chosen = lvAll->currentItem();
     if (!chosen)
         return;
+    // The current entry stays chosen, so the next Add lands after this one, before it.
     QTreeWidgetItem *before = lvCur->currentItem();
-    DropOnCur(chosen, before ? lvCur->indexOfTopLevelItem(before) : lvCur->topLevelItemCount());
+    (void)TakeFromAll(chosen,
+                      before ? lvCur->indexOfTopLevelItem(before) : lvCur->topLevelItemCount());
 }
 
 void TfrmCustToolbar::actDelExecute()
@@ -362,26 +364,32 @@ void TfrmCustToolbar::DropOnCur(QTreeWidgetItem *Dragged, int Target)
 {
     if (!Dragged)
         return;
-    QAction *action = EntryAction(Dragged);
     QTreeWidgetItem *added = nullptr;
     if (Dragged->treeWidget() == lvAll) {
-        const int from = lvAll->indexOfTopLevelItem(Dragged);
-        added = InsertEntry(lvCur, Target, action);
-        if (action) {
-            delete Dragged;
-            SelectClamped(lvAll, from);
-        }
+        added = TakeFromAll(Dragged, Target);
     } else if (Dragged->treeWidget() == lvCur) {
         const int from = lvCur->indexOfTopLevelItem(Dragged);
         // Dropped on its lower neighbour, an entry lands after it; elsewhere before the target.
         const int at = Target == from + 1 ? Target + 1 : Target;
-        added = InsertEntry(lvCur, at, action);
+        added = InsertEntry(lvCur, at, EntryAction(Dragged));
         delete Dragged;
     }
     if (added) {
         lvCur->setCurrentItem(added);
         lvCur->scrollToItem(added);
     }
+}
+
+QTreeWidgetItem *TfrmCustToolbar::TakeFromAll(QTreeWidgetItem *Chosen, int Target)
+{
+    QAction *action = EntryAction(Chosen);
+    const int from = lvAll->indexOfTopLevelItem(Chosen);
+    QTreeWidgetItem *added = InsertEntry(lvCur, Target, action);
+    if (action) {
+        delete Chosen;
+        SelectClamped(lvAll, from);
+    }
+    return added;
 }
 
 void TfrmCustToolbar::DropOnAll(QTreeWidgetItem *Dragged)

@@ -77,6 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Moves the available entry Chosen into lvCur before position Target (a separator stays
+    // available too) and chooses the available entry that took its place; the new entry.
+    QTreeWidgetItem *TakeFromAll(QTreeWidgetItem *Chosen, int Target);
     // Inserts an entry for Action (null: a separator) into List at Index; returns it.
     QTreeWidgetItem *InsertEntry(TListView *List, int Index, QAction *Action);
     // Selects and focuses the entry at Index clamped to the list; nothing for an empty list.
