@@ -135,21 +135,21 @@ bool Mp3BitRateFits(int SampleRateIndex, int BitRateIndex)
 TGeneralPage::TGeneralPage(QWidget *parent)
     : TOptionsPage(u"grp00General"_s, u" General Options "_s, parent)
 {
-    chkAutoNext
-        = NewCheck(this, u"chkAutoNext"_s,
-                   u"Read the next document automatically when the current one finished"_s, false);
+    chkAutoNext = NewCheck(
+        this, u"chkAutoNext"_s,
+        u"Read the next document automatically when the current one has finished"_s, false);
     chkIsRepeat = NewCheck(
         this, u"chkIsRepeat"_s,
-        u"Repeating documents list (when the last document finished, jump to the fist one)"_s,
+        u"Repeat the documents list (when the last document has finished, jump to the first one)"_s,
         false);
     grpTray = NewGroup(this, u"grpTray"_s, u"                        "_s);
     chkTray = new TCaptionCheckBox(u"chkTray"_s, u"Show tray icon"_s, *grpTray);
     chkTray->setChecked(true);
     chkMinToTray = NewCheck(grpTray, u"chkMinToTray"_s,
-                            u"Minimize to tray when click the minimize button"_s, false);
-    chkCloseToTray
-        = NewCheck(grpTray, u"chkCloseToTray"_s,
-                   u"Minimize to tray when click the \"X\" button at main window"_s, false);
+                            u"Minimize to tray when the minimize button is clicked"_s, false);
+    chkCloseToTray = NewCheck(
+        grpTray, u"chkCloseToTray"_s,
+        u"Minimize to tray when the \"X\" button of the main window is clicked"_s, false);
     chkAutoHide = NewCheck(grpTray, u"chkAutoHide"_s, u"Hide to tray at startup"_s, false);
     auto *trayLayout = new QVBoxLayout(grpTray);
     trayLayout->addWidget(chkMinToTray);

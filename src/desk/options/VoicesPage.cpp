@@ -22,7 +22,7 @@ TVoicesPage::TVoicesPage(TOptionsHost &Host, QWidget *parent)
     , m_host(Host)
 {
     lblVoc = new QLabel(u"To enable a voice, select its check box. To disable a voice, clear its "
-                        "check box.\nNOTE: Please enable one voice atleast!"_s,
+                        "check box.\nNOTE: Please enable at least one voice!"_s,
                         this);
     lblVoc->setWordWrap(true);
 
