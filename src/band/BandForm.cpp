@@ -282,7 +282,11 @@ void TBandForm::FormCreate()
                 WriteLogFmt(u"Speech error: %s"_s, Message);
                 MsgError(Message);
             });
-    guarded([this] { InitVocCtrls(); });
+    guarded([this] {
+        if (AppConfig)
+            m_voices = std::make_unique<TVoiceSettings>(*m_speech, *AppConfig);
+        InitVocCtrls();
+    });
     SetReadMode(0);
     if (AppConfig && AppConfig->GetBool(kMiniIEBar, false, kSwitchs))
         ApplyMiniMode();
@@ -290,8 +294,7 @@ void TBandForm::FormCreate()
 
 void TBandForm::FormDestroy()
 {
-    // Without a voice the user's choice stays stored for a start that has voices again.
-    if (AppConfig && VocIdx() >= 0)
+    if (AppConfig)
         AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
     // An MP3 being made is not finished: its audio stays as a WAVE file.
     if (isConverting())
@@ -309,12 +312,11 @@ bool TBandForm::eventFilter(QObject *Watched, QEvent *Event)
 void TBandForm::InitVocCtrls()
 {
     cbVoc->clear();
-    if (!AppConfig)
+    if (!m_voices)
         return;
-    EnumVoiceSettings(m_speech->Engines(), *AppConfig,
-                      [this](bool bEnabled, const QString &sName, const QString &sGender,
-                             const QString &sVendor,
-                             int nIdx) { DoEnumVoice(bEnabled, sName, sGender, sVendor, nIdx); });
+    m_voices->reload();
+    for (const TVoiceSettings::Voice &voice : m_voices->voices())
+        DoEnumVoice(true, voice.name, voice.gender, voice.vendor, voice.engineIndex);
     SetVocIdx(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s));
     cbVocChange();
 }
@@ -326,16 +328,14 @@ void TBandForm::DoEnumVoice(bool bEnabled, const QString &sName, const QString &
         cbVoc->addItem(sName, nIdx);
 }
 
+// The voice settings select the listed voice, or the first one, and store the choice; the
+// voice box shows what they selected.
 void TBandForm::SetVocIdx(int nIdx)
 {
-    int i = cbVoc->findData(nIdx);
-    if (i < 0)
-        i = 0;
-    if (i > cbVoc->count() - 1)
-        i = cbVoc->count() - 1;
-    cbVoc->setCurrentIndex(i);
-    if (AppConfig && VocIdx() >= 0)
-        AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
+    if (!m_voices)
+        return;
+    m_voices->setVoiceIndex(nIdx);
+    cbVoc->setCurrentIndex(m_voices->indexInList());
 }
 
 int TBandForm::VocIdx() const
@@ -345,17 +345,13 @@ int TBandForm::VocIdx() const
 
 QString TBandForm::VocID() const
 {
-    const int i = VocIdx();
-    return IsValidIndex(i, m_speech->EngineCount()) ? m_speech->Engines().at(size_t(i)).ID
-                                                    : QString();
+    return m_voices ? m_voices->voiceId() : QString();
 }
 
 void TBandForm::cbVocChange()
 {
     SetVocIdx(VocIdx());
-    if (VocIdx() >= 0 && !m_speech->SelectEngine(VocIdx()))
-        WriteLogFmt(u"The voice %s could not be selected"_s, cbVoc->currentText());
-    miPit->menuAction()->setEnabled(VocIdx() >= 0 && m_speech->CurEngineVer() == sapi4);
+    miPit->menuAction()->setEnabled(VocIdx() >= 0 && m_voices->hasPitch());
 }
 
 int TBandForm::ReadMode() const
@@ -504,11 +500,8 @@ void TBandForm::ReadPage()
     // A voice that cannot be selected neither speaks nor ends; its error told the user why.
     if (m_speech->CurEngineVer() == sapiError)
         return;
-    const QString id = VocID();
-    if (AppConfig->ValueExists(u"Speed"_s, id))
-        m_speech->SetSpeed(static_cast<quint32>(AppConfig->GetInt(id, 0, u"Speed"_s)));
-    if (AppConfig->ValueExists(u"Pitch"_s, id) && m_speech->CurEngineVer() == sapi4)
-        m_speech->SetPitch(static_cast<quint16>(AppConfig->GetInt(id, 0, u"Pitch"_s)));
+    m_voices->rereadStored();
+    m_voices->applyToSpeech();
     m_speech->Speak();
 }
 
@@ -613,16 +606,6 @@ void TBandForm::actStopExecute()
     m_speech->Stop();
 }
 
-int TBandForm::StoredSpeed() const
-{
-    return AppConfig->GetInt(VocID(), m_speech->DefSpeed(), u"Speed"_s);
-}
-
-int TBandForm::StoredPitch() const
-{
-    return AppConfig->GetInt(VocID(), m_speech->DefPitch(), u"Pitch"_s);
-}
-
 void TBandForm::pmOptionsPopup()
 {
     const bool stopped = m_speech->Stopped() && !isConverting();
@@ -637,14 +620,15 @@ void TBandForm::pmOptionsPopup()
     miSpd->menuAction()->setEnabled(voice && (family == sapi5 || stopped));
     miPit->menuAction()->setEnabled(voice && family == sapi4 && stopped);
     if (voice) {
-        const int s = StoredSpeed();
-        const int p = StoredPitch();
+        m_voices->rereadStored();
+        const int s = m_voices->speed();
+        const int p = m_voices->pitch();
         miSpd->setTitle(u"Speed (%1)"_s.arg(s));
         miPit->setTitle(u"Pitch (%1)"_s.arg(p));
-        miIncSpd->setEnabled(s < m_speech->MaxSpeed());
-        miDecSpd->setEnabled(s > m_speech->MinSpeed());
-        miIncPit->setEnabled(p < m_speech->MaxPitch());
-        miDecPit->setEnabled(p > m_speech->MinPitch());
+        miIncSpd->setEnabled(s < m_voices->maxSpeed());
+        miDecSpd->setEnabled(s > m_voices->minSpeed());
+        miIncPit->setEnabled(p < m_voices->maxPitch());
+        miDecPit->setEnabled(p > m_voices->minPitch());
     }
     const int v = GetWaveOutVolume();
     miVol->setTitle(u"Volume (%1)"_s.arg(v));
@@ -654,30 +638,29 @@ void TBandForm::pmOptionsPopup()
 
 void TBandForm::StoreSpeed(int Value)
 {
-    AppConfig->SetInt(VocID(), Value, u"Speed"_s);
-    if (m_speech->CurEngineVer() == sapi5)
-        m_speech->SetSpeed(static_cast<quint32>(Value));
+    m_voices->setSpeed(Value);
+    if (m_voices->appliesSpeedAtOnce())
+        m_speech->SetSpeed(static_cast<quint32>(m_voices->speed()));
 }
 
 void TBandForm::StorePitch(int Value)
 {
-    AppConfig->SetInt(VocID(), Value, u"Pitch"_s);
+    m_voices->setPitch(Value);
 }
 
 void TBandForm::StepSpeed(int Direction)
 {
+    m_voices->rereadStored();
     // A words-per-minute voice moves by a tenth of its range, a rate voice by one.
-    const int step = m_speech->CurEngineVer() == sapi4
-        ? (m_speech->MaxSpeed() - m_speech->MinSpeed()) / 10
-        : 1;
-    int value = StoredSpeed() + Direction * step;
-    StoreSpeed(ClampVar(value, m_speech->MinSpeed(), m_speech->MaxSpeed()));
+    const int step = m_voices->hasPitch() ? (m_voices->maxSpeed() - m_voices->minSpeed()) / 10 : 1;
+    StoreSpeed(m_voices->speed() + Direction * step);
 }
 
 void TBandForm::StepPitch(int Direction)
 {
-    int value = StoredPitch() + Direction * ((m_speech->MaxPitch() - m_speech->MinPitch()) / 10);
-    StorePitch(ClampVar(value, m_speech->MinPitch(), m_speech->MaxPitch()));
+    m_voices->rereadStored();
+    StorePitch(m_voices->pitch()
+               + Direction * ((m_voices->maxPitch() - m_voices->minPitch()) / 10));
 }
 
 void TBandForm::miIncSpdClick()
@@ -692,17 +675,17 @@ void TBandForm::miDecSpdClick()
 
 void TBandForm::miMaxSpdClick()
 {
-    StoreSpeed(m_speech->MaxSpeed());
+    StoreSpeed(m_voices->maxSpeed());
 }
 
 void TBandForm::miDefSpdClick()
 {
-    StoreSpeed(m_speech->DefSpeed());
+    StoreSpeed(m_voices->defSpeed());
 }
 
 void TBandForm::miMinSpdClick()
 {
-    StoreSpeed(m_speech->MinSpeed());
+    StoreSpeed(m_voices->minSpeed());
 }
 
 void TBandForm::miIncPitClick()
@@ -717,17 +700,17 @@ void TBandForm::miDecPitClick()
 
 void TBandForm::miMaxPitClick()
 {
-    StorePitch(m_speech->MaxPitch());
+    StorePitch(m_voices->maxPitch());
 }
 
 void TBandForm::miDefPitClick()
 {
-    StorePitch(m_speech->DefPitch());
+    StorePitch(m_voices->defPitch());
 }
 
 void TBandForm::miMinPitClick()
 {
-    StorePitch(m_speech->MinPitch());
+    StorePitch(m_voices->minPitch());
 }
 
 void TBandForm::miIncVolClick()

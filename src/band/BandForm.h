@@ -18,6 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TImageList;
+class TVoiceSettings;
 
 // The band's toolbar in the browser: reads the page's selection, or the whole page, aloud or
 // into a WAVE or MP3 file with the desktop program's voices and settings, and starts the
@@ -144,9 +145,6 @@ private:
     [[nodiscard]] bool PageTitle(const orv::com::TComPtr<orv::com::IHTMLDocument2> &Doc,
                                  QString &Title);
     void SetBusy(bool Busy);
-    // The saved speed or pitch of the selected voice, or the voice's default.
-    [[nodiscard]] int StoredSpeed() const;
-    [[nodiscard]] int StoredPitch() const;
     void StoreSpeed(int Value);
     void StorePitch(int Value);
     // Increase (Direction 1) or Decrease (-1).
@@ -157,6 +155,8 @@ private:
     template<typename F> void guarded(F &&Handler);
 
     TSharedSpeech m_speech;
+    // The voice list and the selected voice's speed and pitch, as the desktop program has them.
+    std::unique_ptr<TVoiceSettings> m_voices;
     // The encoder's run over the last reading's WAVE file; Stop cancels it.
     TMp3Step m_mp3;
     // The save dialog starts in the output folder once, then stays where the user went.

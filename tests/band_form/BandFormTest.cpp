@@ -6,6 +6,7 @@
 #include "Pronunciation.h"
 #include "SinkRecorder.h"
 #include "StandInEncoder.h"
+#include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
@@ -408,6 +409,27 @@ TEST_F(BandWindow, SpeedItemsOfARateVoice)
     EXPECT_EQ(AppConfig->GetInt(id, 0, u"Speed"_s), msMain()->MinSpeed());
 }
 
+// The band reads a stored speed as the desktop program's voice settings read it: one outside
+// the voice's range (a hand-edited file) is the nearest limit, in the menu and in the speech.
+TEST_F(BandWindow, StoredSpeedReadsAsTheDesktopReadsIt)
+{
+    const int voice = voiceOf(sapi4);
+    if (voice < 0)
+        GTEST_SKIP() << "no flite voice";
+    useOutputFolder();
+    browser->page.body = u"Fast."_s;
+    TBandForm &f = open();
+    const QString id = msMain()->Engines().at(size_t(voice)).ID;
+    AppConfig->SetInt(id, msMain()->MaxSpeed() + 500, u"Speed"_s);
+    const TVoiceSettings desk(*msMain(), *AppConfig);
+    ASSERT_EQ(desk.speed(), msMain()->MaxSpeed());
+    Q_EMIT f.pmOptions->aboutToShow();
+    EXPECT_EQ(f.miSpd->title(), u"Speed (%1)"_s.arg(desk.speed()));
+    EXPECT_FALSE(f.miIncSpd->isEnabled());
+    ASSERT_TRUE(runToIdle(f.actTTW));
+    EXPECT_EQ(int(msMain()->Speed()), desk.speed());
+}
+
 TEST_F(BandWindow, SpeedAndPitchItemsOfAWordsPerMinuteVoiceStepByATenth)
 {
     const int voice = voiceOf(sapi4);
@@ -496,9 +518,9 @@ TEST_F(BandWindow, ChosenVoiceIsStoredAtOnceAndFoundAgainAfterOthersWereDisabled
     EXPECT_EQ(again.cbVoc->currentData().toInt(), engine);
 }
 
-// No voice enabled: nothing can be read, the user is told so, and the stored choice waits for
-// the voices to come back.
-TEST_F(BandWindow, WithoutVoicesReadingSaysSoAndKeepsTheStoredChoice)
+// No voice enabled: nothing can be read, the user is told so, and no voice is stored as chosen,
+// as the desktop program stores it.
+TEST_F(BandWindow, WithoutVoicesReadingSaysSoAndNoVoiceIsChosen)
 {
     if ((**hold).EngineCount() == 0)
         GTEST_SKIP() << "no voices";
@@ -517,7 +539,7 @@ TEST_F(BandWindow, WithoutVoicesReadingSaysSoAndKeepsTheStoredChoice)
     ASSERT_TRUE(pumpUntil([this] { return !boxes.isEmpty(); }, 10000));
     EXPECT_TRUE(boxes.constFirst().contains(u"No voice"_s));
     form.reset();
-    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, -1, u"Numbers"_s), 1);
+    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 1, u"Numbers"_s), -1);
     EXPECT_EQ(outputFiles(), QStringList());
 }
 

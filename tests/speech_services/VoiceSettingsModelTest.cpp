@@ -452,6 +452,34 @@ TEST_F(VoiceSettingsModelTest, ResetPitchSelectsTheVoiceAgain)
     EXPECT_EQ(m_speech.Pitch(), model.defPitch());
 }
 
+// What another window stored since is read again, clamped as at a selection and told once;
+// a request then gets it, with the pitch only where the voice has one.
+TEST_F(VoiceSettingsModelTest, RereadsWhatAnotherWindowStoredAndAppliesIt)
+{
+    for (const int voice : { flite0, espeak }) {
+        SCOPED_TRACE(voice);
+        storeVocIdx(voice);
+        TVoiceSettings model(m_speech, m_config);
+        TVoiceSettings other(m_speech, m_config);
+        QSignalSpy speed(&model, &TVoiceSettings::speedChanged);
+        other.setSpeed(model.minSpeed());
+        m_config.SetInt(id(voice), model.maxPitch() + 1000, Pitch);
+        model.rereadStored();
+        EXPECT_EQ(model.speed(), model.minSpeed());
+        EXPECT_EQ(model.pitch(), model.hasPitch() ? model.maxPitch() : 0);
+        EXPECT_EQ(speed.count(), 1);
+        model.rereadStored();
+        EXPECT_EQ(speed.count(), 1);
+
+        m_speech.SetSpeed(quint32(model.maxSpeed()));
+        m_speech.SetPitch(quint16(model.minPitch()));
+        const int pitchBefore = m_speech.Pitch();
+        model.applyToSpeech();
+        EXPECT_EQ(qint32(m_speech.Speed()), model.minSpeed());
+        EXPECT_EQ(m_speech.Pitch(), model.hasPitch() ? model.maxPitch() : pitchBefore);
+    }
+}
+
 // A speech component whose sound card cannot be opened: no "SAPI 4" voice can be selected for
 // it, which the installed engines never refuse on their own.
 TEST(VoiceSettingsModelFailure, AVoiceThatCannotBeSelectedIsLogged)

@@ -215,9 +215,7 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
             static_cast<quint32>(PowerOfTwo(GetOptIdx(u"cboRealtime"_s, 0)) << 8));
         m_speech->SetOutputFormat(GetOptIdx(u"cboWavFmt5"_s, 0) + 4);
     }
-    m_speech->SetSpeed(static_cast<quint32>(m_voices->speed()));
-    if (m_voices->hasPitch())
-        m_speech->SetPitch(static_cast<quint16>(m_voices->pitch()));
+    m_voices->applyToSpeech();
     m_speech->Text() = QStringList { m_spoken.Spoken() };
     m_bRequestOpen = true;
     m_wordHeard = false;

@@ -132,6 +132,20 @@ void TVoiceSettings::setPitch(int pitch)
     notify(before);
 }
 
+void TVoiceSettings::rereadStored()
+{
+    const State before = state();
+    readStored();
+    notify(before);
+}
+
+void TVoiceSettings::applyToSpeech() const
+{
+    m_speech.SetSpeed(static_cast<quint32>(m_speed));
+    if (hasPitch())
+        m_speech.SetPitch(static_cast<quint16>(m_pitch));
+}
+
 void TVoiceSettings::resetSpeed()
 {
     const State before = state();
@@ -189,6 +203,11 @@ void TVoiceSettings::select(int engineIndex)
     if (m_engineIndex >= 0 && !m_speech.SelectEngine(m_engineIndex))
         WriteLogFmt(u"The voice %s could not be selected"_s, voiceName());
     readLimits();
+    readStored();
+}
+
+void TVoiceSettings::readStored()
+{
     m_speed = storedValue(SpeedSection, m_limits.minSpeed, m_limits.maxSpeed, m_limits.defSpeed);
     m_pitch = storedValue(PitchSection, m_limits.minPitch, m_limits.maxPitch, m_limits.defPitch);
 }

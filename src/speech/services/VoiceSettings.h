@@ -35,8 +35,8 @@ void EnumVoiceSettings(const TEngineInfoList &Engines, const TVxConfig &Config,
 // The voices offered for speaking and the selected one's speed and pitch, as every window that
 // shows them sees them. The configuration holds it all: section "Voices" the list,
 // "Numbers/VocIdx" the selected voice's engine index, "Speed" and "Pitch" one value per voice
-// ID. Selecting a voice selects it in the speech component too; applying speed and pitch to a
-// speech is the caller's business. Used from the speech component's thread only.
+// ID. Selecting a voice selects it in the speech component too; a request takes speed and pitch
+// with applyToSpeech. Used from the speech component's thread only.
 class TVoiceSettings final : public QObject
 {
     Q_OBJECT
@@ -98,6 +98,13 @@ public:
     // take it with their next request.
     [[nodiscard]] bool appliesSpeedAtOnce() const { return m_limits.family == sapi5; }
 
+    // Reads the selected voice's speed and pitch from the configuration again, where another
+    // window may have stored them since.
+    void rereadStored();
+    // Gives the speech component the selected voice's speed, and its pitch where it has one, as
+    // a request starts.
+    void applyToSpeech() const;
+
     // Back to the voice's default. A "SAPI 4" voice is selected again first, which resets
     // its engine and reads the default anew; nothing changes when that selection fails.
     void resetSpeed();
@@ -144,6 +151,7 @@ private:
     void select(int engineIndex);
     [[nodiscard]] bool selectAgain();
     void readLimits();
+    void readStored();
     [[nodiscard]] int storedValue(const QString &section, int min, int max, int def) const;
     void store(int &value, int wanted, int min, int max, const QString &section);
 
