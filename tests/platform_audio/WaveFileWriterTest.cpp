@@ -5,12 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace orv::audio;
@@ -146,19 +152,104 @@ TEST(WaveFileWriter, UnwritableFolderFailsAtOpenAndOldFileSurvivesAFailedWrite)
     EXPECT_EQ(kept.readAll(), QByteArray("old audio"));
 }
 
-TEST(WaveFileWriter, ADeviceIsWrittenInPlaceAndAFullOneFailsTheWrite)
+struct RefusedEntryCase
 {
-    const QString full = u"/dev/full"_s;
-    if (!QFileInfo(full).exists() || QFileInfo(full).isFile())
-        GTEST_SKIP() << "No /dev/full device here.";
+    const char *name;
+    // Makes the entry standing under the path; false when this machine cannot.
+    std::function<bool(const QString &path, const QString &dir)> make;
+    const char *reason;
+};
+
+class WaveFileWriterRefuses : public testing::TestWithParam<RefusedEntryCase>
+{
+};
+
+// Nothing but a regular file is written: a link is not followed out of its folder (nor onto
+// another file), a pipe is never opened (it would hold the writer until a reader came), a
+// device or folder is not replaced. The entry stays as it was, and nothing is left beside it.
+TEST_P(WaveFileWriterRefuses, AnythingButARegularFile)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = dir.filePath(u"out.wav"_s);
+    if (!GetParam().make(path, elsewhere.path()))
+        GTEST_SKIP() << "this entry cannot be made here";
+    const auto entries = [](const QString &folder) {
+        QStringList found;
+        for (const QFileInfo &info : QDir(folder).entryInfoList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            found += info.fileName() + u' ' + QString::number(info.size());
+        return found;
+    };
+    const QStringList here = entries(dir.path());
+    const QStringList there = entries(elsewhere.path());
+    // A reader keeps a writer that opens the pipe from hanging, so that it fails instead.
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
     WaveFileWriter writer;
-    const QByteArray tone = sineTone(Engine, 500);
-    const bool written = writer.open(full, {}, Engine)
-        && writer.write(tone.constData(), tone.size()) && writer.close();
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(writer.errorString().isEmpty());
-    // Still the device, not a regular file that took its place.
-    EXPECT_FALSE(QFileInfo(full).isFile());
+    EXPECT_FALSE(writer.open(path, {}, Engine));
+    EXPECT_TRUE(writer.errorString().contains(QLatin1StringView(GetParam().reason)))
+        << writer.errorString().toStdString();
+    (void)writer.close();
+    if (reader >= 0)
+        ::close(reader);
+    EXPECT_EQ(entries(dir.path()), here);
+    EXPECT_EQ(entries(elsewhere.path()), there);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WaveFileWriterRefuses,
+    testing::Values(RefusedEntryCase { "LinkLeadingNowhere",
+                                       [](const QString &p, const QString &d) {
+                                           return QFile::link(d + u"/real.wav"_s, p);
+                                       },
+                                       "symbolic link" },
+                    RefusedEntryCase { "LinkToAFile",
+                                       [](const QString &p, const QString &d) {
+                                           QFile real(d + u"/real.wav"_s);
+                                           return real.open(QIODevice::WriteOnly)
+                                               && real.write("keep") == 4
+                                               && QFile::link(real.fileName(), p);
+                                       },
+                                       "symbolic link" },
+                    RefusedEntryCase { "Pipe",
+                                       [](const QString &p, const QString &) {
+                                           return ::mkfifo(QFile::encodeName(p).constData(), 0600)
+                                               == 0;
+                                       },
+                                       "not a regular file" },
+                    RefusedEntryCase { "Device",
+                                       [](const QString &p, const QString &) {
+                                           return ::mknod(QFile::encodeName(p).constData(),
+                                                          S_IFCHR | 0600, makedev(1, 7))
+                                               == 0;
+                                       },
+                                       "not a regular file" },
+                    RefusedEntryCase {
+                        "Folder", [](const QString &p, const QString &) { return QDir().mkdir(p); },
+                        "folder" }),
+    CaseName());
+
+TEST(WaveFileWriter, AnOldFileIsReplacedWithItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.wav"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old audio");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    WaveFileWriter writer;
+    ASSERT_TRUE(writer.open(path, {}, Engine)) << writer.errorString().toStdString();
+    const QByteArray tone = sineTone(Engine, 100);
+    ASSERT_TRUE(writer.write(tone.constData(), tone.size()));
+    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    EXPECT_TRUE(readWave(path).ok);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640U);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList { u"out.wav"_s });
 }
 
 // 4 GB of 16-bit audio is 27 hours at 22 kHz: a book read into one file. A plain WAVE header

@@ -1,9 +1,6 @@
 #include "WaveFileWriter.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
+#include <OutputFile.h>
 #include <algorithm>
 #include <cstring>
 #include <samplerate.h>
@@ -71,9 +68,9 @@ bool MakePlainWaveHeader(int fd)
 
 struct WaveFileWriter::Private
 {
-    // A new or regular file is written beside the old one and replaces it when complete; a
-    // device or pipe is written in place, never replaced by a regular file.
-    std::unique_ptr<QFileDevice> file;
+    // Written beside the old file and put in its place when complete; nothing but a regular
+    // file is ever replaced, and nothing is written through a link, pipe or device.
+    orv::system::ReplacingFile file;
     SNDFILE *sndfile = nullptr;
     SRC_STATE *resampler = nullptr;
     WaveFormat target;
@@ -95,22 +92,13 @@ struct WaveFileWriter::Private
         resampler = nullptr;
     }
 
-    void discard()
-    {
-        if (auto *saveFile = qobject_cast<QSaveFile *>(file.get()))
-            saveFile->cancelWriting();
-        file.reset();
-    }
-
     [[nodiscard]] bool commit()
     {
-        auto *saveFile = qobject_cast<QSaveFile *>(file.get());
-        const bool ok = saveFile ? saveFile->commit()
-                                 : (file->close(), file->error() == QFileDevice::NoError);
-        if (!ok)
-            error = u"Can not write file %1: %2"_s.arg(file->fileName(), file->errorString());
-        file.reset();
-        return ok;
+        QString why;
+        if (file.commit(&why))
+            return true;
+        error = u"Can not write file %1: %2"_s.arg(file.fileName(), why);
+        return false;
     }
 
     [[nodiscard]] bool direct() const
@@ -122,7 +110,7 @@ struct WaveFileWriter::Private
     {
         if (frames > 0 && sf_writef_float(sndfile, data, frames) != frames) {
             error = u"Writing the WAVE file %1 failed: %2"_s.arg(
-                file->fileName(), QString::fromUtf8(sf_strerror(sndfile)));
+                file.fileName(), QString::fromUtf8(sf_strerror(sndfile)));
             return false;
         }
         return true;
@@ -243,8 +231,7 @@ bool WaveFileWriter::isSupported(const WaveFormat &format, QString *error)
 bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const PcmFormat &source)
 {
     d->release();
-    if (d->file)
-        d->discard();
+    d->file.cancel();
     d->error.clear();
     if (!source.isValid()) {
         d->error = u"The speech engine delivered audio in a format that cannot be converted."_s;
@@ -254,25 +241,19 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
         return false;
     d->target = target;
     d->source = source;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
-        d->file = std::make_unique<QFile>(path);
-    else
-        d->file = std::make_unique<QSaveFile>(path);
-    if (!d->file->open(QIODevice::WriteOnly)) {
-        d->error = u"Can not write file %1: %2"_s.arg(path, d->file->errorString());
-        d->file.reset();
+    if (QString why; !d->file.open(path, &why)) {
+        d->error = u"Can not write file %1: %2"_s.arg(path, why);
         return false;
     }
     SF_INFO sfInfo {};
     sfInfo.samplerate = target.sampleRate;
     sfInfo.channels = target.channels;
     sfInfo.format = containerOf(target) | subtypeOf(target);
-    d->sndfile = sf_open_fd(d->file->handle(), SFM_WRITE, &sfInfo, 0);
+    d->sndfile = sf_open_fd(d->file.handle(), SFM_WRITE, &sfInfo, 0);
     if (!d->sndfile) {
         d->error
             = u"Can not write file %1: %2"_s.arg(path, QString::fromUtf8(sf_strerror(nullptr)));
-        d->discard();
+        d->file.cancel();
         return false;
     }
     sf_command(d->sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -285,7 +266,7 @@ bool WaveFileWriter::open(const QString &path, const WaveFormat &target, const P
             d->error = u"Converting the audio rate failed: %1"_s.arg(
                 QString::fromUtf8(src_strerror(rc)));
             d->release();
-            d->discard();
+            d->file.cancel();
             return false;
         }
     }
@@ -309,7 +290,7 @@ bool WaveFileWriter::write(const char *pcm, qint64 size)
         std::memcpy(d->shorts.data(), pcm, d->shorts.size() * sizeof(short));
         if (sf_writef_short(d->sndfile, d->shorts.data(), frames) != frames) {
             d->error = u"Writing the WAVE file %1 failed: %2"_s.arg(
-                d->file->fileName(), QString::fromUtf8(sf_strerror(d->sndfile)));
+                d->file.fileName(), QString::fromUtf8(sf_strerror(d->sndfile)));
             return false;
         }
         return true;
@@ -345,24 +326,23 @@ bool WaveFileWriter::write(const char *pcm, qint64 size)
 bool WaveFileWriter::close()
 {
     if (!d->sndfile) {
-        if (d->file)
-            d->discard();
+        d->file.cancel();
         return false;
     }
     bool ok = d->error.isEmpty() && (!d->resampler || d->resample(0, true));
     sf_write_sync(d->sndfile);
     if (sf_close(d->sndfile) != 0 && ok) {
-        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file->fileName());
+        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file.fileName());
         ok = false;
     }
     d->sndfile = nullptr;
     d->release();
-    if (ok && containerOf(d->target) == SF_FORMAT_RF64 && !MakePlainWaveHeader(d->file->handle())) {
-        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file->fileName());
+    if (ok && containerOf(d->target) == SF_FORMAT_RF64 && !MakePlainWaveHeader(d->file.handle())) {
+        d->error = u"Writing the WAVE file %1 failed."_s.arg(d->file.fileName());
         ok = false;
     }
     if (!ok) {
-        d->discard();
+        d->file.cancel();
         return false;
     }
     return d->commit();
