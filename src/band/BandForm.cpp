@@ -527,7 +527,11 @@ bool TBandForm::PrepareOutFiles(const QString &Title)
                                      : u"Convert into WAVE audio file"_s);
     if (sdMain->exec() != QDialog::Accepted || sdMain->selectedFiles().isEmpty())
         return false;
-    const QString chosen = sdMain->selectedFiles().constFirst();
+    QString chosen = sdMain->selectedFiles().constFirst();
+    if (QString error; !SettleChosenOutputFile(chosen, &error)) {
+        MsgError(error);
+        return false;
+    }
     if (mode == 2) {
         Mp3FileName = chosen;
         WavFileName = GetUniqueFileName(folder, ExtractFileNameOnly(chosen), u"wav"_s);

@@ -83,7 +83,8 @@ QString BandFixture::useOutputFolder()
 
 QStringList BandFixture::outputFiles() const
 {
-    return QDir(dir.filePath(u"Output"_s)).entryList(QDir::Files, QDir::Name);
+    // Hidden ones too: no name of ours starts with a full stop, and no temporary file stays.
+    return QDir(dir.filePath(u"Output"_s)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 void BandFixture::acceptBox()

@@ -11,6 +11,7 @@
 #include "VxConfig.h"
 #include "VxImageList.h"
 #include "WaveOutVolume.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,10 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -226,8 +230,15 @@ TEST_F(BandWindow, AutomaticNamesAreValidAndNeverReplaceAFile)
     ASSERT_TRUE(runToIdle(f.actTTW));
     browser->page.title = u"?*?"_s;
     ASSERT_TRUE(runToIdle(f.actTTW));
+    // Blanks and full stops alone would name a hidden file.
+    browser->page.title = u" . . "_s;
     ASSERT_TRUE(runToIdle(f.actTTW));
-    EXPECT_EQ(outputFiles(), (QStringList { u"Temp (2).wav"_s, u"Temp.wav"_s, u"a b c.wav"_s }));
+    // A direction mark would show the name reversed from it on: "abcvaw.exe" as "abcexe.wav".
+    browser->page.title = u"abc\u202Evaw.exe"_s;
+    ASSERT_TRUE(runToIdle(f.actTTW));
+    EXPECT_EQ(
+        outputFiles(),
+        (QStringList { u"Temp (2).wav"_s, u"Temp.wav"_s, u"a b c.wav"_s, u"abcvaw.exe.wav"_s }));
 
     // The user's MP3 of that name stays; the temporary WAVE file goes after the conversion.
     browser->page.title = u"Song"_s;
@@ -239,9 +250,127 @@ TEST_F(BandWindow, AutomaticNamesAreValidAndNeverReplaceAFile)
     EXPECT_TRUE(mp3.startsWith("ID3") || mp3.startsWith("\xFF")) << mp3.left(4).toHex().data();
     EXPECT_EQ(outputFiles(),
               (QStringList { u"Song (2).mp3"_s, u"Song.mp3"_s, u"Temp (2).wav"_s, u"Temp.wav"_s,
-                             u"a b c.wav"_s }));
+                             u"a b c.wav"_s, u"abcvaw.exe.wav"_s }));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
+
+struct OutputEntryCase
+{
+    const char *name;
+    // Makes the entry at Path; Outside is a folder beside the output folder.
+    std::function<bool(const QString &Path, const QString &Outside)> make;
+};
+
+// Lists a folder's entries of every kind, with their sizes.
+QStringList entriesOf(const QString &Folder)
+{
+    QStringList found;
+    for (const QFileInfo &info : QDir(Folder).entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        found += info.fileName() + u' ' + QString::number(info.size());
+    return found;
+}
+
+const OutputEntryCase FolderEntry { "Folder", [](const QString &p, const QString &) {
+                                       return QDir().mkdir(p);
+                                   } };
+const OutputEntryCase LinkToNothing { "LinkLeadingOutOfTheFolderToNothing",
+                                      [](const QString &p, const QString &o) {
+                                          return QFile::link(o + u"/planted.wav"_s, p);
+                                      } };
+const OutputEntryCase LinkToAFile { "LinkToAFileOutside", [](const QString &p, const QString &o) {
+                                       return writeFileBytes(o + u"/planted.wav"_s, "kept")
+                                           && QFile::link(o + u"/planted.wav"_s, p);
+                                   } };
+const OutputEntryCase PipeEntry { "Pipe", [](const QString &p, const QString &) {
+                                     return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+                                 } };
+
+class AutomaticName : public BandFixture, public ::testing::WithParamInterface<OutputEntryCase>
+{
+};
+
+// Whatever stands under the page's name takes it: the reading goes to the next free name, and
+// the entry and anything it leads to stay as they were.
+TEST_P(AutomaticName, PassesOverAnyEntry)
+{
+    if (voiceOf(sapi5) < 0)
+        GTEST_SKIP() << "no espeak-ng voice";
+    const QString out = useOutputFolder();
+    const QString outside = dir.filePath(u"Outside"_s);
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(outside));
+    ASSERT_TRUE(GetParam().make(out + u"/Existing.wav"_s, outside));
+    const QStringList before = entriesOf(out);
+    const QStringList outsideBefore = entriesOf(outside);
+    browser->page.title = u"Existing"_s;
+    browser->page.body = u"Short text."_s;
+    TBandForm &f = open();
+    ASSERT_TRUE(runToIdle(f.actTTW));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_GT(QFileInfo(out + u"/Existing (2).wav"_s).size(), 1000);
+    EXPECT_EQ(entriesOf(out).filter(u"Existing.wav"_s), before);
+    EXPECT_EQ(entriesOf(outside), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, AutomaticName,
+                         ::testing::Values(FolderEntry, LinkToNothing, LinkToAFile, PipeEntry),
+                         CaseName());
+
+class ChosenName : public BandFixture, public ::testing::WithParamInterface<OutputEntryCase>
+{
+};
+
+// A name chosen in the dialog is written only when it is, or leads to, a regular file: a
+// chosen link to a file outside writes that file; anything else is refused with a message,
+// nothing is spoken and the entry stays.
+TEST_P(ChosenName, IsWrittenOnlyAsARegularFile)
+{
+    if (voiceOf(sapi5) < 0)
+        GTEST_SKIP() << "no espeak-ng voice";
+    const QString out = useOutputFolder();
+    SetOptChk(u"chkAutoName"_s, false);
+    const QString outside = dir.filePath(u"Outside"_s);
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(outside));
+    const QString chosen = out + u"/Chosen.wav"_s;
+    ASSERT_TRUE(GetParam().make(chosen, outside));
+    const QStringList before = entriesOf(out);
+    const QStringList outsideBefore = entriesOf(outside);
+    browser->page.body = u"Short text."_s;
+    TBandForm &f = open();
+    const bool linkToAFile = QFileInfo(chosen).isSymLink() && QFileInfo(chosen).isFile();
+    if (QFileInfo::exists(chosen)) {
+        // The dialog asks before replacing what it finds there; the user says yes.
+        whenModal<QMessageBox>(
+            [this, linkToAFile](QMessageBox *box) {
+                box->button(QMessageBox::Yes)->click();
+                if (!linkToAFile)
+                    acceptBox();
+            },
+            waits.get());
+    } else {
+        acceptBox();
+    }
+    chooseInFileDialog(chosen);
+    if (linkToAFile) {
+        ASSERT_TRUE(runToIdle(f.actTTW));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo(chosen).isSymLink());
+        EXPECT_TRUE(readFileBytes(outside + u"/planted.wav"_s).startsWith("RIFF"));
+        return;
+    }
+    f.actTTW->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(boxes.constFirst().startsWith(u"Can not write file "_s + chosen))
+        << boxes.constFirst().toStdString();
+    EXPECT_TRUE(isIdle(f));
+    EXPECT_TRUE(msMain()->Stopped());
+    EXPECT_EQ(entriesOf(out), before);
+    EXPECT_EQ(entriesOf(outside), outsideBefore);
+}
+
+// A folder typed into the dialog opens it, and is never chosen.
+INSTANTIATE_TEST_SUITE_P(Entries, ChosenName,
+                         ::testing::Values(LinkToNothing, LinkToAFile, PipeEntry), CaseName());
 
 TEST_F(BandWindow, Mp3ChosenInTheDialogWithItsWaveInTheOutputFolder)
 {

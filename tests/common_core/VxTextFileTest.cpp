@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,12 +153,53 @@ TEST(FileNames, UniqueNamesCountUpFromTwo)
     ASSERT_TRUE(writeFileBytes(base + u"/name (2).txt"_s, "2"));
     EXPECT_EQ(GetUniqueFileName(base, u"name"_s, u"txt"_s), base + u"/name (3).txt"_s);
     EXPECT_EQ(UniqueFileName(base + u"/name.txt"_s), base + u"/name (3).txt"_s);
-    // A folder of that name is no file.
-    ASSERT_TRUE(QDir(base).mkdir(u"folder.wav"_s));
-    EXPECT_EQ(GetUniqueFileName(base, u"folder"_s, u"wav"_s), base + u"/folder.wav"_s);
     EXPECT_EQ(GetUniqueFileName(base, u"noext"_s, QString()), base + u"/noext"_s);
     EXPECT_EQ(GetUniqueFileName(QString(), u"x"_s, u"y"_s), u"/x.y"_s);
 }
+
+struct TakenNameCase
+{
+    const char *name;
+    // Makes the entry standing under the path; false when it could not.
+    std::function<bool(const QString &path, const QString &dir)> make;
+};
+
+class TakenName : public ::testing::TestWithParam<TakenNameCase>
+{
+};
+
+// Whatever stands under a name takes it: output under the name found is never written into a
+// folder, through a link out of the folder or into a pipe that would hold the writer for ever.
+TEST_P(TakenName, IsPassedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Page.wav"_s);
+    ASSERT_TRUE(GetParam().make(path, dir.path()));
+    EXPECT_EQ(GetUniqueFileName(dir.path(), u"Page"_s, u"wav"_s), dir.filePath(u"Page (2).wav"_s));
+    EXPECT_EQ(UniqueFileName(path), dir.filePath(u"Page (2).wav"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TakenName,
+    ::testing::Values(TakenNameCase { "Folder",
+                                      [](const QString &p, const QString &) {
+                                          return QDir().mkdir(p);
+                                      } },
+                      TakenNameCase { "LinkLeadingNowhere",
+                                      [](const QString &p, const QString &d) {
+                                          return QFile::link(d + u"/../elsewhere.wav"_s, p);
+                                      } },
+                      TakenNameCase { "LinkToAFile",
+                                      [](const QString &p, const QString &d) {
+                                          return writeFileBytes(d + u"/real.wav"_s, "1")
+                                              && QFile::link(d + u"/real.wav"_s, p);
+                                      } },
+                      TakenNameCase { "Pipe",
+                                      [](const QString &p, const QString &) {
+                                          return ::mkfifo(QFile::encodeName(p).constData(), 0600)
+                                              == 0;
+                                      } }),
+    CaseName());
 
 TEST(FileNames, DocumentsFolderFromTheShellFoldersValueElseTheDesktops)
 {
@@ -187,20 +230,25 @@ TEST_P(ValidName, MakesAPageTitleAFileName)
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, ValidName,
-    ::testing::Values(ValidNameCase { "RefusedCharactersBecomeBlanks", u"a/b:c"_s, u"a b c"_s },
-                      ValidNameCase { "EveryRefusedCharacter", u"1\"2*3/4:5<6>7?8\\9|0"_s,
-                                      u"1 2 3 4 5 6 7 8 9 0"_s },
-                      ValidNameCase { "OneFinalStopGoes", u"Report."_s, u"Report"_s },
-                      ValidNameCase { "OfTwoStopsOneStays", u"Report.."_s, u"Report."_s },
-                      ValidNameCase { "BlankBeforeTheStopStays", u"x ."_s, u"x "_s },
-                      ValidNameCase { "OnlyBlanks", u"  \t "_s, u"Temp"_s },
-                      ValidNameCase { "OnlyRefusedCharacters", u"\"*/:<>?\\|"_s, u"Temp"_s },
-                      ValidNameCase { "Empty", QString(), u"Temp"_s },
-                      ValidNameCase { "ControlCharactersInsideGo", u"Line\none\ttab\u0007\u0085x"_s,
-                                      u"Lineonetabx"_s },
-                      ValidNameCase { "TwoStopsWouldNameTheParentFolder", u".."_s, u"Temp"_s },
-                      ValidNameCase { "LettersOfOtherScriptsStay", u"Ülkü · 東京 😀"_s,
-                                      u"Ülkü · 東京 😀"_s }),
+    ::testing::Values(
+        ValidNameCase { "RefusedCharactersBecomeBlanks", u"a/b:c"_s, u"a b c"_s },
+        ValidNameCase { "EveryRefusedCharacter", u"1\"2*3/4:5<6>7?8\\9|0"_s,
+                        u"1 2 3 4 5 6 7 8 9 0"_s },
+        ValidNameCase { "FinalStopsGo", u"Report.."_s, u"Report"_s },
+        ValidNameCase { "BlanksAndStopsAtTheEndGo", u"x . "_s, u"x"_s },
+        ValidNameCase { "NoHiddenFile", u" .. profile"_s, u"profile"_s },
+        ValidNameCase { "OnlyBlanksAndStops", u" . . "_s, u"Temp"_s },
+        ValidNameCase { "StopsInsideStay", u"v1.2 . notes"_s, u"v1.2 . notes"_s },
+        ValidNameCase { "DirectionMarksGo", u"invoice\u202Egpj.exe\u200F\u2066x\u2069\u061C"_s,
+                        u"invoicegpj.exex"_s },
+        ValidNameCase { "LineSeparatorsGo", u"a\u2028b\u2029c"_s, u"abc"_s },
+        ValidNameCase { "OnlyBlanks", u"  \t "_s, u"Temp"_s },
+        ValidNameCase { "OnlyRefusedCharacters", u"\"*/:<>?\\|"_s, u"Temp"_s },
+        ValidNameCase { "Empty", QString(), u"Temp"_s },
+        ValidNameCase { "ControlCharactersInsideGo", u"Line\none\ttab\u0007\u0085x"_s,
+                        u"Lineonetabx"_s },
+        ValidNameCase { "TwoStopsWouldNameTheParentFolder", u".."_s, u"Temp"_s },
+        ValidNameCase { "LettersOfOtherScriptsStay", u"Ülkü · 東京 😀"_s, u"Ülkü · 東京 😀"_s }),
     CaseName());
 
 TEST(FileNames, ValidNameFitsTheNameLimitCutAtACharacter)
@@ -214,6 +262,8 @@ TEST(FileNames, ValidNameFitsTheNameLimitCutAtACharacter)
     const QString emoji = QString(243, u'a') + u"😀😀"_s;
     EXPECT_EQ(ValidFileName(emoji, 250), QString(243, u'a') + u"😀"_s);
     EXPECT_EQ(ValidFileName(emoji, 246), QString(243, u'a'));
+    // A cut that ends on a blank or a stop leaves neither at the end.
+    EXPECT_EQ(ValidFileName(u"abc .def"_s, 5), u"abc"_s);
 
     // The name with its extension and a counter is one the file system takes.
     QTemporaryDir dir;

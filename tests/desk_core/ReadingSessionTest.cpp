@@ -9,12 +9,14 @@
 #include "WaveHeader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -359,16 +361,25 @@ INSTANTIATE_TEST_SUITE_P(Ends, Mp3StepEnd, testing::Bool(),
                              return std::string(Info.param ? "SessionEnds" : "Stopped");
                          });
 
+// Starts a session with a voice over one short document, whose audio files the host names
+// in the folder Out.
+void StartChoosingFiles(SessionFixture &Fx, QString &Out)
+{
+    Fx.open({ u"Sample1.txt"_s }, { u"hello there"_s });
+    Fx.start();
+    ASSERT_TRUE(Fx.selectVoice(sapi5));
+    Out = Fx.useOutputFolder();
+    SetOptChk(u"chkAutoName"_s, false);
+}
+
 // Without automatic names the host chooses the file, and its name the format; giving up
 // starts nothing.
 TEST(ReadingSession, TheHostChoosesTheAudioFile)
 {
     SessionFixture fx;
-    fx.open({ u"Sample1.txt"_s }, { u"hello there"_s });
-    TReadingSession &s = fx.start();
-    ASSERT_TRUE(fx.selectVoice(sapi5));
-    const QString out = fx.useOutputFolder();
-    SetOptChk(u"chkAutoName"_s, false);
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(StartChoosingFiles(fx, out));
+    TReadingSession &s = *fx.session;
     QSignalSpy started(&s, &TReadingSession::readStarted);
     QSignalSpy ended(&s, &TReadingSession::readEnded);
     QSignalSpy converting(&s, &TReadingSession::converting);
@@ -392,6 +403,76 @@ TEST(ReadingSession, TheHostChoosesTheAudioFile)
     EXPECT_GT(QFileInfo(out + u"/Chosen.mp3"_s).size(), 500);
     EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
 }
+
+struct ChosenEntryCase
+{
+    const char *name;
+    // Makes the entry at Path; Outside is a folder beside the output folder.
+    std::function<bool(const QString &Path, const QString &Outside)> make;
+    bool written; // the reading goes to the regular file the entry leads to
+};
+
+class ChosenAudioFile : public testing::TestWithParam<ChosenEntryCase>
+{
+};
+
+// A chosen name is written only as a regular file: a link to one writes that file and stays a
+// link; a pipe, a folder or a link leading nowhere is refused with the reason, and nothing is
+// read or written.
+TEST_P(ChosenAudioFile, IsWrittenOnlyAsARegularFile)
+{
+    SessionFixture fx;
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(StartChoosingFiles(fx, out));
+    TReadingSession &s = *fx.session;
+    const QString outside = fx.path(u"Outside"_s);
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(outside));
+    const QString chosen = out + u"/Chosen.wav"_s;
+    ASSERT_TRUE(GetParam().make(chosen, outside));
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+
+    fx.host.fileAnswers = QStringList { chosen };
+    fx.readCurrent(1);
+    ASSERT_TRUE(fx.waitIdle());
+    if (GetParam().written) {
+        EXPECT_TRUE(fx.host.errors.isEmpty()) << fx.host.errors.join(u' ').toStdString();
+        EXPECT_TRUE(QFileInfo(chosen).isSymLink());
+        EXPECT_TRUE(readWaveHeader(outside + u"/target.wav"_s).isRiffWave());
+        return;
+    }
+    ASSERT_EQ(fx.host.errors.size(), 1);
+    EXPECT_TRUE(fx.host.errors.constFirst().startsWith(u"Can not write file "_s + chosen))
+        << fx.host.errors.constFirst().toStdString();
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_FALSE(QFileInfo(chosen).isFile());
+    EXPECT_FALSE(QFileInfo::exists(outside + u"/target.wav"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ChosenAudioFile,
+    testing::Values(ChosenEntryCase { "LinkToAFile",
+                                      [](const QString &p, const QString &o) {
+                                          QFile target(o + u"/target.wav"_s);
+                                          return target.open(QIODevice::WriteOnly)
+                                              && target.write("old") == 3
+                                              && QFile::link(target.fileName(), p);
+                                      },
+                                      true },
+                    ChosenEntryCase { "LinkLeadingNowhere",
+                                      [](const QString &p, const QString &o) {
+                                          return QFile::link(o + u"/target.wav"_s, p);
+                                      },
+                                      false },
+                    ChosenEntryCase { "Pipe",
+                                      [](const QString &p, const QString &) {
+                                          return ::mkfifo(QFile::encodeName(p).constData(), 0600)
+                                              == 0;
+                                      },
+                                      false },
+                    ChosenEntryCase {
+                        "Folder", [](const QString &p, const QString &) { return QDir().mkdir(p); },
+                        false }),
+    CaseName());
 
 // With every voice disabled a document read tells the host once and starts nothing; a
 // request of its own (rtMisc) tells nobody.

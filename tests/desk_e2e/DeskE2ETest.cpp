@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -265,6 +266,23 @@ TEST_F(DeskE2E, SpeakToFileWritesEachDocumentOnce)
     ASSERT_TRUE(QFileInfo::exists(mp3));
     EXPECT_NEAR(Seconds(mp3), wave, wave * 0.05);
     EXPECT_EQ(QDir(out).entryList({ u"*.tmp"_s }, QDir::Files), QStringList());
+}
+
+// A pipe and a link leading out of the folder under the document's names take them: Speak to
+// File writes the next free name, never waits on the pipe, and writes nothing outside.
+TEST_F(DeskE2E, SpeakToFilePassesOverAPipeAndALink)
+{
+    TfrmMain &w = show();
+    const QString out = outputFolder();
+    const QString outside = path(u"Outside"_s);
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(outside));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(out + u"/Sample1.wav"_s).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(outside + u"/planted.wav"_s, out + u"/Sample1 (2).wav"_s));
+    w.actSpchTTF->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, ReadingMs));
+    EXPECT_GT(Seconds(out + u"/Sample1 (3).wav"_s), 10.0);
+    EXPECT_FALSE(QFileInfo(out + u"/Sample1.wav"_s).isFile());
+    EXPECT_TRUE(QDir(outside).isEmpty());
 }
 
 // A voice of one family: "SAPI 5" is espeak-ng's American English, "SAPI 4" the first flite

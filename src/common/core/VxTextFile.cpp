@@ -1,5 +1,6 @@
 #include "VxTextFile.h"
 
+#include "OutputFile.h"
 #include "System.h"
 #include "VxLog.h"
 #include "VxRegistry.h"
@@ -210,7 +211,7 @@ QString GetUniqueFileName(const QString &Dir, const QString &Name, const QString
     if (!dir.endsWith(u'/'))
         dir += u'/';
     QString candidate = dir + Name + ext;
-    for (int counter = 2; QFileInfo(candidate).isFile(); ++counter)
+    for (int counter = 2; orv::system::entryExists(candidate); ++counter)
         candidate = u"%1%2 (%3)%4"_s.arg(dir, Name).arg(counter).arg(ext);
     return candidate;
 }
@@ -225,6 +226,46 @@ QString UniqueFileName(const QString &FileName)
                              dot < 0 ? QString() : name.mid(dot));
 }
 
+bool SettleChosenOutputFile(QString &FileName, QString *Error)
+{
+    QString why;
+    const QString settled = orv::system::chosenOutputFile(FileName, &why);
+    if (settled.isEmpty()) {
+        *Error = u"Can not write file %1: %2"_s.arg(FileName, why);
+        WriteLog(*Error);
+        return false;
+    }
+    FileName = settled;
+    return true;
+}
+
+namespace {
+
+// Marks that turn the order text is shown in: a name holding one shows another name than the
+// one it has ("txt.exe" as "exe.txt").
+bool IsBidiControl(QChar C)
+{
+    const char16_t c = C.unicode();
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Without blanks and full stops at either end: a leading stop hides the file, a trailing one
+// stands before the extension.
+QString TrimBlanksAndStops(const QString &Name)
+{
+    const auto trimmed = [](QChar c) { return c == u'.' || c.isSpace(); };
+    qsizetype first = 0;
+    qsizetype last = Name.size();
+    while (first < last && trimmed(Name[first]))
+        ++first;
+    while (last > first && trimmed(Name[last - 1]))
+        --last;
+    return Name.mid(first, last - first);
+}
+
+} // namespace
+
 QString ValidFileName(const QString &Text, qsizetype MaxBytes)
 {
     QString name;
@@ -232,12 +273,11 @@ QString ValidFileName(const QString &Text, qsizetype MaxBytes)
     for (const QChar c : Text) {
         if (u"\"*/:<>?\\|"_s.contains(c))
             name += u' ';
-        else if (c.category() != QChar::Other_Control)
+        else if (c.category() != QChar::Other_Control && c.category() != QChar::Separator_Line
+                 && c.category() != QChar::Separator_Paragraph && !IsBidiControl(c))
             name += c;
     }
-    name = TrimBlanks(name);
-    if (name.endsWith(u'.'))
-        name.chop(1);
+    name = TrimBlanksAndStops(name);
     qsizetype bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
@@ -250,10 +290,8 @@ QString ValidFileName(const QString &Text, qsizetype MaxBytes)
         bytes += size;
         end += units;
     }
-    name.truncate(end);
-    if (name.count(u'.') == name.size())
-        return u"Temp"_s;
-    return name;
+    name = TrimBlanksAndStops(name.left(end));
+    return name.isEmpty() ? u"Temp"_s : name;
 }
 
 QString GetMyDocumentsDir()

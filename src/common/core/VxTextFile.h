@@ -4,18 +4,25 @@
 
 // The file name without its folder and without its last extension.
 [[nodiscard]] QString ExtractFileNameOnly(const QString &FileName);
-// A full path in Dir naming no existing file: Dir/Name.Ext, then "Name (2).Ext", "Name (3).Ext"
-// and so on. Ext may be given with or without its dot; an empty Dir means "/".
+// A full path in Dir naming nothing that exists there: Dir/Name.Ext, then "Name (2).Ext",
+// "Name (3).Ext" and so on. Any entry takes a name: a file, a folder, a pipe, a device, a
+// symbolic link (also one leading nowhere), so output under the name found never goes through
+// one. Ext may be given with or without its dot; an empty Dir means "/".
 [[nodiscard]] QString GetUniqueFileName(const QString &Dir, const QString &Name,
                                         const QString &Ext);
 [[nodiscard]] QString UniqueFileName(const QString &FileName);
+// Settles a name the user chose in a save dialog for output: it stays when nothing or a regular
+// file stands there, and becomes the regular file a symbolic link there leads to. False, with
+// *Error saying why, for anything else (a folder, pipe, device, or a link to none of these).
+[[nodiscard]] bool SettleChosenOutputFile(QString &FileName, QString *Error);
 // The longest file name the file systems take, in bytes of UTF-8.
 inline constexpr qsizetype MaxFileNameBytes = 255;
 // Text, such as a page title, made a file name: the characters Windows refuses in names
-// (\ / : * ? " < > |) become blanks, control characters go, blanks at both ends and one final
-// full stop are removed, and the name is cut at a character to at most MaxBytes of UTF-8, so
-// that the caller's extension and counter still fit. "Temp" when nothing usable is left (also
-// for a name of only full stops, which would name a folder).
+// (\ / : * ? " < > |) become blanks; control characters, line and paragraph separators and the
+// marks that turn the direction text is shown in go; blanks and full stops at both ends are
+// removed (no hidden file, no stop before the extension), and the name is cut at a character to
+// at most MaxBytes of UTF-8, so that the caller's extension and counter still fit. "Temp" when
+// nothing usable is left.
 [[nodiscard]] QString ValidFileName(const QString &Text, qsizetype MaxBytes = MaxFileNameBytes);
 // The user's documents folder: the "Personal" shell folder of the registry when it is set there,
 // otherwise the desktop's documents folder; without a trailing "/".

@@ -139,6 +139,10 @@ bool TReadingSession::ChooseOutputFile(TReadType ReadType, int &nReadMode, QStri
     if (!m_host.AskAudioFileName(name, nReadMode))
         return false;
     nReadMode = QFileInfo(name).suffix().toLower() == u"wav"_s ? 1 : 2;
+    if (QString error; !SettleChosenOutputFile(name, &error)) {
+        m_host.ShowError(error);
+        return false;
+    }
     FileName = name;
     return true;
 }
