@@ -33,7 +33,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -514,6 +520,50 @@ TEST(Views, TipWithoutATipsFile)
         EXPECT_TRUE(GetOptChk(u"chkTodayTip"_s, false));
     }
     EXPECT_EQ(TfrmTip::TodayTipPos(), 7);
+}
+
+// A tips file that is no regular file, or one far too large for tips, is not read: the start
+// neither waits on a pipe nor fills the memory, and the window shows its own tip.
+TEST(Views, TipsFromAPipeOrAHugeFileAreNotRead)
+{
+    DeskFixture fx;
+    fx.open({});
+    QString own;
+    {
+        TfrmTip tip;
+        own = tip.memTip->Text();
+    }
+    const QString huge = fx.writeFile(u"tips.txt"_s, "Huge tip.\n");
+    ASSERT_TRUE(QFile::resize(huge, 64 << 20));
+    {
+        TfrmTip tip;
+        EXPECT_EQ(tip.memTip->Text(), own);
+    }
+
+    ASSERT_TRUE(QFile::remove(huge));
+    const QByteArray pipe = QFile::encodeName(huge);
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // A writer waits on the pipe, so a window that opened it would read a tip from it.
+    std::thread writer([&pipe] {
+        // A reader that only looked and left makes the write fail, and not end the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = ::open(pipe.constData(), O_WRONLY);
+        if (fd >= 0) {
+            (void)!::write(fd, "Pipe tip.\n", 10);
+            ::close(fd);
+        }
+    });
+    {
+        TfrmTip tip;
+        EXPECT_EQ(tip.memTip->Text(), own);
+    }
+    // Lets the writer go when nothing read.
+    const int release = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(release);
 }
 
 // Read speaks the tip; Read is off while anything is read; closing stops the speech only when

@@ -9,11 +9,12 @@
 #include "VxMemo.h"
 #include "VxShell.h"
 #include "VxTextFile.h"
+#include "WholeFile.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,10 +44,22 @@ const QStringView TopicCaptions[] = {
 // The lines of a tips file as the string list reads them; an unreadable file has none.
 QStringList ReadTips(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or device under the name would hold the start for ever, a huge file fill the
+    // memory; tips are a few lines.
+    constexpr qint64 MaxTipsBytes = 1 << 20;
+    QByteArray bytes;
+    QString error;
+    if (QFileInfo(FileName).size() > MaxTipsBytes) {
+        WriteLogFmt(u"%s is not read: it is larger than %d bytes"_s, FileName, MaxTipsBytes);
         return {};
-    QStringList lines = DecodeTextBytes(file.readAll()).split(QRegularExpression(u"\r\n|\r|\n"_s));
+    }
+    const orv::system::TReadResult read = orv::system::readWholeFile(FileName, &bytes, &error);
+    if (read != orv::system::TReadResult::Read) {
+        if (read != orv::system::TReadResult::Missing)
+            WriteLogFmt(u"%s is not read: %s"_s, FileName, error);
+        return {};
+    }
+    QStringList lines = DecodeTextBytes(bytes).split(QRegularExpression(u"\r\n|\r|\n"_s));
     // The line break that ends the last line starts no tip.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
