@@ -126,6 +126,28 @@ TEST(Documents, ConvertedDocumentsGetAFreeNameInTheDocumentsFolder)
     EXPECT_EQ(fx.readFile(u"docs/Report.txt"_s), "older");
 }
 
+// A mail whose sender nests tens of thousands of address groups opens as its text, and the
+// unsaved document beside it stays as it was.
+TEST(Documents, AMailOfDeeplyNestedAddressGroupsOpensAsItsText)
+{
+    DeskFixture fx;
+    SetOptStr(u"edtDocDir"_s, fx.path({}));
+    const QByteArray groups = QByteArray("g:").repeated(42000) + QByteArray(";").repeated(42000);
+    const QString mail = fx.writeFile(
+        u"groups.eml"_s, "From: " + groups + "\r\nSubject: Nested\r\n\r\nThe body is read.\r\n");
+    TfrmMain &w = fx.open({});
+    w.actFileNew->trigger();
+    typeInto(w, 0, u"unsaved words"_s);
+    w.Files().OpenFiles({ mail });
+    ASSERT_TRUE(pumpUntil([&] { return !w.Files().IsConverting(); }));
+    ASSERT_EQ(w.Docs().DocCnt(), 2);
+    EXPECT_TRUE(editorText(w, 1).contains(u"The body is read."_s))
+        << editorText(w, 1).toStdString();
+    EXPECT_TRUE(editorText(w, 1).contains(u"Subject: Nested"_s));
+    EXPECT_EQ(editorText(w, 0), u"unsaved words"_s);
+    EXPECT_TRUE(w.Docs().IsMdf(0));
+}
+
 TEST(Documents, DroppedFilesAddOnlyTextFilesNotOpenYet)
 {
     DeskFixture fx;

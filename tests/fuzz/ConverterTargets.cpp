@@ -173,10 +173,14 @@ void AddConverterTargets(TFuzzTargets &targets)
                         rtfSeeds(),
                         [](const QByteArray &data) { checkConverted(RtfDataToText(data)); },
                         { u".rtf"_s } });
+    // Headers nested deep enough to exhaust the stack take a few hundred kilobytes; at that size
+    // an input costs as much as four of the others.
     targets.push_back({ u"mail"_s,
                         mailSeeds(),
                         [](const QByteArray &data) { checkConverted(MailDataToText(data)); },
-                        { u".eml"_s } });
+                        { u".eml"_s },
+                        4,
+                        256 * 1024 });
     targets.push_back(
         { u"text"_s,
           textSeeds(),

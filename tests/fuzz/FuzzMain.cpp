@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -163,10 +164,11 @@ void runInput(const TFuzzTarget &target, const QByteArray &input, TWatchdog &wat
 
 void fuzzTarget(const TFuzzTarget &target, const TRunSettings &settings, TWatchdog &watchdog)
 {
+    const qsizetype maxLength = std::max(target.maxLength, settings.maxLength);
     QList<QByteArray> corpus = target.seeds;
-    corpus += filesIn(QDir(settings.corpusDir).filePath(target.name), {}, settings.maxLength);
+    corpus += filesIn(QDir(settings.corpusDir).filePath(target.name), {}, maxLength);
     if (!target.seedFileExtensions.isEmpty())
-        corpus += filesIn(settings.dataDir, target.seedFileExtensions, settings.maxLength);
+        corpus += filesIn(settings.dataDir, target.seedFileExtensions, maxLength);
 
     QElapsedTimer timer;
     timer.start();
@@ -174,7 +176,7 @@ void fuzzTarget(const TFuzzTarget &target, const TRunSettings &settings, TWatchd
         runInput(target, seed, watchdog);
 
     // Mutants are drawn from the seeds and from recent mutants, so mutations stack.
-    TMutator mutator(settings.seed ^ unsigned(qHash(target.name)), settings.maxLength);
+    TMutator mutator(settings.seed ^ unsigned(qHash(target.name)), maxLength);
     QList<QByteArray> recent;
     constexpr qsizetype recentCount = 64;
     qsizetype longest = 0;

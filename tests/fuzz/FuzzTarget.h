@@ -20,6 +20,9 @@ struct TFuzzTarget
     // How many inputs of another target one input costs (one that starts a program costs
     // many): the target gets that many times fewer mutants.
     int cost = 1;
+    // Inputs may grow to this many bytes when the run's --max-length is less: for a reader
+    // whose faults need big inputs to show.
+    qsizetype maxLength = 0;
 };
 
 using TFuzzTargets = std::vector<TFuzzTarget>;

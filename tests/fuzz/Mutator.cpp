@@ -142,7 +142,9 @@ void TMutator::multiplyNesting(QByteArray &data)
     const qsizetype room = std::max<qsizetype>(m_maxLength - data.size(), 0);
     const qsizetype most
         = std::max<qsizetype>(room / std::max<qsizetype>(open.size() + close.size(), 1), 1);
-    const qsizetype times = 1 + qsizetype(pick(std::size_t(std::min<qsizetype>(most, 20000))));
+    // Deep enough to exhaust a stack, however long the inputs may be.
+    const qsizetype deepest = std::max<qsizetype>(20000, m_maxLength / 8);
+    const qsizetype times = 1 + qsizetype(pick(std::size_t(std::min(most, deepest))));
     data = data.left(cut[0]) + open.repeated(times) + data.mid(cut[1], cut[2] - cut[1])
         + close.repeated(times) + data.mid(cut[3]);
 }

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "ConvertTestSupport.h"
 #include "FileBytes.h"
 #include "MailToText.h"
@@ -75,3 +76,60 @@ TEST(MailToText, HtmlBodyKeepsLessThanAndAmpersands)
               u"Subject: S\r\n\r\nSender: ann@example.org\r\n\r\nContent:\r\n\r\n"_s
                   + u"if a < b then c\r\n"_s + QString::fromLatin1(ampersands) + u"\r\n"_s);
 }
+
+struct NestedGroupsCase
+{
+    const char *name;
+    QByteArray mail;
+    const char16_t *kept;
+};
+
+class MailOfNestedGroups : public testing::TestWithParam<NestedGroupsCase>
+{
+};
+
+// Address groups nested tens of thousands deep, in any address field, folded over lines or in
+// a mail inside the mail, end in the mail's text: the field is left empty, the rest is read.
+// A field nested as deeply as a real mail could be is read as it is.
+TEST_P(MailOfNestedGroups, EndInTheMailsText)
+{
+    const TConvertedText result = MailDataToText(GetParam().mail);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.text.contains(u"The body is read."_s)) << result.text.toStdString();
+    EXPECT_TRUE(result.text.contains(QStringView(GetParam().kept))) << result.text.toStdString();
+}
+
+namespace {
+
+QByteArray nested(int Depth)
+{
+    return QByteArray("g:").repeated(Depth) + "ann@example.org" + QByteArray(";").repeated(Depth);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MailOfNestedGroups,
+    testing::Values(
+        NestedGroupsCase { "Sender",
+                           "From: " + nested(42000) + "\r\nSubject: S\r\n\r\nThe body is read.\r\n",
+                           u"Sender: \r\n" },
+        NestedGroupsCase { "RecipientsFoldedOverLines",
+                           "From: ann@example.org\nTo: " + QByteArray("g:\n ").repeated(42000)
+                               + "x@y\nSubject: S\n\nThe body is read.\n",
+                           u"Sender: ann@example.org" },
+        NestedGroupsCase { "CopiesInAnyCase",
+                           "From: ann@example.org\r\ncC : " + nested(42000)
+                               + "\r\n\r\nThe body is read.\r\n",
+                           u"Sender: ann@example.org" },
+        NestedGroupsCase { "MailInsideTheMail",
+                           "From: ann@example.org\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
+                           "Content-Type: text/plain\r\n\r\nThe body is read.\r\n--B\r\n"
+                           "Content-Type: message/rfc822\r\n\r\nReply-To: "
+                               + nested(42000) + "\r\n\r\nInside.\r\n--B--\r\n",
+                           u"Sender: ann@example.org" },
+        NestedGroupsCase { "AsDeepAsARealMail",
+                           "From: " + nested(20) + "\r\n\r\nThe body is read.\r\n",
+                           u"ann@example.org" }),
+    CaseName());

@@ -3,7 +3,9 @@
 #include "HtmlToText.h"
 #include "TextDecoding.h"
 
+#include <algorithm>
 #include <gmime/gmime.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -101,13 +103,68 @@ void collectText(GMimeObject *part, QStringList &bodies)
         bodies += textOfPart(part);
 }
 
+// The fields the mail library reads as address lists. It parses a group inside a group ("a:b:c:")
+// one level deeper on the stack each time, and some tens of thousands of levels end the program.
+bool isAddressField(QByteArrayView Line)
+{
+    static const QByteArrayView names[] = {
+        "from",        "sender",        "reply-to",        "to",        "cc",        "bcc",
+        "resent-from", "resent-sender", "resent-reply-to", "resent-to", "resent-cc", "resent-bcc"
+    };
+    // Names are short: a long line without a colon near its start is no field.
+    const qsizetype colon = Line.first(std::min<qsizetype>(Line.size(), 32)).indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArrayView name = Line.first(colon).trimmed();
+    return std::any_of(std::begin(names), std::end(names), [&](QByteArrayView known) {
+        return name.compare(known, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The mail with every address field that starts more groups than any real mail does left
+// empty, so the library never nests deeply; everything else reaches it as it was. Any line
+// that looks like such a field counts, in a part's headers too, with the lines that continue it.
+QByteArray withoutDeepAddressGroups(const QByteArray &Mail)
+{
+    constexpr qsizetype MostGroupStarts = 100;
+    QByteArray bounded;
+    qsizetype copied = 0;
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype end = Mail.indexOf('\n', from);
+        return end < 0 ? Mail.size() : end + 1;
+    };
+    for (qsizetype at = 0; at < Mail.size();) {
+        const qsizetype firstEnd = lineEnd(at);
+        qsizetype end = firstEnd;
+        if (!isAddressField(QByteArrayView(Mail).sliced(at, firstEnd - at))) {
+            at = end;
+            continue;
+        }
+        while (end < Mail.size() && (Mail[end] == ' ' || Mail[end] == '\t'))
+            end = lineEnd(end);
+        const QByteArrayView field = QByteArrayView(Mail).sliced(at, end - at);
+        if (field.count(':') - 1 > MostGroupStarts) {
+            const qsizetype colon = field.indexOf(':');
+            bounded += QByteArrayView(Mail).sliced(copied, at - copied);
+            bounded += field.first(colon + 1);
+            bounded += Mail.at(firstEnd - 2) == '\r' ? "\r\n" : "\n";
+            copied = end;
+        }
+        at = end;
+    }
+    if (copied == 0)
+        return Mail;
+    return bounded + QByteArrayView(Mail).sliced(copied);
+}
+
 } // namespace
 
 TConvertedText MailDataToText(const QByteArray &Mail)
 {
     initMime();
+    const QByteArray bounded = withoutDeepAddressGroups(Mail);
     TGObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(Mail.constData(), std::size_t(Mail.size())));
+        g_mime_stream_mem_new_with_buffer(bounded.constData(), std::size_t(bounded.size())));
     TGObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     TGObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     GMimeObject *top = message ? GMIME_OBJECT(message.get()) : nullptr;
