@@ -258,7 +258,9 @@ TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
         while (text.size() < 6000)
             text += pieces[pick(int(pieces.size()))];
         QStringList records;
-        for (int i = 0; i < 12; ++i) {
+        // Short lists are tried on every stretch, long ones only where their pieces are.
+        const int count = seed % 2 ? 12 : 40;
+        for (int i = 0; i < count; ++i) {
             QString word, pron;
             for (int k = pick(3) + 1; k > 0; --k)
                 word += pieces[pick(6)];
