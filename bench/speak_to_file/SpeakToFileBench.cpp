@@ -186,8 +186,10 @@ int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &O
         });
         boxes.start(200);
         window.actSpchTTF->trigger();
+        // Waits as the program's own event loop waits: a bounded round of processEvents
+        // returns at once when nothing is due, and would spin a core.
         while (window.Session().ReadType() != rtNone)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         rc = failed ? 1 : 0;
     }
     mssPron.reset();
