@@ -15,6 +15,7 @@
 #include "VxTextFile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -29,17 +30,33 @@ const QString OpenFilter
       u"EMail Files(*.eml)|*.eml|RTF Files(*.rtf)|*.rtf|HTML Files(*.html;*.htm)|*.html;*.htm|"
       u"All Files(*.*)|*.*"_s;
 
+// Stored documents opened with the window, before it shows; the rest come in after it.
+constexpr qsizetype DocsOpenedAtOnce = 100;
+// How long one slice of that goes on before the window answers again.
+constexpr qint64 LoadSliceMs = 30;
+
 } // namespace
 
 TDocumentCommands::TDocumentCommands(TDeskDocuments &Docs, TEditorOf Editor, QObject *parent)
     : QObject(parent)
     , m_docs(Docs)
     , m_editor(std::move(Editor))
-{ }
+{
+    m_loadTimer.setSingleShot(true);
+    connect(&m_loadTimer, &QTimer::timeout, this, &TDocumentCommands::LoadSome);
+}
 
 TDocumentCommands::~TDocumentCommands() = default;
 
 bool TDocumentCommands::AddDoc(const QString &sFn)
+{
+    // Opened by the user now, it does not come in again with the stored documents.
+    if (IsLoadingDocs())
+        m_openedMeanwhile.insert(sFn);
+    return OpenDoc(sFn);
+}
+
+bool TDocumentCommands::OpenDoc(const QString &sFn)
 {
     QString reason;
     const TDocText doc = TDeskDocuments::ReadDocument(sFn, reason);
@@ -54,18 +71,86 @@ bool TDocumentCommands::AddDoc(const QString &sFn)
 
 void TDocumentCommands::LoadDocs()
 {
-    QStringList docs;
-    AppConfig->ReadStrings(DocumentsSection.toString(), &docs);
-    for (const QString &doc : std::as_const(docs))
-        AddDoc(doc);
-    m_docs.SetDocIdx(
-        ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0, m_docs.DocCnt() - 1));
+    StopLoading();
+    AppConfig->ReadStrings(DocumentsSection.toString(), &m_toLoad);
+    if (!m_toLoad.isEmpty())
+        m_loadCurrent = ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0,
+                                 int(m_toLoad.size()) - 1);
+    Q_EMIT addingDocs(true);
+    while (IsLoadingDocs() && m_loadNext < DocsOpenedAtOnce)
+        LoadNextDoc();
+    EndSlice();
+}
+
+void TDocumentCommands::LoadNextDoc()
+{
+    const qsizetype k = m_loadNext++;
+    const QString &file = m_toLoad.at(k);
+    if (m_openedMeanwhile.contains(file) || !OpenDoc(file))
+        return;
+    // The stored current document, or the first after it that could be opened.
+    if (m_loadCurrent >= 0 && k >= m_loadCurrent) {
+        m_docs.SetDocIdx(m_docs.DocCnt() - 1);
+        m_loadCurrent = -1;
+    }
+}
+
+void TDocumentCommands::LoadSome()
+{
+    try {
+        // A tab the user picked meanwhile stays picked.
+        if (m_docs.DocIdx() != m_loadShown)
+            m_loadCurrent = -1;
+        // The timer waits while a slice runs: a message box inside it starts no other slice.
+        Q_EMIT addingDocs(true);
+        QElapsedTimer slice;
+        slice.start();
+        do
+            LoadNextDoc();
+        while (IsLoadingDocs() && slice.elapsed() < LoadSliceMs);
+        EndSlice();
+    } catch (...) {
+        LogCurrentException(this);
+    }
+}
+
+void TDocumentCommands::EndSlice()
+{
+    Q_EMIT addingDocs(false);
+    m_loadShown = m_docs.DocIdx();
+    if (IsLoadingDocs()) {
+        m_loadTimer.start(0);
+        return;
+    }
+    // Past the last one that could be opened, the last tab.
+    if (m_loadCurrent >= 0 && m_docs.DocCnt() > 0)
+        m_docs.SetDocIdx(m_docs.DocCnt() - 1);
+    if (!m_toLoad.isEmpty())
+        WriteLog(u"Stored documents in: %1"_s.arg(m_toLoad.size()));
+    StopLoading();
+}
+
+void TDocumentCommands::StopLoading()
+{
+    m_loadTimer.stop();
+    m_toLoad.clear();
+    m_loadNext = 0;
+    m_loadCurrent = -1;
+    m_openedMeanwhile.clear();
 }
 
 void TDocumentCommands::StoreDocs() const
 {
     int current = -1;
-    const QStringList stored = m_docs.StoredDocs(current);
+    QStringList stored = m_docs.StoredDocs(current);
+    if (IsLoadingDocs()) {
+        // The stored current one still to come stays current, unless the user chose another.
+        if (m_loadCurrent >= m_loadNext && m_docs.DocIdx() == m_loadShown)
+            current = int(stored.size() + m_loadCurrent - m_loadNext);
+        for (qsizetype k = m_loadNext; k < m_toLoad.size(); ++k)
+            if (!m_openedMeanwhile.contains(m_toLoad.at(k)))
+                stored.append(m_toLoad.at(k));
+    }
     AppConfig->SetInt(u"DocIdx"_s, current, u"Numbers"_s);
     AppConfig->WriteStrings(DocumentsSection.toString(), stored);
 }
@@ -170,13 +255,20 @@ bool TDocumentCommands::CloseDocs(int Skip, bool bDelete)
         --n;
     const bool ask = n > 1;
     if (bDelete) {
+        // Closing all documents, or all others, closes those still to come in too; none comes
+        // in while the questions are asked.
+        m_loadTimer.stop();
         for (int i = m_docs.DocCnt() - 1; i >= 0; --i) {
             if (i == Skip)
                 continue;
-            if (!CfmSave(i, ask))
+            if (!CfmSave(i, ask)) {
+                if (IsLoadingDocs())
+                    m_loadTimer.start(0);
                 return false;
+            }
             m_docs.DelDoc(i);
         }
+        StopLoading();
         return true;
     }
     for (int i = 0; i < m_docs.DocCnt(); ++i)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -35,9 +37,15 @@ public:
     // Adds a document for sFn and loads the file when it exists. A file that exists but cannot
     // be read adds none (a save would write an empty text over it): false, and the user is told.
     bool AddDoc(const QString &sFn);
-    // Opens the documents stored at the last end, the current one current again.
+    // Opens the documents stored at the last end, the current one current again. The first
+    // ones open at once; the rest come in from the event loop a slice at a time, so that with
+    // thousands of them the window shows and answers while they come. The stored current one
+    // becomes current when it is in, unless the user chose another one meanwhile.
     void LoadDocs();
-    // Stores the documents with a file, and which is current, for the next start.
+    // Whether stored documents are still to come in.
+    [[nodiscard]] bool IsLoadingDocs() const { return m_loadNext < m_toLoad.size(); }
+    // Stores the documents with a file, and which is current, for the next start; stored
+    // documents still to come in follow those that came.
     void StoreDocs() const;
     // True only when the document was really written; an untitled one is saved as SaveAs does.
     bool DoSave(int i);
@@ -75,7 +83,18 @@ public:
     // A save answer remembered for the rest of a multi-document close; 0 for none.
     int RepeatAnswer = 0;
 
+Q_SIGNALS:
+    // Stored documents are being added one after another (true), and that run has ended
+    // (false); nothing is painted in between.
+    void addingDocs(bool Running);
+
 private:
+    bool OpenDoc(const QString &sFn);
+    void LoadNextDoc();
+    void LoadSome();
+    // Ends a slice: the next one is due, or the loading is over.
+    void EndSlice();
+    void StopLoading();
     // Writes document i, under Name when one is given. When its encoding cannot hold the text,
     // offers UTF-8 instead; the answer No writes nothing.
     bool write(int i, const QString &Name);
@@ -90,4 +109,13 @@ private:
     QString m_converted; // the text file the conversion under way writes
     std::unique_ptr<TDocumentConversion> m_conversion;
     std::unique_ptr<QProgressDialog> m_progress;
+    // The stored documents being loaded, the next to come in, the stored index of the one to
+    // make current (-1 once made or given up), the document the loading left current (another
+    // one current means the user chose it) and the files the user opened meanwhile.
+    QStringList m_toLoad;
+    qsizetype m_loadNext = 0;
+    qsizetype m_loadCurrent = -1;
+    int m_loadShown = -1;
+    QSet<QString> m_openedMeanwhile;
+    QTimer m_loadTimer;
 };

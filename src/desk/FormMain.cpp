@@ -364,9 +364,13 @@ void TfrmMain::FormCreate()
         if (TMemo *editor = CurEditor())
             editor->setFocus();
     });
-    pcMain->BeginUpdate();
+    connect(m_files.get(), &TDocumentCommands::addingDocs, pcMain, [this](bool Running) {
+        if (Running)
+            pcMain->BeginUpdate();
+        else
+            pcMain->EndUpdate();
+    });
     m_files->LoadDocs();
-    pcMain->EndUpdate();
     connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
 

@@ -79,7 +79,8 @@ void TfrmMain::DocAdded(int i)
     SetEditorFont(editor);
     editor->SetWordWrapEx(actEditWordWrap->isChecked());
     // Only the user's changes mark the document: a loaded text leaves the editor unmodified.
-    connect(editor, &TMemo::textChanged, this, [this, editor] { EditorChange(editor); });
+    // Followed only when that changes: finding the tab of an editor searches them all.
+    connect(editor, &TMemo::modificationChanged, this, [this, editor] { EditorChange(editor); });
     connect(editor, &TMemo::keyTyped, m_echo.get(),
             [this, editor](const QString &Key) { m_echo->EditorKeyPress(editor, Key); });
     pcMain->insertTab(i, page, ExtractFileNameOnly(m_docs->FileName(i)));

@@ -6,8 +6,10 @@
 #include "VxTrackBar.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -151,6 +153,55 @@ TEST(PageControl, TabsAddedInABatchGetTheirOwnSizes)
         EXPECT_GT(pc.tabBar()->tabRect(1).width(), pc.tabBar()->tabRect(0).width() * 2)
             << shownFirst;
     }
+}
+
+// Each tab is as wide as its own text and icon say, also after they change and after the
+// bar's font changes.
+TEST(PageControl, TabSizesFollowTextIconAndFont)
+{
+    TPageControl pc;
+    pc.resize(2000, 200);
+    pc.addTab(new QWidget, u"a"_s);
+    pc.addTab(new QWidget, u"a"_s);
+    pc.show();
+    QTabBar *bar = pc.tabBar();
+    const int narrow = bar->tabRect(1).width();
+    EXPECT_EQ(bar->tabRect(0).width(), narrow);
+    pc.setTabText(1, u"a much longer name of a document"_s);
+    EXPECT_GT(bar->tabRect(1).width(), narrow * 2);
+    pc.setTabText(1, u"a"_s);
+    EXPECT_EQ(bar->tabRect(1).width(), narrow);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    pc.setTabIcon(1, QIcon(icon));
+    EXPECT_GT(bar->tabRect(1).width(), narrow);
+    EXPECT_EQ(bar->tabRect(0).width(), narrow);
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 3);
+    bar->setFont(large);
+    EXPECT_GT(bar->tabRect(0).width(), narrow);
+}
+
+// Tabs added in batches, nested, to a shown bar that has the focus: the bar is shown again
+// after them, laid out with every tab and still focused.
+TEST(PageControl, ABatchOnAShownBarKeepsItShownAndFocused)
+{
+    TTabs t(1);
+    QApplication::setActiveWindow(&t.pc);
+    t.Bar()->setFocus();
+    ASSERT_TRUE(t.Bar()->hasFocus());
+    t.pc.BeginUpdate();
+    t.pc.BeginUpdate();
+    t.pc.addTab(new QWidget, u"Document 1"_s);
+    t.pc.EndUpdate();
+    t.pc.addTab(new QWidget, u"Document 2"_s);
+    t.pc.EndUpdate();
+    EXPECT_TRUE(t.Bar()->isVisible());
+    EXPECT_TRUE(t.Bar()->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.Bar()->tabRect(2).left(), t.Bar()->tabRect(1).right() + 1);
+    EXPECT_EQ(t.Bar()->tabRect(2).width(), t.Bar()->tabRect(0).width());
+    EXPECT_GT(t.pc.currentWidget()->mapTo(&t.pc, QPoint()).y(), t.Bar()->geometry().bottom());
 }
 
 TEST(PageControl, DropBesideTabsChangesNothing)

@@ -223,6 +223,118 @@ INSTANTIATE_TEST_SUITE_P(
                       TStoreCase { "UntitledBeforeTheActiveOneIsNotCounted", 0, 2, true, 0, 1 }),
     CaseName());
 
+namespace {
+
+// Stored documents, each a file holding "text N".
+QStringList writeDocs(DeskFixture &Fx, int Count)
+{
+    QStringList files;
+    for (int i = 0; i < Count; ++i)
+        files.append(Fx.writeFile(u"d%1.txt"_s.arg(i), "text " + QByteArray::number(i)));
+    return files;
+}
+
+bool Loaded(const TfrmMain &W)
+{
+    return !W.Files().IsLoadingDocs();
+}
+
+} // namespace
+
+// Hundreds of stored documents: the window is built with the first of them and the rest come
+// in from the event loop, in order and each with its text; the stored current one becomes
+// current when it arrives.
+TEST(Documents, ManyStoredDocumentsComeInAfterTheWindowInOrder)
+{
+    DeskFixture fx;
+    const QStringList files = writeDocs(fx, 300);
+    TfrmMain &w = fx.open(files, 250);
+    EXPECT_FALSE(Loaded(w));
+    EXPECT_LT(w.Docs().DocCnt(), 250);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
+    ASSERT_TRUE(pumpUntil([&w] { return Loaded(w); }));
+    EXPECT_EQ(DocNames(w.Docs()), files);
+    EXPECT_EQ(w.pcMain->count(), 300);
+    EXPECT_EQ(w.Docs().DocIdx(), 250);
+    EXPECT_EQ(w.pcMain->currentIndex(), 250);
+    EXPECT_EQ(editorText(w, 299), u"text 299"_s);
+    EXPECT_EQ(w.pcMain->tabText(299), u"d299"_s);
+    EXPECT_FALSE(w.Docs().HasMdf());
+}
+
+// A file the user opens while the stored documents come in is not opened twice.
+TEST(Documents, AStoredDocumentOpenedWhileLoadingComesOnce)
+{
+    DeskFixture fx;
+    const QStringList files = writeDocs(fx, 300);
+    TfrmMain &w = fx.open(files);
+    ASSERT_FALSE(Loaded(w));
+    w.Files().OpenFiles({ files.at(299) });
+    const int opened = w.Docs().DocIdx();
+    EXPECT_EQ(w.Docs().FileName(opened), files.at(299));
+    ASSERT_TRUE(pumpUntil([&w] { return Loaded(w); }));
+    EXPECT_EQ(w.Docs().DocCnt(), 300);
+    EXPECT_EQ(w.Docs().DocIndexOf(files.at(299)), opened);
+    // The user's choice stays current.
+    EXPECT_EQ(w.Docs().DocIdx(), opened);
+}
+
+struct TLoadingCloseCase
+{
+    const char *name;
+    bool pickFirstTab; // the user picks tab 1 before anything more comes in
+    int slices; // rounds of the event loop before the window goes
+    int expectedStored;
+};
+
+class CloseWhileLoading : public ::testing::TestWithParam<TLoadingCloseCase>
+{
+};
+
+// The window goes while stored documents still come in: every one of them is stored again,
+// in order, with the current one.
+TEST_P(CloseWhileLoading, StoresEveryDocumentStillToCome)
+{
+    const TLoadingCloseCase &c = GetParam();
+    DeskFixture fx;
+    const QStringList files = writeDocs(fx, 300);
+    TfrmMain &w = fx.open(files, 250);
+    ASSERT_FALSE(Loaded(w));
+    if (c.pickFirstTab)
+        w.pcMain->setCurrentIndex(1);
+    for (int i = 0; i < c.slices; ++i)
+        QCoreApplication::processEvents();
+    fx.destroyWindow();
+    QStringList stored;
+    AppConfig->ReadStrings(u"Documents"_s, &stored);
+    EXPECT_EQ(stored, files);
+    EXPECT_EQ(AppConfig->GetInt(u"DocIdx"_s, -5, u"Numbers"_s), c.expectedStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseWhileLoading,
+    ::testing::Values(TLoadingCloseCase { "AtOnce", false, 0, 250 },
+                      TLoadingCloseCase { "AfterASlice", false, 1, 250 },
+                      TLoadingCloseCase { "AfterTheUserPickedATab", true, 0, 1 },
+                      TLoadingCloseCase { "AfterTheUserPickedATabAndASlice", true, 1, 1 }),
+    CaseName());
+
+// Close All while stored documents come in closes those still to come too.
+TEST(Documents, CloseAllWhileLoadingClosesThoseStillToCome)
+{
+    DeskFixture fx;
+    TfrmMain &w = fx.open(writeDocs(fx, 300));
+    ASSERT_FALSE(Loaded(w));
+    w.actFileCloseAll->trigger();
+    EXPECT_TRUE(Loaded(w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Docs().DocCnt(), 0);
+    fx.destroyWindow();
+    QStringList stored;
+    AppConfig->ReadStrings(u"Documents"_s, &stored);
+    EXPECT_EQ(stored, QStringList());
+}
+
 TEST(Documents, MiddleClickIsRefusedOnTheDocumentBeingRead)
 {
     SpeakFixture fx;

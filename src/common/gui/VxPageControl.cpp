@@ -1,9 +1,12 @@
 #include "VxPageControl.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
+
+#include <utility>
 
 namespace {
 
@@ -33,43 +36,56 @@ protected:
 
 } // namespace
 
-// Qt lays every tab out again at each insertion, measuring each: adding n tabs measured n²
-// tabs. While a batch is added, every tab answers with the size measured for the first.
+// Qt measures every tab again each time it lays the bar out, as it does at every insertion
+// and every change of a tab's text or icon: thousands of tabs took milliseconds a layout. A
+// tab's size follows from its text and whether it has an icon, so each is measured once (and
+// again after a change of font, style or icon size).
 class TPageControl::TTabBar final : public QTabBar
 {
 public:
     using QTabBar::QTabBar;
 
-    void SetBatch(bool Batch)
-    {
-        m_batch = Batch;
-        m_size = QSize();
-        m_minimumSize = QSize();
-    }
-
 protected:
     QSize tabSizeHint(int index) const override
     {
-        if (!m_batch)
-            return QTabBar::tabSizeHint(index);
-        if (!m_size.isValid())
-            m_size = QTabBar::tabSizeHint(index);
-        return m_size;
+        return Cached(m_sizes, index, [this, index] { return QTabBar::tabSizeHint(index); });
     }
 
     QSize minimumTabSizeHint(int index) const override
     {
-        if (!m_batch)
-            return QTabBar::minimumTabSizeHint(index);
-        if (!m_minimumSize.isValid())
-            m_minimumSize = QTabBar::minimumTabSizeHint(index);
-        return m_minimumSize;
+        return Cached(m_minimumSizes, index,
+                      [this, index] { return QTabBar::minimumTabSizeHint(index); });
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_sizes.clear();
+            m_minimumSizes.clear();
+        }
+        QTabBar::changeEvent(event);
     }
 
 private:
-    bool m_batch = false;
-    mutable QSize m_size;
-    mutable QSize m_minimumSize;
+    using TSizes = QHash<std::pair<bool, QString>, QSize>;
+
+    template<typename TMeasure> QSize Cached(TSizes &Sizes, int Index, TMeasure Measure) const
+    {
+        if (iconSize() != m_iconSize) {
+            m_sizes.clear();
+            m_minimumSizes.clear();
+            m_iconSize = iconSize();
+        }
+        const std::pair<bool, QString> key { tabIcon(Index).isNull(), tabText(Index) };
+        auto found = Sizes.constFind(key);
+        if (found == Sizes.cend())
+            found = Sizes.insert(key, Measure());
+        return *found;
+    }
+
+    mutable TSizes m_sizes;
+    mutable TSizes m_minimumSizes;
+    mutable QSize m_iconSize;
 };
 
 TPageControl::TPageControl(QWidget *parent)
@@ -85,15 +101,23 @@ TPageControl::~TPageControl() = default;
 
 void TPageControl::BeginUpdate()
 {
-    m_tabBar->SetBatch(true);
+    if (m_updates++ > 0 || !m_tabBar->isVisible())
+        return;
+    // Shown, the bar lays all its tabs out at each insertion, and the control measures them
+    // all: out of sight it only notes that it must, and does it once when it shows again.
+    m_barHadFocus = m_tabBar->hasFocus();
+    m_barHidden = true;
+    m_tabBar->hide();
 }
 
 void TPageControl::EndUpdate()
 {
-    m_tabBar->SetBatch(false);
-    // Laid out anew with each tab's own size.
-    if (count() > 0)
-        m_tabBar->setTabText(0, m_tabBar->tabText(0));
+    if (m_updates == 0 || --m_updates > 0 || !m_barHidden)
+        return;
+    m_barHidden = false;
+    m_tabBar->show();
+    if (m_barHadFocus)
+        m_tabBar->setFocus();
 }
 
 int TPageControl::IndexOfTabAt(QPoint Pos) const

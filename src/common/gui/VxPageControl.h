@@ -23,8 +23,8 @@ public:
     // Tabs can be dragged while this is true.
     bool TabDragEnabled = false;
 
-    // Between these, tabs are added without measuring the tabs already there again (Qt lays
-    // them all out at each insertion); each gets its own size at EndUpdate.
+    // Between these, tabs are added without laying out the tabs already there again; the
+    // bar is laid out once at EndUpdate. Calls may nest; nothing is painted in between.
     void BeginUpdate();
     void EndUpdate();
 
@@ -60,6 +60,9 @@ private:
     void EndDrag();
     void ShowMarker(int Index, int Side);
 
+    int m_updates = 0;
+    bool m_barHidden = false;
+    bool m_barHadFocus = false;
     int m_mButtonDownTabIndex = -1;
     bool m_leftDown = false;
     bool m_dragging = false;
