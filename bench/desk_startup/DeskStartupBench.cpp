@@ -1,17 +1,21 @@
-// Start-up of the desktop program against the common library's start-up alone, and opening a
-// large text file. Each start runs in a child process of this executable over its own copy of
-// the program folder, so both sides pay the same process and library loading:
-//   common: application object, single-instance guard, store and log, a plain window shown;
-//   full:   the same, then the main window with the three samples open and every voice
-//           enumerated, shown.
-// Then the same full start with many documents remembered from the last run, against a tenth
-// as many.
-// Run: bench_desk_startup [runs [documents]]   (offscreen unless DISPLAY is set)
+// Start-up of the desktop program as a user meets it: the orvdesk program started in a fresh
+// copy of the program folder, timed from its start to its main window mapped on the X display,
+// against the common library's start-up alone timed the same way (this benchmark's own child:
+// application object, single-instance guard, store and log, a plain window). Both sides pay the
+// same process and library loading.
+// Then orvdesk with many documents remembered from the last run: the time to its window mapped,
+// the time to every document in (the program logs when the last stored one is in), and the
+// time per document beyond the start with the three samples.
+// Then opening a large text file in the main window, in this process.
+// Run: bench_desk_startup [runs [documents...]]   (default 5 runs; 1000, 3000 and 10000
+//      documents). The starts need an X display (DISPLAY); the large file runs offscreen
+//      without one.
 
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
 #include "ProgramFolder.h"
+#include "Spread.h"
 #include "VxApp.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
@@ -23,15 +27,19 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <memory>
+#include <poll.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,13 +52,103 @@ qint64 SteadyNs()
         .count();
 }
 
-// Reports when the window is first painted, then quits the event loop.
+// Watches the X display for top-level windows being mapped, and tells whose they are by the
+// process number each window carries (_NET_WM_PID). With a window manager a window is mapped
+// inside the manager's frame, so every new top-level window is watched itself as well.
+class TMapWatch final
+{
+public:
+    TMapWatch()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        if (atom) {
+            m_pidAtom = atom->atom;
+            std::free(atom);
+        }
+        xcb_flush(m_connection);
+    }
+
+    ~TMapWatch() { xcb_disconnect(m_connection); }
+    TMapWatch(const TMapWatch &) = delete;
+    TMapWatch &operator=(const TMapWatch &) = delete;
+
+    [[nodiscard]] bool IsValid() const
+    {
+        return !xcb_connection_has_error(m_connection) && m_pidAtom != XCB_ATOM_NONE;
+    }
+
+    // Waits until a window of process Pid is mapped: the moment it was seen, -1 after TimeoutMs.
+    qint64 WaitMapped(qint64 Pid, int TimeoutMs)
+    {
+        const qint64 deadline = SteadyNs() + qint64(TimeoutMs) * 1'000'000;
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const qint64 seen = SteadyNs();
+                const bool ours = IsMapOf(event, Pid);
+                std::free(event);
+                if (ours)
+                    return seen;
+            }
+            const qint64 left = deadline - SteadyNs();
+            if (xcb_connection_has_error(m_connection) || left <= 0)
+                return -1;
+            pollfd fd { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
+            (void)poll(&fd, 1, int(left / 1'000'000) + 1);
+        }
+    }
+
+private:
+    bool IsMapOf(xcb_generic_event_t *Event, qint64 Pid)
+    {
+        switch (Event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(
+                m_connection, reinterpret_cast<xcb_create_notify_event_t *>(Event)->window,
+                XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(m_connection);
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(Event);
+            return !map->override_redirect && PidOf(map->window) == Pid;
+        }
+        default:
+            return false;
+        }
+    }
+
+    qint64 PidOf(xcb_window_t Window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, Window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return pid;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+};
+
+// Quits the event loop when the window is first painted.
 class TShownProbe final : public QObject
 {
 public:
-    TShownProbe(QWidget *Window, bool Report)
+    explicit TShownProbe(QWidget *Window)
         : QObject(Window)
-        , m_report(Report)
     {
         Window->installEventFilter(this);
     }
@@ -59,19 +157,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_shown) {
-            // The moment the window is first painted, on the clock all processes share.
             m_shown = true;
-            if (m_report) {
-                std::printf("shown %lld\n", static_cast<long long>(SteadyNs()));
-                std::fflush(stdout);
-            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_report = false;
     bool m_shown = false;
 };
 
@@ -86,25 +178,17 @@ long RssKb()
     return 0;
 }
 
-// The child: one start in the program folder of the current directory.
-int RunChild(int argc, char **argv, bool Full)
+// The common side: the common library's start-up and a plain window, shown until ended.
+int RunCommon(int argc, char **argv)
 {
     TVxApplication app(argc, argv);
     TVxDesktopStartup startup;
     if (startup.Result() != TVxDesktopStartup::TResult::Run)
         return 2;
-    std::unique_ptr<QMainWindow> window;
-    if (Full) {
-        window = std::make_unique<TfrmMain>();
-    } else {
-        window = std::make_unique<QMainWindow>();
-        InitMainForm(window.get());
-    }
-    new TShownProbe(window.get(), true);
-    window->show();
-    TVxApplication::exec();
-    window.reset();
-    return 0;
+    QMainWindow window;
+    InitMainForm(&window);
+    window.show();
+    return TVxApplication::exec();
 }
 
 // Remembers Count one-line documents in the program folder's config.ini, as a user who keeps
@@ -130,17 +214,34 @@ bool RememberDocuments(const QString &Program, int Count)
     return out.open(QIODevice::WriteOnly) && out.write(ini) == ini.size();
 }
 
-// Time from starting a child in a fresh copy of the program folder to its window's first
-// paint, in milliseconds; -1 on failure. Registry is the registry folder the start uses;
-// Documents the number of documents remembered from the last run.
-double TimeStart(const QString &Self, const QString &Data, const QString &Registry,
-                 const char *Mode, int Documents = 0)
+// Whether the program's log (UTF-16LE) holds Text.
+bool LogHolds(const QString &Program, const QString &Text)
+{
+    QFile log(Program + u"/log.txt"_s);
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray needle(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
+    return log.readAll().contains(needle);
+}
+
+struct TStart
+{
+    double mappedMs = -1;
+    double allInMs = -1;
+};
+
+// One start of Program (copied with the shipped data into a fresh program folder), timed from
+// its start to its window mapped and, with Documents remembered from the last run, to every
+// one of them in; ended afterwards. Registry is the registry folder the start uses.
+TStart TimeStart(TMapWatch &Watch, const QString &Program, const QString &Data,
+                 const QString &Registry, const QStringList &Args, int Documents = 0)
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath(u"prog"_s);
-    if (!CopyFolder(Data, program) || !QFile::copy(Self, program + u"/bench"_s)
-        || !RememberDocuments(program, Documents))
-        return -1;
+    const QString folder = dir.filePath(u"prog"_s);
+    const QString binary = folder + u'/' + QFileInfo(Program).fileName();
+    if (!CopyFolder(Data, folder) || !QFile::copy(Program, binary)
+        || !RememberDocuments(folder, Documents))
+        return {};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ORV_REGISTRY_ROOT"_s, Registry);
@@ -150,27 +251,46 @@ double TimeStart(const QString &Self, const QString &Data, const QString &Regist
     if (!env.contains(u"PULSE_SERVER"_s) && QFileInfo::exists(runtime + u"/pulse/native"_s))
         env.insert(u"PULSE_SERVER"_s, u"unix:"_s + runtime + u"/pulse/native"_s);
     env.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
-    if (!env.contains(u"DISPLAY"_s))
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     child.setProcessEnvironment(env);
-    child.setWorkingDirectory(program);
+    child.setWorkingDirectory(folder);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = SteadyNs();
-    child.start(program + u"/bench"_s, { QString::fromLatin1(Mode) });
-    if (!child.waitForFinished(600'000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s start failed: %s\n", Mode,
-                     child.readAllStandardError().constData());
-        return -1;
+    child.start(binary, Args);
+    TStart start;
+    if (child.waitForStarted()) {
+        const qint64 mapped = Watch.WaitMapped(child.processId(), 600'000);
+        if (mapped > 0)
+            start.mappedMs = double(mapped - started) / 1e6;
+        if (mapped > 0 && Documents > 0) {
+            const QString allIn = u"Stored documents in: %1"_s.arg(Documents);
+            QElapsedTimer waited;
+            waited.start();
+            while (!LogHolds(folder, allIn) && waited.elapsed() < 600'000
+                   && child.state() == QProcess::Running)
+                QThread::msleep(2);
+            if (LogHolds(folder, allIn))
+                start.allInMs = double(SteadyNs() - started) / 1e6;
+        }
     }
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
-        if (line.startsWith("shown "))
-            return static_cast<double>(line.mid(6).toLongLong() - started) / 1e6;
-    return -1;
+    // Ended as a signal from the session ends it; whatever does not end is killed.
+    child.terminate();
+    if (!child.waitForFinished(120'000))
+        child.kill();
+    child.waitForFinished();
+    if (start.mappedMs < 0 || (Documents > 0 && start.allInMs < 0))
+        std::fprintf(stderr, "%s start failed\n", qPrintable(Program));
+    return start;
 }
 
-double Median(std::vector<double> Times)
+QString Show(const Spread &S)
 {
-    std::sort(Times.begin(), Times.end());
-    return Times[Times.size() / 2];
+    return u"%1 (%2-%3)"_s.arg(S.median, 0, 'f', 0).arg(S.min, 0, 'f', 0).arg(S.max, 0, 'f', 0);
+}
+
+QString ShowPerDoc(const Spread &S)
+{
+    return u"%1 (%2-%3)"_s.arg(S.median, 0, 'f', 3).arg(S.min, 0, 'f', 3).arg(S.max, 0, 'f', 3);
 }
 
 // Opens a 20 MB text file of Line repeated in the main window and prints the time until it is
@@ -225,7 +345,7 @@ int RunLargeFiles(int argc, char **argv)
     AppConfig->WriteStrings(u"Documents"_s, { u"-"_s });
     auto window = std::make_unique<TfrmMain>();
     window->Docs().DelDoc(0);
-    new TShownProbe(window.get(), false);
+    new TShownProbe(window.get());
     window->show();
     TVxApplication::exec();
 
@@ -242,57 +362,84 @@ int RunLargeFiles(int argc, char **argv)
     return 0;
 }
 
+int RunStarts(const QStringList &Args)
+{
+    TMapWatch watch;
+    if (!watch.IsValid()) {
+        std::fprintf(stderr, "the starts need an X display (DISPLAY)\n");
+        return 1;
+    }
+    const int runs = std::max(1, Args.value(1, u"5"_s).toInt());
+    QList<int> counts;
+    for (qsizetype i = 2; i < Args.size(); ++i)
+        counts.append(std::max(1, Args.at(i).toInt()));
+    if (counts.isEmpty())
+        counts = { 1000, 3000, 10000 };
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString program = QCoreApplication::applicationDirPath() + u"/orvdesk"_s;
+    const QString data = QString::fromUtf8(ORV_DATA_DIR);
+    // The first start on a machine also writes the voices' registry entries: timed apart.
+    QTemporaryDir registry;
+    const TStart first = TimeStart(watch, program, data, registry.path(), {});
+    // Side by side: the two kinds of start alternate, so caches warm both alike.
+    std::vector<double> commonTimes;
+    std::vector<double> fullTimes;
+    for (int i = 0; i < runs; ++i) {
+        commonTimes.push_back(
+            TimeStart(watch, self, data, registry.path(), { u"common"_s }).mappedMs);
+        fullTimes.push_back(TimeStart(watch, program, data, registry.path(), {}).mappedMs);
+        if (first.mappedMs <= 0 || commonTimes.back() <= 0 || fullTimes.back() <= 0)
+            return 1;
+    }
+    const Spread common = SpreadOf(commonTimes);
+    const Spread full = SpreadOf(fullTimes);
+    std::printf("start to window mapped, median (min-max) of %d, ms: common start-up %s, orvdesk "
+                "with samples and voices %s; ratio %.2f (limit 2); first start on the machine "
+                "%.0f\n",
+                runs, qPrintable(Show(common)), qPrintable(Show(full)), full.median / common.median,
+                first.mappedMs);
+    std::fflush(stdout);
+
+    // Remembered documents: the window shows at once, and the whole start grows with their
+    // number, not with its square.
+    double firstPerDoc = 0;
+    for (const int count : counts) {
+        std::vector<double> mapped;
+        std::vector<double> allIn;
+        std::vector<double> perDoc;
+        for (int i = 0; i < runs; ++i) {
+            const TStart start = TimeStart(watch, program, data, registry.path(), {}, count);
+            if (start.allInMs <= 0)
+                return 1;
+            mapped.push_back(start.mappedMs);
+            allIn.push_back(start.allInMs);
+            perDoc.push_back((start.allInMs - full.median) / count);
+        }
+        const Spread per = SpreadOf(perDoc);
+        if (firstPerDoc <= 0)
+            firstPerDoc = per.median;
+        std::printf("%5d remembered documents, median (min-max) of %d: window mapped %s ms, all "
+                    "in %s ms; per document beyond the start with the samples %s ms, %.2f times "
+                    "that at %d (limit 1.3)\n",
+                    count, runs, qPrintable(Show(SpreadOf(mapped))),
+                    qPrintable(Show(SpreadOf(allIn))), qPrintable(ShowPerDoc(per)),
+                    per.median / firstPerDoc, counts.first());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "common") == 0)
-        return RunChild(argc, argv, false);
-    if (argc > 1 && std::strcmp(argv[1], "full") == 0)
-        return RunChild(argc, argv, true);
+        return RunCommon(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "large") == 0)
         return RunLargeFiles(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString data = QString::fromUtf8(ORV_DATA_DIR);
-    // The first start on a machine also writes the voices' registry entries: timed apart.
-    QTemporaryDir registry;
-    const double first = TimeStart(self, data, registry.path(), "full");
-    // Side by side: the two kinds of start alternate, so caches warm both alike.
-    std::vector<double> commonTimes;
-    std::vector<double> fullTimes;
-    for (int i = 0; i < runs; ++i) {
-        commonTimes.push_back(TimeStart(self, data, registry.path(), "common"));
-        fullTimes.push_back(TimeStart(self, data, registry.path(), "full"));
-        if (first <= 0 || commonTimes.back() <= 0 || fullTimes.back() <= 0)
-            return 1;
-    }
-    const double common = Median(commonTimes);
-    const double full = Median(fullTimes);
-    std::printf("start to window shown, median of %d: common start-up %.0f ms, main window with "
-                "samples and voices %.0f ms; ratio %.2f (limit 2); first start on the machine "
-                "%.0f ms\n",
-                runs, common, full, full / common, first);
-    std::fflush(stdout);
-
-    // Remembered documents: the start grows with their number, not with its square.
-    const int many = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
-    std::vector<double> fewTimes;
-    std::vector<double> manyTimes;
-    for (int i = 0; i < runs; ++i) {
-        fewTimes.push_back(TimeStart(self, data, registry.path(), "full", many / 10));
-        manyTimes.push_back(TimeStart(self, data, registry.path(), "full", many));
-        if (fewTimes.back() <= 0 || manyTimes.back() <= 0)
-            return 1;
-    }
-    const double few = Median(fewTimes) - full;
-    const double lots = Median(manyTimes) - full;
-    std::printf("remembered documents, median of %d: %d documents %.0f ms, %d documents %.0f ms "
-                "beyond the start with the samples; time per document ratio %.2f (limit 3)\n",
-                runs, many / 10, few, many, lots, (lots / many) / (few / (many / 10)));
-    std::fflush(stdout);
+    const int starts = RunStarts(app.arguments());
 
     QProcess large;
     large.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -300,7 +447,7 @@ int main(int argc, char **argv)
     if (!env.contains(u"DISPLAY"_s))
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     large.setProcessEnvironment(env);
-    large.start(self, { u"large"_s });
+    large.start(QCoreApplication::applicationFilePath(), { u"large"_s });
     large.waitForFinished(300'000);
-    return large.exitCode();
+    return starts != 0 ? starts : large.exitCode();
 }
