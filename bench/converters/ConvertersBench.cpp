@@ -5,7 +5,7 @@
 // per byte of the largest size to that of the smallest. Linear work keeps that ratio at or
 // below 3; on a loaded machine the large sizes, which leave the caches, vary the most.
 // Every measurement runs in a process of its own, so one input's memory is not counted
-// against the next.
+// against the next, with the C library's allocator as the programs have it.
 #include "DocxToText.h"
 #include "FileBytes.h"
 #include "HtmlToText.h"
@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <limits>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -142,8 +140,9 @@ long maxRssKb(int who)
 // the time per byte shows how the work grows with a document's size alone.
 constexpr qsizetype volume = 10 * 1024 * 1024;
 
-// One input at one size, in this process: prints "ms textLength addedKb childKb bytes",
-// the time for the whole volume, the text and the memory of one document.
+// One input at one size, in this process: prints "ms minMs maxMs textLength addedKb childKb
+// bytes", the median, shortest and longest time for the whole volume, the text and the memory
+// of one document.
 int measureOne(const TInput &input, qsizetype size)
 {
     const QByteArray data = input.make(size);
@@ -173,8 +172,8 @@ int measureOne(const TInput &input, qsizetype size)
     }
     std::sort(times.begin(), times.end());
     const double bytes = input.file ? double(data.size()) : double(data.size()) * double(count);
-    std::printf("%f %lld %ld %ld %f\n", times[times.size() / 2], static_cast<long long>(length),
-                added, maxRssKb(RUSAGE_CHILDREN), bytes);
+    std::printf("%f %f %f %lld %ld %ld %f\n", times[times.size() / 2], times.front(), times.back(),
+                static_cast<long long>(length), added, maxRssKb(RUSAGE_CHILDREN), bytes);
     return 0;
 }
 
@@ -182,13 +181,6 @@ int measureOne(const TInput &input, qsizetype size)
 
 int main(int argc, char **argv)
 {
-    // Freed memory is kept for the next document, whatever its size. By default the C
-    // library gives a large block back to the kernel as it is freed, so every large document
-    // would pay again for fresh pages that the many small ones, reusing theirs, never do: on
-    // a loaded machine that alone made a 10 MB page cost 3 to 6 times as much per byte. The
-    // ratio is to show how a converter's work grows, not what the kernel charges for pages.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     QCoreApplication app(argc, argv);
     const std::vector<TInput> all = inputs();
     const QStringList args = app.arguments();
@@ -196,8 +188,8 @@ int main(int argc, char **argv)
         return measureOne(all[std::size_t(args[2].toInt())], args[3].toLongLong());
 
     const qsizetype sizes[] = { 1024, 10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024 };
-    std::printf("%-16s %10s %10s %10s %10s %12s %10s\n", "input", "bytes", "median ms", "us per KB",
-                "added MB", "converter MB", "text");
+    std::printf("%-18s %10s %10s %21s %10s %10s %12s %10s\n", "input", "bytes", "median ms",
+                "(min-max)", "us per KB", "added MB", "converter MB", "text");
     bool linear = true;
     for (std::size_t i = 0; i < all.size(); ++i) {
         double first = 0;
@@ -208,20 +200,21 @@ int main(int argc, char **argv)
                       { u"--one"_s, QString::number(i), QString::number(size) });
             one.waitForFinished(-1);
             const QList<QByteArray> fields = one.readAllStandardOutput().trimmed().split(' ');
-            if (fields.size() != 5) {
+            if (fields.size() != 7) {
                 std::printf("%-18s %10lld failed\n", all[i].name, static_cast<long long>(size));
                 linear = false;
                 continue;
             }
             const double ms = fields[0].toDouble();
-            const double bytes = fields[4].toDouble();
+            const double bytes = fields[6].toDouble();
             const double perKb = ms * 1000.0 / (bytes / 1024.0);
             if (size == sizes[0])
                 first = perKb;
             last = perKb;
-            std::printf("%-18s %10lld %10.3f %10.2f %10.1f %12.1f %10lld\n", all[i].name,
-                        static_cast<long long>(size), ms, perKb, fields[2].toDouble() / 1024.0,
-                        fields[3].toDouble() / 1024.0, fields[1].toLongLong());
+            std::printf("%-18s %10lld %10.3f (%9.3f-%9.3f) %10.2f %10.1f %12.1f %10lld\n",
+                        all[i].name, static_cast<long long>(size), ms, fields[1].toDouble(),
+                        fields[2].toDouble(), perKb, fields[4].toDouble() / 1024.0,
+                        fields[5].toDouble() / 1024.0, fields[3].toLongLong());
         }
         const double ratio = first > 0 ? last / first : 0;
         linear = linear && ratio <= 3.0;

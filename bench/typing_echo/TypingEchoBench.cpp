@@ -4,7 +4,9 @@
 //    request to its first audio for the same letter and voice (libespeak-ng alone, in a child
 //    process, since espeak-ng keeps one state per process). Medians of the same keys.
 // 2. What echoing costs the editor: the same 200 keys typed with all three echoes on and off,
-//    the key events themselves apart from the speech requests made between keys.
+//    each key counted with all the work it causes: the key event, then everything it queued
+//    (the echo's speech request handed to the engine, the ending of the echo it replaces, the
+//    voice's notifications) until the event loop would wait again.
 #include "AudioDevice.h"
 #include "DeskDocuments.h"
 #include "FormMain.h"
@@ -15,6 +17,7 @@
 #include "VxMemo.h"
 #include "VxSpeech.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -157,6 +160,16 @@ bool PumpUntil(const std::function<bool()> &Done, int Ms)
     return true;
 }
 
+// Runs what is queued until the event loop would wait: a pass that finds nothing to do ends
+// it. The bound only ends a loop that never settles.
+void UntilIdle()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer bound;
+    bound.start();
+    while (dispatcher->processEvents(QEventLoop::AllEvents) && bound.elapsed() < 10000) { }
+}
+
 void Type(TMemo *Editor, QChar Key)
 {
     QKeyEvent press(QEvent::KeyPress, Key == u' ' ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier,
@@ -239,41 +252,41 @@ int main(int argc, char **argv)
         std::printf("espeak-ng alone, request to first audio: median %.1f ms\n", Median(alone));
         std::printf("difference: %.1f ms\n", Median(echo) - Median(alone));
 
-        // 200 keys of words and sentences, each taken in and its echo asked for before the
-        // next: the editor's part is the key event itself, with the echo's decision; the
-        // requests run between keys, as they do between a typist's keys.
+        // 200 keys of words and sentences, each taken in and all its work done before the
+        // next: the key event with the echo's decision, and what the echo then asks of the
+        // speech component, as a typist's keys cause them.
         const QString text = u"The cat sat. A dog ran far! Is it so? "_s.repeated(6).left(200);
+        std::vector<double> work[2];
         std::vector<double> keys[2];
-        std::vector<double> requests[2];
         for (int round = 0; round < TypingRounds; ++round) {
             for (const bool on : { false, true }) {
                 SetEchoes(on);
                 editor->SetText(QString());
                 PumpUntil(idle, 10000);
+                UntilIdle();
                 qint64 inKeys = 0;
-                qint64 between = 0;
+                qint64 all = 0;
                 for (const QChar key : text) {
                     const qint64 start = NowNs();
                     Type(editor, key);
                     const qint64 typed = NowNs();
-                    QCoreApplication::processEvents();
+                    UntilIdle();
                     inKeys += typed - start;
-                    between += NowNs() - typed;
+                    all += NowNs() - start;
                 }
+                work[on].push_back(double(all) / 1e6);
                 keys[on].push_back(double(inKeys) / 1e6);
-                requests[on].push_back(double(between) / 1e6);
             }
         }
         SetEchoes(false);
-        const Spread off = SpreadOf(keys[0]);
-        const Spread on = SpreadOf(keys[1]);
-        std::printf("200 keys, the editor's part, median of %d (min, max): echo off %.2f ms "
-                    "(%.2f, %.2f), all echoes on %.2f ms (%.2f, %.2f), ratio on/off %.2f\n",
+        const Spread off = SpreadOf(work[0]);
+        const Spread on = SpreadOf(work[1]);
+        std::printf("200 keys with all the work they cause, median of %d (min, max): echo off "
+                    "%.2f ms (%.2f, %.2f), all echoes on %.2f ms (%.2f, %.2f), ratio on/off %.2f\n",
                     TypingRounds, off.median, off.min, off.max, on.median, on.min, on.max,
                     on.median / off.median);
-        std::printf("200 keys, between keys (the echoes' requests): echo off %.2f ms, "
-                    "all echoes on %.2f ms\n",
-                    SpreadOf(requests[0]).median, SpreadOf(requests[1]).median);
+        std::printf("of which the key events alone: echo off %.2f ms, all echoes on %.2f ms\n",
+                    SpreadOf(keys[0]).median, SpreadOf(keys[1]).median);
         w.Session().EndRunningRequest();
     }
     FinalizeCommonLibrary();
