@@ -3,7 +3,11 @@
 // 5). The ratio of the medians should stay at or below 1.02: the wrapper adds a program
 // look-up and a process start, nothing per sample. Wall time is printed too, but on a shared
 // machine the CPU time is the fair measure. Each figure is the median with min and max.
+// Then the window during the MP3 step as both programs run it: the longest wait of a 10 ms
+// timer on the event loop while the step encodes the recording, and how long Stop, a second
+// into the step, takes to end it.
 #include "Lame.h"
+#include "Mp3Step.h"
 #include "ProcessRunner.h"
 #include "VxApp.h"
 
@@ -11,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +90,27 @@ std::string spread(const std::vector<double> &v)
     return text;
 }
 
+// The longest wait of a 10 ms timer on the event loop since it was made.
+class TLongestWait final
+{
+public:
+    TLongestWait()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
+            m_longest = std::max(m_longest, double(m_sinceTick.nsecsElapsed()) / 1e6);
+            m_sinceTick.restart();
+        });
+        m_sinceTick.start();
+        m_tick.start(10);
+    }
+    [[nodiscard]] double ms() const { return m_longest; }
+
+private:
+    QElapsedTimer m_sinceTick;
+    QTimer m_tick;
+    double m_longest = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -142,6 +168,52 @@ int main(int argc, char **argv)
         std::printf("round %d: by hand %.2f s (CPU %.2f s), WavToMp3 %.2f s (CPU %.2f s)\n",
                     round + 1, byHand.back(), byHandCpu.back(), wrapped.back(), wrappedCpu.back());
     }
+    std::vector<double> longestWait, stopTime, idleWait;
+    // The same timer's longest wait over three seconds with nothing running: what the machine
+    // itself adds.
+    const auto idleLongest = [] {
+        const TLongestWait wait;
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return wait.ms();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        idleWait.push_back(idleLongest());
+        for (const bool stopped : { false, true }) {
+            QFile::copy(wav, dir.filePath(u"step.wav"_s));
+            TMp3Step step;
+            bool finished = false;
+            QObject::connect(&step, &TMp3Step::finished, &step, [&finished] { finished = true; });
+            const TLongestWait wait;
+            QElapsedTimer running;
+            running.start();
+            if (!step.start(dir.filePath(u"step.wav"_s), args.last())) {
+                std::fprintf(stderr, "the MP3 step did not start\n");
+                return 1;
+            }
+            while (!finished && !(stopped && running.elapsed() >= 1000))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (stopped) {
+                QElapsedTimer stop;
+                stop.start();
+                (void)step.cancel();
+                stopTime.push_back(double(stop.nsecsElapsed()) / 1e6);
+            } else {
+                longestWait.push_back(wait.ms());
+            }
+            QFile::remove(args.last());
+            QFile::remove(dir.filePath(u"step.wav"_s));
+            QFile::remove(dir.filePath(u"out.wav"_s));
+        }
+    }
+    std::printf("MP3 step beside the event loop, median (min-max) of %d: longest wait of a 10 ms "
+                "timer %s ms, %s ms with nothing running (on the window's thread the whole "
+                "encoding, %s s, was one wait); Stop a second into the step ended it in %s ms\n",
+                rounds, spread(longestWait).c_str(), spread(idleWait).c_str(),
+                spread(wrapped).c_str(), spread(stopTime).c_str());
+
     const double wallRatio = median(wrapped) / median(byHand);
     const double ratio = median(wrappedCpu) / median(byHandCpu);
     std::printf("median (min-max) of %d, wall: by hand %s s, WavToMp3 %s s, ratio %.3f\n", rounds,
