@@ -50,6 +50,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TfrmMain *frmMain = nullptr;
@@ -78,6 +80,18 @@ const std::pair<QAction * TfrmMain::*, TEditCommand> EditCommands[] = {
     { &TfrmMain::actEditFind, TEditCommand::Find },
     { &TfrmMain::actEditReplace, TEditCommand::Replace },
 };
+
+// Whether Text is the hint of Menu or of one of its items.
+bool IsMenuHint(const QMenu &Menu, const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    if (Menu.menuAction()->statusTip() == Text)
+        return true;
+    const QList<QAction *> items = Menu.actions();
+    return std::any_of(items.begin(), items.end(),
+                       [&Text](const QAction *Item) { return Item->statusTip() == Text; });
+}
 
 } // namespace
 
@@ -297,7 +311,24 @@ void TfrmMain::ConnectActions()
 
     for (const auto &[action, command] : EditCommands)
         connect(this->*action, &QAction::triggered, this,
-                [c = command] { RunEditCommand(c, QApplication::focusWidget()); });
+                [this, c = command] { RunEditCommand(c, EditTarget()); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) {
+        if (Now && !qobject_cast<QMenuBar *>(Now) && !qobject_cast<QMenu *>(Now))
+            m_editFocus = Now;
+    });
+    // However a menu is opened, it shows the states of this moment; its hints go with it.
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        connect(menu, &QMenu::aboutToShow, this, &TfrmMain::AppEvntsIdle);
+        // The menu bar puts the menu's own hint back once the menu has closed, so its hints
+        // are cleared after that; what a command chosen from the menu reported stays.
+        connect(
+            menu, &QMenu::aboutToHide, this,
+            [this, menu] {
+                if (!QApplication::activePopupWidget() && IsMenuHint(*menu, staMain->PanelText(0)))
+                    Status(QString());
+            },
+            Qt::QueuedConnection);
+    }
     m_views = new TDeskViews(*this);
     const std::pair<QAction *, QString> echoes[]
         = { { actToolKeyToSpeech, u"chkKeyToSpeech"_s },
@@ -527,6 +558,14 @@ void TfrmMain::ClipboardDataChanged()
     m_clipHasText = !QGuiApplication::clipboard()->text().isEmpty();
 }
 
+QWidget *TfrmMain::EditTarget() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QMenuBar *>(focused) || qobject_cast<QMenu *>(focused))
+        return m_editFocus;
+    return focused;
+}
+
 void TfrmMain::AppEvntsIdle()
 {
     if (m_destroyed || !m_session)
@@ -595,7 +634,7 @@ void TfrmMain::AppEvntsIdle()
         actSpchDefSpd->setEnabled(idle || s5);
         actSpchDefPit->setEnabled(idle && s4);
 
-        QWidget *focused = QApplication::focusWidget();
+        QWidget *focused = EditTarget();
         for (const auto &[action, command] : EditCommands)
             (this->*action)->setEnabled(EditCommandEnabled(command, focused, clip));
     } catch (...) {

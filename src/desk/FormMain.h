@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -299,6 +300,10 @@ private:
     [[nodiscard]] bool AskAudioFileName(QString &Name, int Mode) override;
     void ShowError(const QString &Message) override;
 
+    // The control the Edit commands act on: the focused one, or while a menu holds the focus
+    // (one opened from the keyboard takes it) the one that had it before.
+    [[nodiscard]] QWidget *EditTarget() const;
+
     std::unique_ptr<TDeskDocuments> m_docs;
     std::unique_ptr<TDocumentCommands> m_files;
     std::unique_ptr<TReadingSession> m_session;
@@ -311,6 +316,8 @@ private:
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on
     // every idle pass is a round trip to another program.
     bool m_clipHasText = false;
+    // The last control other than a menu that had the focus.
+    QPointer<QWidget> m_editFocus;
     bool m_destroyed = false;
     bool m_closed = false;
     bool m_hideHints = false;

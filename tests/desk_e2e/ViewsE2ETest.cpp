@@ -21,9 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
@@ -50,6 +53,15 @@ QString RunPumping(const QString &Program, const QStringList &Args)
     process.start(Program, Args);
     (void)pumpUntil([&process] { return process.state() == QProcess::NotRunning; }, 60000);
     return QString::fromLocal8Bit(process.readAll());
+}
+
+// Runs the event loop for Ms as the program's own loop does, waiting for events, so the
+// window's idle passes run meanwhile.
+void WaitIdle(int Ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The centre of a widget on the screen.
@@ -305,6 +317,54 @@ TEST_F(ViewsE2E, StoredBoundsBeyondTheScreensAreBroughtOntoThem)
             << form.toStdString() << " " << bounds.toStdString();
     }
     start();
+}
+
+// A menu opened from the keyboard shows the states of the document the keys were typed in, as
+// one opened with the mouse does; the hint of an item leaves the status bar when the menu closes,
+// also while the menu bar stays highlighted.
+TEST_F(ViewsE2E, MenusShowTheCurrentStatesAndTakeTheirHintsAlong)
+{
+    TfrmMain &w = *window;
+    TMemo *editor = w.CurEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->isEmpty());
+    QGuiApplication::clipboard()->setText(u"pasted"_s);
+    for (const bool byKeys : { true, false }) {
+        const std::string how = byKeys ? "keys" : "mouse";
+        Click(Centre(editor));
+        ASSERT_TRUE(pumpUntil([editor] { return QApplication::focusWidget() == editor; }, 5000));
+        if (byKeys) {
+            RunPumping(u"xdotool"_s, { u"key"_s, u"alt+e"_s });
+        } else {
+            const QRect title = w.menuBar()->actionGeometry(w.miEdit->menuAction());
+            Click(w.menuBar()->mapToGlobal(title.center()));
+        }
+        ASSERT_TRUE(pumpUntil([&w] { return QApplication::activePopupWidget() == w.miEdit; }, 5000))
+            << how;
+        WaitIdle(300);
+        for (const QAction *action :
+             { w.actEditPaste, w.actEditSelAll, w.actEditFind, w.actEditReplace })
+            EXPECT_TRUE(action->isEnabled()) << how << " " << action->objectName().toStdString();
+
+        // An item chosen shows its hint; one Escape closes the menu and leaves the bar
+        // highlighted, the second leaves the bar.
+        if (byKeys) {
+            RunPumping(u"xdotool"_s, { u"key"_s, u"Down"_s });
+        } else {
+            const QRect item = w.miEdit->actionGeometry(w.actEditSelAll);
+            RunPumping(u"xdotool"_s,
+                       { u"mousemove"_s, QString::number(w.miEdit->mapToGlobal(item.center()).x()),
+                         QString::number(w.miEdit->mapToGlobal(item.center()).y()) });
+        }
+        ASSERT_TRUE(pumpUntil([&w] { return !w.staMain->PanelText(0).isEmpty(); }, 5000)) << how;
+        const QString hint = w.staMain->PanelText(0);
+        RunPumping(u"xdotool"_s, { u"key"_s, u"Escape"_s });
+        ASSERT_TRUE(pumpUntil([] { return !QApplication::activePopupWidget(); }, 5000)) << how;
+        WaitIdle(300);
+        for (const QString &shown : { hint, w.miEdit->menuAction()->statusTip() })
+            EXPECT_NE(w.staMain->PanelText(0), shown) << how << " " << shown.toStdString();
+        RunPumping(u"xdotool"_s, { u"key"_s, u"Escape"_s });
+    }
 }
 
 // Customising the speak toolbar by hand: a button dragged in from the available list lands
