@@ -8,7 +8,7 @@ ORV_BUILD_PACKAGES=(
   libpulse-dev libsndfile1-dev libsamplerate0-dev libgmime-3.0-dev libxml2-dev libzip-dev
   libxcb1-dev libxcb-keysyms1-dev qt6-webengine-dev
   lame poppler-utils antiword
-  pulseaudio xdg-user-dirs
+  pulseaudio xdg-user-dirs xdg-utils
 )
 ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
