@@ -1,4 +1,5 @@
 #include "BandLibrary.h"
+#include "LibraryBytes.h"
 #include "Registry.h"
 #include "TempRegistry.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace orv::registry;
@@ -84,6 +86,11 @@ TEST_F(RegSvrTest, ReportsEachFailure)
     QTemporaryFile notAFolder;
     ASSERT_TRUE(notAFolder.open());
     const QString unwritable = notAFolder.fileName() + u"/registry"_s;
+    // An interrupted copy, and a pipe no one writes into.
+    const QString cut = m_folder.filePath(u"cut.so"_s);
+    ASSERT_TRUE(WriteCutLibrary(m_library, cut));
+    const QString pipe = m_folder.filePath(u"pipe.so"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case
     {
         const char *what;
@@ -103,6 +110,8 @@ TEST_F(RegSvrTest, ReportsEachFailure)
           m_registry.path(),
           u"entry point DllRegisterServer was not found"_s },
         { "registry not writable", { m_library }, unwritable, u"0x80004005"_s },
+        { "library cut short", { cut }, m_registry.path(), u"cut short"_s },
+        { "pipe", { pipe }, m_registry.path(), u"not a regular file"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,4 +122,5 @@ TEST_F(RegSvrTest, ReportsEachFailure)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
+    EXPECT_FALSE(BandListed());
 }

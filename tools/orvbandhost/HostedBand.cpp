@@ -3,6 +3,7 @@
 #include "BandHostLog.h"
 #include "BandRow.h"
 #include "BandSite.h"
+#include "LibraryFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,11 @@ bool THostedBand::Create(TBandRow *row, IWebBrowser2 *browser)
     if (!QDir::isAbsolutePath(m_entry.library)) {
         qCWarning(lcBandHost) << "band" << clsid
                               << "names a library without its folder:" << m_entry.library;
+        return false;
+    }
+    if (QString why; !orv::system::checkLibraryFile(m_entry.library, &why)) {
+        qCWarning(lcBandHost).noquote()
+            << "band" << clsid << "library" << m_entry.library << "is refused:" << why;
         return false;
     }
     m_library = std::make_unique<QLibrary>(m_entry.library);

@@ -2,6 +2,7 @@
 // its export, and says how that went unless /s; exits 0 on success, 1 otherwise.
 
 #include "ComTypes.h"
+#include "LibraryFile.h"
 #include "Unknown.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ Outcome Run(bool unregister, const QString &fileName)
 {
     const char *entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     const QString entryName = QString::fromLatin1(entry);
+    if (QString why; !orv::system::checkLibraryFile(fileName, &why))
+        return { false, u"The module \"%1\" failed to load.\n%2"_s.arg(fileName, why) };
     QLibrary library(fileName);
     if (!library.load())
         return { false,
