@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -52,9 +53,14 @@ QString hresultText(HRESULT Result)
     return u"0x"_s + QString::number(quint32(Result), 16).toUpper().rightJustified(8, u'0');
 }
 
-// What asks the browser ends here, the user told which answer failed.
+// What asks the browser ends here, the user told which answer failed; a call the browser
+// cancelled because it is closing needs no word.
 void browserFailed(const QString &What, HRESULT Result)
 {
+    if (Result == E_ABORT) {
+        WriteLogFmt(u"The browser cancelled the request for %s"_s, What);
+        return;
+    }
     MsgError(u"The browser could not give %1 (error %2)."_s.arg(What, hresultText(Result)));
 }
 
@@ -460,6 +466,19 @@ bool TBandForm::PageTitle(const TComPtr<IHTMLDocument2> &Doc, QString &Title)
 
 void TBandForm::ReadPage()
 {
+    // The page may take seconds to give its text, and the wait runs events: until the reading
+    // started or failed, the commands wait and the band shows it is working. A reading that
+    // started keeps them waiting until its end makes the band idle.
+    bool started = false;
+    SetBusy(true);
+    actPause->setEnabled(false);
+    actStop->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const auto fetched = qScopeGuard([&] {
+        unsetCursor();
+        if (!started)
+            SetBusy(false);
+    });
     if (VocIdx() < 0) {
         MsgError(u"No voice is installed or enabled, so nothing can be spoken.\n\n"
                  u"Install an espeak-ng or flite voice, or enable a voice in the options."_s);
@@ -502,7 +521,10 @@ void TBandForm::ReadPage()
         return;
     m_voices->rereadStored();
     m_voices->applyToSpeech();
+    // Busy before the call: a reading may end inside it, and its end makes the band idle.
+    SetBusy(true);
     m_speech->Speak();
+    started = true;
 }
 
 bool TBandForm::PrepareOutFiles(const QString &Title)

@@ -79,11 +79,12 @@ TEST_F(BrowserObjects, SelectionRangeReadsWhatIsSelectedNowAlsoWhenAScriptSelect
     EXPECT_EQ(hr, S_OK);
 
     // A selection made by a script raises no change signal in the view.
-    ASSERT_TRUE(RunPageScript(window->page(),
-                              u"var r = document.createRange();"
-                              "r.selectNodeContents(document.getElementById('lead'));"
-                              "getSelection().removeAllRanges(); getSelection().addRange(r);"_s,
-                              nullptr));
+    ASSERT_EQ(RunPageScript(window->page(),
+                            u"var r = document.createRange();"
+                            "r.selectNodeContents(document.getElementById('lead'));"
+                            "getSelection().removeAllRanges(); getSelection().addRange(r);"_s,
+                            nullptr),
+              S_OK);
     EXPECT_EQ(SelectionText(document, hr), u"Hello from the script."_s);
     EXPECT_EQ(hr, S_OK);
 }

@@ -4,21 +4,29 @@
 #include "CaseName.h"
 #include "EngineSandbox.h"
 #include "EventPump.h"
+#include "LibraryBytes.h"
+#include "RunningHost.h"
 #include "SinkRecorder.h"
 #include "WaveHeader.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QTcpServer>
+#include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -338,4 +346,158 @@ TEST_F(BandHostE2E, LaunchButtonStartsOrvdeskFromTheProgramFolder)
     for (const qint64 pid : ProcessesOf(desk))
         ::kill(pid_t(pid), SIGTERM);
     EXPECT_TRUE(pumpUntil([&] { return ProcessesOf(desk).isEmpty(); }, 30000));
+}
+
+namespace {
+
+// The band's log of a folder ends with its closing line, written when the library ended.
+bool LogEndsWhole(const QString &folder)
+{
+    QFile file(folder + u"/orvband.log"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() % 2 != 0)
+        return false;
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                            bytes.size() / 2);
+    return text.endsWith(u"End of log\r\n"_s);
+}
+
+struct CloseMoment
+{
+    // The page: a fixture, or empty for one of 5 MB made for the test.
+    QString page;
+    QString title;
+    // After Speak, at most: the close may come later on a busy machine.
+    int afterMs;
+};
+
+} // namespace
+
+// However far the band got with its reading (waiting for a busy page's text, fetching a large
+// page's, speaking), closing the browser's window ends it normally: the band closed after
+// its reading, its log ending with its closing line.
+TEST_F(BandHostE2E, ClosingWhileTheBandReadsEndsTheBrowserCleanly)
+{
+    QTemporaryDir pages;
+    const QString large = pages.filePath(u"large.html"_s);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Large page</title>"
+                   "</head><body>\n");
+        const QByteArray paragraph
+            = "<p>A sentence of a page too long to fetch at once, and then another one.</p>\n";
+        for (qsizetype written = 0; written < 5 * 1024 * 1024; written += paragraph.size())
+            file.write(paragraph);
+        file.write("</body></html>\n");
+    }
+    std::vector<CloseMoment> moments;
+    for (const int ms : { 0, 300, 700, 1200, 1500, 2000, 2500, 3000, 4000, 6000 })
+        moments.push_back({ BandProgram::page(u"busy.html"_s), u"Busy page"_s, ms });
+    for (const int ms : { 0, 100, 200, 250, 300, 400, 500, 700, 1000, 1500 })
+        moments.push_back({ large, u"Large page"_s, ms });
+    for (const CloseMoment &moment : moments) {
+        SCOPED_TRACE(moment.title.toStdString() + ", closed " + std::to_string(moment.afterMs)
+                     + " ms after Speak");
+        QFile::remove(program.folder() + u"/orvband.log"_s);
+        RunningHost host({ u"--page"_s, moment.page, u"--invoke"_s, u"speak"_s });
+        const quint32 window = host.window();
+        ASSERT_NE(window, 0u) << host.errors().toStdString();
+        ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
+        QThread::msleep(moment.afterMs);
+        ASSERT_TRUE(RunningHost::requestClose(window));
+        EXPECT_EQ(host.finish(), 0) << host.errors().toStdString();
+        EXPECT_TRUE(LogEndsWhole(program.folder()));
+    }
+}
+
+// The end signals close the browser as closing its window does: the band writes its settings
+// (here the voice it chose instead of one that does not exist) and the program ends normally.
+TEST_F(BandHostE2E, EndSignalsCloseTheBrowserAsItsWindowDoes)
+{
+    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(strsignal(number));
+        program.setOption(u"VocIdx"_s, u"100000"_s, u"Numbers"_s);
+        RunningHost host({ u"--page"_s, BandProgram::page(u"plain.html"_s) });
+        ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
+        ASSERT_EQ(::kill(pid_t(host.pid()), number), 0);
+        EXPECT_EQ(host.finish(), 0) << host.errors().toStdString();
+        const QString config = program.config();
+        EXPECT_TRUE(config.contains(QRegularExpression(u"\\[Numbers\\][^\\[]*VocIdx=\\d+\\s"_s)))
+            << config.toStdString();
+        EXPECT_FALSE(config.contains(u"VocIdx=100000"_s));
+        EXPECT_TRUE(LogEndsWhole(program.folder()));
+    }
+}
+
+// A band library cut short by an interrupted copy is refused with the reason; the browser
+// runs on without it.
+TEST_F(BandHostE2E, DamagedBandLibraryIsRefused)
+{
+    ASSERT_TRUE(WriteCutLibrary(QStringLiteral(ORV_BIN_DIR "orvband.so"), program.library()));
+    const BandProgram::Run run = BandProgram::run(
+        { u"--page"_s, BandProgram::page(u"plain.html"_s), u"--quit-when-idle"_s });
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(u"is refused"_s) && run.errors.contains(u"cut short"_s))
+        << run.errors.toStdString();
+}
+
+// A page whose server never answers never finishes loading: a run without a user still ends,
+// saying so.
+TEST_F(BandHostE2E, RunWithoutAUserEndsOnAPageThatNeverLoads)
+{
+    // Connections wait unanswered in the listening socket's queue.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const BandProgram::Run run
+        = BandProgram::run({ u"--page"_s, u"http://127.0.0.1:%1/"_s.arg(silent.serverPort()),
+                             u"--invoke"_s, u"speak"_s, u"--quit-when-idle"_s });
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(u"did not finish loading"_s)) << run.errors.toStdString();
+}
+
+// While the page is slow to give its text, the band's commands wait and the band shows it is
+// working: a second press starts no second reading.
+TEST_F(BandHostE2E, SpeakWaitsWhileThePageGivesItsText)
+{
+    TurnEngineSandboxOffForRoot();
+    auto window = std::make_unique<TBrowserWindow>();
+    ASSERT_EQ(window->bandRow()->LoadBands(), 1);
+    window->show();
+    bool loaded = false;
+    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window.get(),
+                     [&](bool ok) { loaded = ok; });
+    window->Navigate(BandProgram::page(u"plain.html"_s));
+    ASSERT_TRUE(pumpUntil([&] { return loaded; }, 180000));
+
+    // The page's script keeps it busy: the band's question waits behind it.
+    window->page()->runJavaScript(u"const end = Date.now() + 3000; while (Date.now() < end);"_s);
+    auto *band = window->findChild<QWidget *>(u"BandForm"_s);
+    auto *toWave = window->findChild<QAction *>(u"actTTW"_s);
+    auto *speak = window->findChild<QAction *>(u"actTTS"_s);
+    auto *stop = window->findChild<QAction *>(u"actStop"_s);
+    ASSERT_TRUE(band && toWave && speak && stop);
+    struct
+    {
+        bool seen = false;
+        bool speakEnabled = true;
+        bool waveEnabled = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+    } during;
+    // Runs while the band waits for the page's text: the second press.
+    QTimer::singleShot(0, window.get(), [&] {
+        during = { true, speak->isEnabled(), toWave->isEnabled(), band->cursor().shape() };
+        toWave->trigger();
+    });
+    toWave->trigger();
+    EXPECT_TRUE(during.seen);
+    EXPECT_FALSE(during.speakEnabled);
+    EXPECT_FALSE(during.waveEnabled);
+    EXPECT_EQ(during.cursor, Qt::BusyCursor);
+    ASSERT_TRUE(pumpUntil([&] { return speak->isEnabled() && !stop->isEnabled(); }, 180000));
+    EXPECT_EQ(band->cursor().shape(), Qt::ArrowCursor);
+    const QStringList files = QDir(program.outputFolder()).entryList({ u"*.wav"_s });
+    EXPECT_EQ(files.size(), 1) << files.join(u' ').toStdString();
 }

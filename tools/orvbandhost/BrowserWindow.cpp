@@ -3,6 +3,7 @@
 #include "BandRow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QToolBar>
@@ -52,7 +53,7 @@ TBrowserWindow::TBrowserWindow(QWidget *parent)
 
 TBrowserWindow::~TBrowserWindow()
 {
-    // The bands go before the page they read.
+    // The bands go while the page they read is still there.
     m_bandRow->CloseBands();
 }
 
@@ -71,7 +72,10 @@ QWebEnginePage *TBrowserWindow::page() const
 
 void TBrowserWindow::closeEvent(QCloseEvent *event)
 {
-    // The bands go while the page they read is still there.
-    m_bandRow->CloseBands();
+    // A band's handler may be waiting in a nested event loop (for the page's script, or in a
+    // dialog) right now: closing the band here would free its window and library under it.
+    // Ending the program ends every such wait; the handlers return, and the bands are closed
+    // with the window once nothing of theirs is on the stack.
     event->accept();
+    QCoreApplication::exit(0);
 }

@@ -22,6 +22,8 @@ constexpr int WatchMs = 100;
 constexpr int StartTicks = 30000 / WatchMs;
 // A bound for one reading, so a run without a user always ends.
 constexpr int ReadingTicks = 600000 / WatchMs;
+// A page still loading this long after its load began never finishes: one of its parts hangs.
+constexpr int LoadBoundMs = 60000;
 
 void Report(const QString &line)
 {
@@ -61,6 +63,9 @@ THeadlessRun::THeadlessRun(TBrowserWindow &window, THeadlessOptions options)
 {
     m_watch.setInterval(WatchMs);
     connect(&m_watch, &QTimer::timeout, this, &THeadlessRun::Watch);
+    m_loadBound.setSingleShot(true);
+    m_loadBound.setInterval(LoadBoundMs);
+    connect(&m_loadBound, &QTimer::timeout, this, &THeadlessRun::LoadTookTooLong);
 }
 
 QString THeadlessRun::ActionName(const QString &invoke)
@@ -81,7 +86,23 @@ void THeadlessRun::Start()
         return;
     }
     connect(m_window.page(), &QWebEnginePage::loadFinished, this, &THeadlessRun::PageLoaded);
+    // Counted from the first load's start, so the engine's own start on a busy machine is not,
+    // nor restarted by a page that keeps sending the view elsewhere.
+    connect(m_window.page(), &QWebEnginePage::loadStarted, this, [this] {
+        if (!m_loaded && !m_loadBound.isActive())
+            m_loadBound.start();
+    });
     m_window.Navigate(m_options.page);
+}
+
+void THeadlessRun::LoadTookTooLong()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Finish(NotFound,
+           u"the page %1 did not finish loading within %2 s"_s.arg(m_options.page)
+               .arg(LoadBoundMs / 1000));
 }
 
 void THeadlessRun::PageLoaded(bool ok)
@@ -90,6 +111,7 @@ void THeadlessRun::PageLoaded(bool ok)
     if (m_loaded)
         return;
     m_loaded = true;
+    m_loadBound.stop();
     if (!ok) {
         Finish(NotFound, u"the page %1 could not be loaded"_s.arg(m_options.page));
         return;
@@ -97,7 +119,7 @@ void THeadlessRun::PageLoaded(bool ok)
     Report(u"page shown: %1"_s.arg(m_window.page()->title()));
     if (!m_options.select.isEmpty()) {
         QVariant found;
-        if (!RunPageScript(m_window.page(), SelectScript(m_options.select), &found)
+        if (orv::com::FAILED(RunPageScript(m_window.page(), SelectScript(m_options.select), &found))
             || !found.toBool()) {
             Finish(NotFound, u"the text to select is not in the page"_s);
             return;

@@ -41,6 +41,7 @@ public:
 
 private:
     void PageLoaded(bool ok);
+    void LoadTookTooLong();
     void Invoke();
     void Watch();
     void Finish(int code, const QString &why);
@@ -50,6 +51,7 @@ private:
     TBrowserWindow &m_window;
     THeadlessOptions m_options;
     QTimer m_watch;
+    QTimer m_loadBound;
     QPointer<QAction> m_speak;
     QPointer<QAction> m_stop;
     bool m_loaded = false;

@@ -15,9 +15,11 @@ HRESULT THtmlElement::get_outerText(BSTR *p)
     if (!p)
         return E_POINTER;
     *p = nullptr;
-    QString text;
-    if (!m_text || !m_text->Body(&text))
+    if (!m_text)
         return E_FAIL;
-    *p = SysAllocString(text);
-    return S_OK;
+    QString text;
+    const HRESULT hr = m_text->Body(&text);
+    if (SUCCEEDED(hr))
+        *p = SysAllocString(text);
+    return hr;
 }

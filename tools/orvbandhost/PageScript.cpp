@@ -21,11 +21,13 @@ struct TScriptAnswer
 
 } // namespace
 
-bool RunPageScript(QWebEnginePage *page, const QString &script, QVariant *result, int timeoutMs)
+using namespace orv::com;
+
+HRESULT RunPageScript(QWebEnginePage *page, const QString &script, QVariant *result, int timeoutMs)
 {
     if (!page) {
         qCWarning(lcBandHost) << "no page to run a script in";
-        return false;
+        return E_FAIL;
     }
     QPointer<QWebEnginePage> alive(page);
     auto answer = std::make_shared<TScriptAnswer>();
@@ -37,10 +39,14 @@ bool RunPageScript(QWebEnginePage *page, const QString &script, QVariant *result
         if (answer->loop)
             answer->loop->quit();
     });
+    bool timedOut = false;
     if (!answer->arrived) {
         QTimer timeout;
         timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
         QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
         timeout.start(timeoutMs);
         loop.exec();
@@ -48,13 +54,18 @@ bool RunPageScript(QWebEnginePage *page, const QString &script, QVariant *result
     answer->loop = nullptr;
     if (!alive) {
         qCWarning(lcBandHost) << "the page closed while a script ran in it";
-        return false;
+        return E_FAIL;
     }
-    if (!answer->arrived) {
+    if (answer->arrived) {
+        if (result)
+            *result = answer->value;
+        return S_OK;
+    }
+    if (timedOut) {
         qCWarning(lcBandHost) << "the page did not answer a script within" << timeoutMs << "ms";
-        return false;
+        return E_FAIL;
     }
-    if (result)
-        *result = answer->value;
-    return true;
+    // Only the program's end stops every event loop, this wait's among them.
+    qCInfo(lcBandHost) << "a script's answer is no longer awaited: the browser is closing";
+    return E_ABORT;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComTypes.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -10,7 +12,9 @@ class QWebEnginePage;
 // busy in an endless script never answers.
 inline constexpr int PageScriptTimeoutMs = 5000;
 
-// Runs `script` in the page's own world and gives its value. False, with a log line, when the
-// page is gone or has not answered within `timeoutMs`.
-[[nodiscard]] bool RunPageScript(QWebEnginePage *page, const QString &script, QVariant *result,
-                                 int timeoutMs = PageScriptTimeoutMs);
+// Runs `script` in the page's own world and gives its value: S_OK. E_FAIL, with a log line, when
+// the page is gone or has not answered within `timeoutMs`; E_ABORT when the program ends the
+// wait because it is closing.
+[[nodiscard]] orv::com::HRESULT RunPageScript(QWebEnginePage *page, const QString &script,
+                                              QVariant *result,
+                                              int timeoutMs = PageScriptTimeoutMs);

@@ -13,35 +13,39 @@ TPageText::TPageText(QWebEnginePage *page)
     , m_page(page)
 { }
 
-bool TPageText::Body(QString *text)
+using namespace orv::com;
+
+HRESULT TPageText::Body(QString *text)
 {
-    if (!Look())
-        return false;
-    *text = m_body;
-    return true;
+    const HRESULT hr = Look();
+    if (SUCCEEDED(hr))
+        *text = m_body;
+    return hr;
 }
 
-bool TPageText::Selection(QString *text)
+HRESULT TPageText::Selection(QString *text)
 {
-    if (!Look())
-        return false;
-    *text = m_selection;
-    return true;
+    const HRESULT hr = Look();
+    if (SUCCEEDED(hr))
+        *text = m_selection;
+    return hr;
 }
 
-bool TPageText::Look()
+HRESULT TPageText::Look()
 {
     if (m_fresh)
-        return true;
+        return S_OK;
     // The page, and this with it, may close while the script runs.
     const QPointer<TPageText> alive(this);
     QVariant answer;
-    const bool answered = RunPageScript(m_page,
-                                        u"[window.getSelection().toString(),"
-                                        " document.body ? document.body.innerText : '']"_s,
-                                        &answer);
-    if (!alive || !answered)
-        return false;
+    const HRESULT hr = RunPageScript(m_page,
+                                     u"[window.getSelection().toString(),"
+                                     " document.body ? document.body.innerText : '']"_s,
+                                     &answer);
+    if (!alive)
+        return E_FAIL;
+    if (FAILED(hr))
+        return hr;
     const QVariantList texts = answer.toList();
     m_selection = texts.value(0).toString();
     m_body = texts.value(1).toString();
@@ -52,5 +56,5 @@ bool TPageText::Look()
         m_body.clear();
         m_selection.clear();
     });
-    return true;
+    return S_OK;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComTypes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,12 +20,12 @@ public:
     // Lives as long as the page.
     explicit TPageText(QWebEnginePage *page);
 
-    // False, with a log line, when the page does not answer.
-    [[nodiscard]] bool Body(QString *text);
-    [[nodiscard]] bool Selection(QString *text);
+    // What RunPageScript says when the page does not answer.
+    [[nodiscard]] orv::com::HRESULT Body(QString *text);
+    [[nodiscard]] orv::com::HRESULT Selection(QString *text);
 
 private:
-    [[nodiscard]] bool Look();
+    [[nodiscard]] orv::com::HRESULT Look();
 
     QWebEnginePage *m_page = nullptr;
     bool m_fresh = false;

@@ -1,5 +1,6 @@
 #include "BandRow.h"
 #include "BrowserWindow.h"
+#include "EndSignals.h"
 #include "EngineSandbox.h"
 #include "HeadlessRun.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"orvbandhost"_s);
+    // Made at once, so an end signal that comes while the engine starts waits for the window.
+    orv::system::EndSignals endSignals;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"A web browser hosting the registered toolbar bands."_s);
@@ -44,6 +47,10 @@ int main(int argc, char **argv)
     }
 
     TBrowserWindow window;
+    // An end signal closes the browser as closing its window does, so the bands write their
+    // settings.
+    QObject::connect(&endSignals, &orv::system::EndSignals::endRequested, &window,
+                     [&window] { window.close(); });
     window.bandRow()->LoadBands();
     window.show();
     THeadlessRun run(window, options);
