@@ -403,7 +403,7 @@ TEST_F(BandHostE2E, ClosingWhileTheBandReadsEndsTheBrowserCleanly)
                      + " ms after Speak");
         QFile::remove(program.folder() + u"/orvband.log"_s);
         RunningHost host({ u"--page"_s, moment.page, u"--invoke"_s, u"speak"_s });
-        const quint32 window = host.window();
+        const quint32 window = host.window(moment.title);
         ASSERT_NE(window, 0u) << host.errors().toStdString();
         ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
         QThread::msleep(moment.afterMs);

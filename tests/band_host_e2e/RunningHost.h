@@ -47,8 +47,9 @@ public:
             && errors().contains(text);
     }
 
-    // The browser's shown window; 0 while it has none.
-    [[nodiscard]] quint32 window(int ms = 180000)
+    // The browser's shown window once it shows the page titled `title`; 0 while it has none.
+    // (A window shown briefly at the start may be another one.)
+    [[nodiscard]] quint32 window(const QString &title, int ms = 180000)
     {
         QString found;
         (void)pumpUntil(
@@ -56,7 +57,8 @@ public:
                 int code = 0;
                 found = SinkRunTool(QStringLiteral("xdotool"),
                                     { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--pid"), QString::number(pid()) },
+                                      QStringLiteral("--pid"), QString::number(pid()),
+                                      QStringLiteral("--name"), title },
                                     &code)
                             .trimmed();
                 if (!found.isEmpty() || m_host.state() == QProcess::NotRunning)
