@@ -4,13 +4,12 @@
 #include "DocumentCommands.h"
 #include "FormPrompt.h"
 #include "ReadingSession.h"
+#include "VxClipText.h"
 #include "VxConfig.h"
 #include "VxLog.h"
 #include "VxMemo.h"
 
-#include <QClipboard>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -19,11 +18,13 @@
 using namespace Qt::StringLiterals;
 
 TClipboardWatcher::TClipboardWatcher(TDeskDocuments &Docs, TDocumentCommands &Files,
-                                     TReadingSession &Session, TEditorOf EditorOf, QObject *parent)
+                                     TReadingSession &Session, TClipboardText &Clipboard,
+                                     TEditorOf EditorOf, QObject *parent)
     : QObject(parent)
     , m_docs(Docs)
     , m_files(Files)
     , m_session(Session)
+    , m_clipboard(Clipboard)
     , m_editorOf(std::move(EditorOf))
 { }
 
@@ -35,10 +36,17 @@ void TClipboardWatcher::ClipboardChange()
         return;
     if (GetOptChk(u"chkIgnoreSelfClipboard"_s, true) && IsOwnCopy())
         return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (m_filter.Accept(text, TClipboardFilterOptions::FromConfig()) != TClipVerdict::Passed)
+    m_clipboard.ReadText(this, [this](const QString &Text) { TextRead(Text); });
+}
+
+void TClipboardWatcher::TextRead(const QString &Text)
+{
+    // Watching may have been switched off while the owner answered.
+    if (!GetOptChk(u"chkWatchClipboard"_s, false))
         return;
-    m_pending = text;
+    if (m_filter.Accept(Text, TClipboardFilterOptions::FromConfig()) != TClipVerdict::Passed)
+        return;
+    m_pending = Text;
     // The prompt and Read Now's wait run the event loop: a change arriving then is left for
     // the loop below, so handlers never nest.
     if (m_handling)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class TClipboardText;
 class TDeskDocuments;
 class TDocumentCommands;
 class TMemo;
@@ -30,11 +31,12 @@ public:
     static constexpr int ReadNowWaitMs = 5000;
 
     TClipboardWatcher(TDeskDocuments &Docs, TDocumentCommands &Files, TReadingSession &Session,
-                      TEditorOf EditorOf, QObject *parent = nullptr);
+                      TClipboardText &Clipboard, TEditorOf EditorOf, QObject *parent = nullptr);
     ~TClipboardWatcher() override;
 
-    // One change of the clipboard. A change that arrives while an earlier one waits for the
-    // prompt's answer or for a reading to end is taken up after it; one that arrives during
+    // One change of the clipboard: its text is asked for without waiting on its owner, and
+    // handled when it comes. A change whose text comes while an earlier one waits for the
+    // prompt's answer or for a reading to end is taken up after it; one that comes during
     // Read Now's wait replaces the text that waited.
     void ClipboardChange();
 
@@ -45,6 +47,7 @@ Q_SIGNALS:
     void optionsChanged();
 
 private:
+    void TextRead(const QString &Text);
     [[nodiscard]] bool IsOwnCopy() const;
     [[nodiscard]] int ChooseAction();
     void CarryOut(int Action, const QString &Text);
@@ -57,6 +60,7 @@ private:
     TDeskDocuments &m_docs;
     TDocumentCommands &m_files;
     TReadingSession &m_session;
+    TClipboardText &m_clipboard;
     TEditorOf m_editorOf;
     TClipboardFilter m_filter;
     // A text that passed the filters while an earlier change was being handled.

@@ -14,6 +14,7 @@
 #include "VoicePanel.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
+#include "VxClipText.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
 #include "VxEditCommands.h"
@@ -35,7 +36,6 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -343,8 +343,6 @@ void TfrmMain::ConnectActions()
     connect(pnlVoc, &TVoicePanel::speedShown, this, &TfrmMain::StatusPlayback);
     connect(pnlVoc, &TVoicePanel::status, this, &TfrmMain::Status);
     connect(staMain, &TStatusBar::OnResize, this, &TfrmMain::staMainResize);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &TfrmMain::ClipboardDataChanged, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TfrmMain::AppEvntsIdle);
@@ -420,8 +418,8 @@ void TfrmMain::FormCreate()
     pnlVoc->Bind(m_session->Voices(), { miVoc, miVoc2, miVoc3 },
                  { actToolSpdUp, actToolSpdDown, actToolSpdMax, actToolSpdMin, miSpd });
 
-    m_clipWatcher = std::make_unique<TClipboardWatcher>(*m_docs, *m_files, *m_session,
-                                                        [this](int i) { return GetEditor(i); });
+    m_clipWatcher = std::make_unique<TClipboardWatcher>(
+        *m_docs, *m_files, *m_session, *AppClipboard, [this](int i) { return GetEditor(i); });
     connect(m_clipWatcher.get(), &TClipboardWatcher::optionsChanged, this, &TfrmMain::UpdOptCtrls);
 
     if (GetOptChk(u"chkGreeting"_s, false))
@@ -437,7 +435,6 @@ void TfrmMain::FormCreate()
         LogCurrentException(this);
         cmMain.reset();
     }
-    m_clipHasText = !QGuiApplication::clipboard()->text().isEmpty();
 
     LoadForm(*AppConfig, *this);
     actViewTbSpkExecute();
@@ -553,11 +550,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::ClipboardDataChanged()
-{
-    m_clipHasText = !QGuiApplication::clipboard()->text().isEmpty();
-}
-
 QWidget *TfrmMain::EditTarget() const
 {
     QWidget *focused = QApplication::focusWidget();
@@ -579,7 +571,7 @@ void TfrmMain::AppEvntsIdle()
         const bool idle = m_session->ReadType() == rtNone;
         const bool busy = !idle;
         const bool notDocRead = !IsDocRead(m_session->ReadType());
-        const bool clip = m_clipHasText;
+        const bool clip = AppClipboard && AppClipboard->MayHaveText();
         const bool s4 = speech.CurEngineVer() == sapi4;
         const bool s5 = speech.CurEngineVer() == sapi5;
         const bool sel = has && idle && ed && ed->hasSelection();

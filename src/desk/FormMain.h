@@ -285,7 +285,6 @@ private:
     void ConnectActions();
     // Session end: the save questions where the session manager allows interaction.
     void CommitData(QSessionManager &Manager);
-    void ClipboardDataChanged();
     // The document list's changes shown in the tabs (FormMainDocs.cpp).
     void DocAdded(int i);
     void DocRemoved(int i);
@@ -315,7 +314,6 @@ private:
     QWidget *m_client = nullptr;
     // Whether the clipboard holds text, kept from its change signal: asking the clipboard on
     // every idle pass is a round trip to another program.
-    bool m_clipHasText = false;
     // The last control other than a menu that had the focus.
     QPointer<QWidget> m_editFocus;
     bool m_destroyed = false;

@@ -2,6 +2,7 @@
 #include "DeskAlarm.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
+#include "VxClipText.h"
 #include "VxColor.h"
 #include "VxMemo.h"
 #include "VxMsgBox.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -30,6 +30,13 @@ void ReadPart(TfrmMain &W, bool Selection, int Mode)
     W.Session().SetPartStartPos(start);
     W.TextToX(Selection ? editor->SelText() : editor->textMid(start, editor->textLength() - start),
               rtPart, Mode, false);
+}
+
+// The clipboard's text comes when its owner answers, without the window waiting for it.
+void ReadClipboard(TfrmMain &W, int Mode)
+{
+    AppClipboard->ReadText(
+        &W, [&W, Mode](const QString &Text) { W.TextToX(Text, rtClipboard, Mode, false); });
 }
 
 void ReadDocument(TfrmMain &W, int Mode)
@@ -174,12 +181,12 @@ void TfrmMain::actSpchTTFSelExecute()
 
 void TfrmMain::actSpchTTSClipExecute()
 {
-    TextToX(QGuiApplication::clipboard()->text(), rtClipboard, 0, false);
+    ReadClipboard(*this, 0);
 }
 
 void TfrmMain::actSpchTTFClipExecute()
 {
-    TextToX(QGuiApplication::clipboard()->text(), rtClipboard, TReadingSession::FileMode(), false);
+    ReadClipboard(*this, TReadingSession::FileMode());
 }
 
 void TfrmMain::actSpchPauExecute()

@@ -5,6 +5,7 @@
 #include "TestLog.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
+#include "VxClipText.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
 #include "VxTray.h"
@@ -55,7 +56,8 @@ protected:
     {
         QSignalSpy handled(W.cmMain.get(), &TClipboardMonitor::OnClipboardChange);
         Copy(Text);
-        return pumpUntil([&handled] { return handled.count() > 0; }, 10000);
+        return pumpUntil([&handled] { return handled.count() > 0 && !AppClipboard->IsReading(); },
+                         10000);
     }
 
     // Copies Text and waits until the watcher has seen it: it became the last clipboard text.
@@ -123,68 +125,6 @@ TEST_F(ClipboardWatch, IgnoredCopiesDoNothing)
     EXPECT_EQ(w.CurEditor()->Text(), u"watched"_s);
 }
 
-// Read Now stops the document being read and reads the text that passed the filters, even
-// when the clipboard holds another text by the time the document has stopped; the document's
-// reading does not go on afterwards.
-TEST_F(ClipboardWatch, ReadNowStopsTheDocumentAndReadsTheTextThatPassed)
-{
-    TfrmMain &w = open(Read, { u"a.txt"_s, u"b.txt"_s },
-                       { u"A long document. "_s.repeated(40), u"The next one."_s });
-    if (!fx.selectVoice(sapi5))
-        GTEST_SKIP() << "no espeak-ng voice";
-    SetOptChk(u"chkAutoNext"_s, true);
-    SetOptChk(u"chkIgnoreStart"_s, true);
-    SetOptStr(u"edtIgnoreStart"_s, u"http://"_s);
-    w.actSpchTTS->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtDoc; }, 10000));
-
-    // The copy arrives as watching's event would; a web address is copied while the document
-    // stops, which the filters ignore and which must not be read in its place.
-    SetOptChk(u"chkWatchClipboard"_s, false);
-    ASSERT_TRUE(copyAndHandle(w, u"Words to read now."_s));
-    SetOptChk(u"chkWatchClipboard"_s, true);
-    QObject context;
-    QTimer::singleShot(0, &context, [] { Copy(u"http://example.org"_s); });
-    w.ClipWatcher().ClipboardChange();
-
-    EXPECT_EQ(w.Session().ReadType(), rtClipboard);
-    EXPECT_EQ(Spoken(w), u"Words to read now."_s);
-    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 60000));
-    pumpFor(300);
-    EXPECT_EQ(w.Session().ReadType(), rtNone);
-    EXPECT_EQ(w.Docs().DocIdx(), 0);
-}
-
-// A copy that arrives while Read Now waits for the document to stop replaces the waiting text:
-// only the later one is read, once.
-TEST_F(ClipboardWatch, ACopyDuringReadNowsWaitReplacesTheWaitingText)
-{
-    TfrmMain &w = open(Read, { u"a.txt"_s }, { u"A long document. "_s.repeated(40) });
-    if (!fx.selectVoice(sapi5))
-        GTEST_SKIP() << "no espeak-ng voice";
-    SetOptChk(u"chkIgnoreSameClipboard"_s, true);
-    QStringList started;
-    QObject context;
-    QObject::connect(&w.Session(), &TReadingSession::readStarted, &context, [&] {
-        if (w.Session().ReadType() == rtClipboard)
-            started.append(Spoken(w));
-    });
-    w.actSpchTTS->trigger();
-    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtDoc; }, 10000));
-
-    SetOptChk(u"chkWatchClipboard"_s, false);
-    ASSERT_TRUE(copyAndHandle(w, u"The first copy."_s));
-    SetOptChk(u"chkWatchClipboard"_s, true);
-    QTimer::singleShot(0, &context, [&w] {
-        Copy(u"The second copy."_s);
-        w.ClipWatcher().ClipboardChange();
-    });
-    w.ClipWatcher().ClipboardChange();
-    pumpFor(500);
-    EXPECT_EQ(started, QStringList { u"The second copy."_s });
-    EXPECT_EQ(w.ClipWatcher().Filter().LastClipText(), u"The second copy."_s);
-}
-
 namespace {
 
 // A sound card whose stream hangs while held: a writer waiting for room waits until released,
@@ -245,36 +185,146 @@ private:
     THold &m_hold;
 };
 
+// A document read into a sound card that hangs until the test releases it: Read Now's wait for
+// the reading to end lasts as long as the test likes.
+class HeldWatch : public ClipboardWatch
+{
+protected:
+    void TearDown() override
+    {
+        // The window's sound card refers to the hold: it closes first, released.
+        hold.release();
+        fx.window.reset();
+    }
+
+    // Opens the documents and reads the first until its sound hangs; null without an espeak-ng
+    // voice.
+    TfrmMain *readHeld(const QStringList &Texts)
+    {
+        static orv::audio::SteadyAudioClock clock;
+        QStringList docs;
+        for (int i = 0; i < Texts.size(); ++i)
+            docs.append(fx.writeFile(u"doc%1.txt"_s.arg(i), Texts.at(i).toUtf8()));
+        AppConfig->WriteStrings(u"Documents"_s, docs);
+        SetOptChk(u"chkWatchClipboard"_s, false);
+        fx.window = std::make_unique<TfrmMain>(
+            nullptr, [this] { return std::make_unique<HeldDevice>(clock, hold); });
+        if (!fx.selectVoice(sapi5))
+            return nullptr;
+        fx.window->actSpchTTS->trigger();
+        EXPECT_TRUE(pumpUntil(
+            [this] {
+                std::lock_guard lock(hold.mutex);
+                return hold.waiting;
+            },
+            10000));
+        return fx.window.get();
+    }
+
+    HeldDevice::THold hold;
+};
+
 } // namespace
+
+// Read Now stops the document being read and reads the text that passed the filters, even
+// when the clipboard holds another text by the time the document has stopped; the document's
+// reading does not go on afterwards. The sound hangs until the other text was copied, so the
+// document stops only then.
+TEST_F(HeldWatch, ReadNowStopsTheDocumentAndReadsTheTextThatPassed)
+{
+    SetOptChk(u"chkAutoNext"_s, true);
+    SetOptChk(u"chkIgnoreStart"_s, true);
+    SetOptStr(u"edtIgnoreStart"_s, u"http://"_s);
+    TfrmMain *held = readHeld({ u"A long document. A long document."_s, u"The next one."_s });
+    if (!held)
+        GTEST_SKIP() << "no espeak-ng voice";
+    TfrmMain &w = *held;
+
+    // The copy arrives as watching's event would; a web address is copied while the document
+    // stops, which the filters ignore and which must not be read in its place.
+    ASSERT_TRUE(copyAndHandle(w, u"Words to read now."_s));
+    SetOptChk(u"chkWatchClipboard"_s, true);
+    w.ClipWatcher().ClipboardChange();
+    QTimer inWait;
+    QObject::connect(&inWait, &QTimer::timeout, &inWait, [&] {
+        if (AppClipboard->IsReading())
+            return;
+        inWait.stop();
+        Copy(u"http://example.org"_s);
+        hold.release();
+    });
+    inWait.start(1);
+
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtClipboard; }, 20000));
+    EXPECT_EQ(Spoken(w), u"Words to read now."_s);
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 60000));
+    pumpFor(300);
+    EXPECT_EQ(w.Session().ReadType(), rtNone);
+    EXPECT_EQ(w.Docs().DocIdx(), 0);
+}
+
+// A copy that arrives while Read Now waits for the document to stop replaces the waiting text:
+// only the later one is read, once. The sound hangs until the second copy has been read, so
+// the wait lasts that long.
+TEST_F(HeldWatch, ACopyDuringReadNowsWaitReplacesTheWaitingText)
+{
+    SetOptChk(u"chkIgnoreSameClipboard"_s, true);
+    TfrmMain *held = readHeld({ u"A long document. A long document."_s });
+    if (!held)
+        GTEST_SKIP() << "no espeak-ng voice";
+    TfrmMain &w = *held;
+    QStringList started;
+    QObject context;
+    QObject::connect(&w.Session(), &TReadingSession::readStarted, &context, [&] {
+        if (w.Session().ReadType() == rtClipboard)
+            started.append(Spoken(w));
+    });
+
+    ASSERT_TRUE(copyAndHandle(w, u"The first copy."_s));
+    SetOptChk(u"chkWatchClipboard"_s, true);
+    w.ClipWatcher().ClipboardChange();
+    // Read Now's wait runs the event loop: the second copy is made and read there, then the
+    // sound comes back.
+    bool copied = false;
+    QTimer inWait;
+    QObject::connect(&inWait, &QTimer::timeout, &inWait, [&] {
+        if (AppClipboard->IsReading())
+            return;
+        if (!copied) {
+            copied = true;
+            Copy(u"The second copy."_s);
+            w.ClipWatcher().ClipboardChange();
+            return;
+        }
+        inWait.stop();
+        hold.release();
+    });
+    inWait.start(1);
+    ASSERT_TRUE(pumpUntil([&started] { return !started.isEmpty(); }, 20000));
+    pumpFor(500);
+    EXPECT_EQ(started, QStringList { u"The second copy."_s }) << started.join(u'|').toStdString();
+    EXPECT_EQ(w.ClipWatcher().Filter().LastClipText(), u"The second copy."_s);
+}
 
 // When the reading does not end, Read Now gives up after its bound with a line in the log and
 // reads nothing; the reading ends once the sound comes back.
-TEST_F(ClipboardWatch, ReadNowGivesUpWhenTheReadingDoesNotEnd)
+TEST_F(HeldWatch, ReadNowGivesUpWhenTheReadingDoesNotEnd)
 {
-    static orv::audio::SteadyAudioClock clock;
-    HeldDevice::THold hold;
-    const QString doc = fx.writeFile(u"a.txt"_s, "A long document. A long document.");
-    AppConfig->WriteStrings(u"Documents"_s, { doc });
-    SetOptChk(u"chkWatchClipboard"_s, false);
-    fx.window = std::make_unique<TfrmMain>(
-        nullptr, [&hold] { return std::make_unique<HeldDevice>(clock, hold); });
-    TfrmMain &w = *fx.window;
-    if (!fx.selectVoice(sapi5))
+    TfrmMain *held = readHeld({ u"A long document. A long document."_s });
+    if (!held)
         GTEST_SKIP() << "no espeak-ng voice";
-    w.actSpchTTS->trigger();
-    ASSERT_TRUE(pumpUntil(
-        [&hold] {
-            std::lock_guard lock(hold.mutex);
-            return hold.waiting;
-        },
-        10000));
+    TfrmMain &w = *held;
 
     ASSERT_TRUE(copyAndHandle(w, u"Never read."_s));
     SetOptChk(u"chkWatchClipboard"_s, true);
     w.ClipWatcher().ClipboardChange();
+    ASSERT_TRUE(pumpUntil(
+        [this] {
+            return readLogText(fx.path(u"log.txt"_s)).contains(u"the copied text is not read"_s);
+        },
+        30000));
     EXPECT_EQ(w.Session().ReadType(), rtDoc);
     EXPECT_NE(Spoken(w), u"Never read."_s);
-    EXPECT_TRUE(readLogText(fx.path(u"log.txt"_s)).contains(u"the copied text is not read"_s));
 
     hold.release();
     ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 30000));

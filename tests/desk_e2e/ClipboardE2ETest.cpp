@@ -6,22 +6,26 @@
 #include "FormPrompt.h"
 #include "Pronunciation.h"
 #include "RealVoices.h"
+#include "SilentClipboardOwner.h"
 #include "SinkRecorder.h"
 #include "TempRegistry.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxClipMon.h"
+#include "VxClipText.h"
 #include "VxConfig.h"
 #include "VxMemo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -87,7 +91,8 @@ protected:
         QObject context;
         QObject::connect(window->cmMain.get(), &TClipboardMonitor::OnClipboardChange, &context,
                          [&handled] { handled = true; });
-        return XClip(Text) && pumpUntil([&handled] { return handled; }, 10000);
+        return XClip(Text)
+            && pumpUntil([&handled] { return handled && !AppClipboard->IsReading(); }, 10000);
     }
 };
 
@@ -206,4 +211,61 @@ TEST_F(ClipboardE2E, ThePromptAnswersFromTheKeyboardAndByItself)
     EXPECT_EQ(w.Docs().DocCnt(), 2);
     EXPECT_EQ(w.CurEditor()->Text(), u"Taken with Enter\nTaken by the time-out"_s);
     EXPECT_EQ(captions, (QStringList { u"&New (30)"_s, u"&New (30)"_s, u"&Append (2)"_s }));
+}
+
+// A program that takes the clipboard and never answers holds the window up nowhere: at start,
+// while the owner keeps changing with watching on and off, and when Speak Clipboard and Paste
+// ask for the text, which then is none. The bounds are far below the fault's seconds-long
+// freezes; the next real copy is read as usual.
+TEST_F(ClipboardE2E, ASilentClipboardOwnerNeverHoldsTheWindow)
+{
+    SilentClipboardOwner silent;
+    ASSERT_TRUE(silent.isValid());
+    QElapsedTimer started;
+    started.start();
+    TfrmMain &w = show(Read, { u"Kept as it is."_s });
+    EXPECT_LT(started.elapsed(), 8000) << "the window waited for the clipboard at start";
+
+    // The longest the event loop went without turning, from here on.
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticks.start(20);
+    QStringList read;
+    QObject context;
+    QObject::connect(&w.Session(), &TReadingSession::readStarted, &context,
+                     [&] { read.append(Spoken(w)); });
+
+    for (const bool watching : { true, false }) {
+        SetOptChk(u"chkWatchClipboard"_s, watching);
+        for (int i = 0; i < 3; ++i) {
+            silent.take();
+            pumpFor(300);
+        }
+    }
+    SetOptChk(u"chkWatchClipboard"_s, true);
+    w.actSpchTTSClip->trigger();
+    TMemo *editor = w.CurEditor();
+    editor->paste();
+    ASSERT_TRUE(pumpUntil([] { return !AppClipboard->IsReading(); }, 20000));
+    pumpFor(300);
+    EXPECT_FALSE(AppClipboard->MayHaveText());
+    EXPECT_EQ(editor->Text(), u"Kept as it is."_s);
+    EXPECT_GT(silent.requestsIgnored(), 0);
+    EXPECT_LT(longest, 3000) << "the window waited for the clipboard's owner";
+    EXPECT_TRUE(read.isEmpty() || read == QStringList { QString() })
+        << read.join(u'|').toStdString();
+
+    ASSERT_TRUE(copyElsewhere(u"Heard after the silence."_s));
+    ASSERT_TRUE(pumpUntil([&read] { return read.contains(u"Heard after the silence."_s); }, 10000));
+    w.actSpchStop->trigger();
+    ASSERT_TRUE(pumpUntil([&w] { return w.Session().ReadType() == rtNone; }, 10000));
+    ASSERT_TRUE(pumpUntil([] { return AppClipboard->MayHaveText(); }, 10000));
+    editor->selectAll();
+    editor->paste();
+    ASSERT_TRUE(
+        pumpUntil([editor] { return editor->Text() == u"Heard after the silence."_s; }, 10000));
 }

@@ -2,6 +2,7 @@
 
 #include "EndSignals.h"
 #include "VxApp.h"
+#include "VxClipText.h"
 #include "VxConfigWrite.h"
 #include "VxHotkey.h"
 #include "VxInstance.h"
@@ -100,6 +101,7 @@ void InitMainForm(QWidget *AOwner)
     AppTray = new TVxTray(AOwner);
     AppTray->SetHint(AppTitle());
     QObject::connect(AOwner, &QObject::destroyed, AOwner, [] { AppTray = nullptr; });
+    AppClipboard = new TClipboardText(AOwner);
     PublishInstanceWindow(AOwner);
     g_mainForm = AOwner;
 }

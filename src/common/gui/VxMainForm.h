@@ -26,8 +26,9 @@ private:
 };
 
 // Called by the main window while it is created: installs the exception logger, titles the
-// window "Orvanta", creates AppTray, and publishes the window for the single-instance guard and
-// for the end signals (SIGTERM, SIGINT, SIGHUP close it like the user would).
+// window "Orvanta", creates AppTray and AppClipboard, and publishes the window for the
+// single-instance guard and for the end signals (SIGTERM, SIGINT, SIGHUP close it like the
+// user would).
 void InitMainForm(QWidget *AOwner);
 // What an end signal does: closes the published window as File > Exit would, once the modal
 // dialogs are gone. Each unsaved document is asked about once; a Cancel keeps the program

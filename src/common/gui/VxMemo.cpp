@@ -1,5 +1,6 @@
 #include "VxMemo.h"
 
+#include "VxClipText.h"
 #include "VxMemoAccessible.h"
 
 #include <QClipboard>
@@ -386,9 +387,15 @@ void TMemo::paste()
 {
     if (m_readOnly)
         return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty())
-        edit(SelStart(), SelLength(), text, false);
+    const auto insert = [this](const QString &text) {
+        if (!m_readOnly && !text.isEmpty())
+            edit(SelStart(), SelLength(), text, false);
+    };
+    // The program's reader never waits on the clipboard's owner: the text comes later.
+    if (AppClipboard)
+        AppClipboard->ReadText(this, insert);
+    else
+        insert(QGuiApplication::clipboard()->text());
 }
 
 void TMemo::selectAll()

@@ -1,5 +1,6 @@
 // The document editor's keyboard, mouse and input method handling.
 
+#include "VxClipText.h"
 #include "VxMemo.h"
 
 #include <QAction>
@@ -545,13 +546,17 @@ void TMemo::mousePressEvent(QMouseEvent *e)
         m_dragging = true;
         e->accept();
     } else if (e->button() == Qt::MiddleButton) {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        if (!m_readOnly && clipboard->supportsSelection()) {
-            const QString text = clipboard->text(QClipboard::Selection);
-            if (!text.isEmpty()) {
-                moveCaret(pos, false);
-                edit(pos, 0, text, false);
-            }
+        if (!m_readOnly && QGuiApplication::clipboard()->supportsSelection()) {
+            const auto insert = [this, pos](const QString &text) {
+                if (!m_readOnly && !text.isEmpty() && pos <= textLength()) {
+                    moveCaret(pos, false);
+                    edit(pos, 0, text, false);
+                }
+            };
+            if (AppClipboard)
+                AppClipboard->ReadText(this, insert, orv::clipboard::Selection::Primary);
+            else
+                insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
         }
         e->accept();
     } else {
@@ -612,7 +617,10 @@ void TMemo::contextMenuEvent(QContextMenuEvent *e)
     add(tr("Cu&t"), QKeySequence::Cut, editable && hasSelection(), &TMemo::cut);
     add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &TMemo::copy);
     add(tr("&Paste"), QKeySequence::Paste,
-        editable && !QGuiApplication::clipboard()->text().isEmpty(), &TMemo::paste);
+        editable
+            && (AppClipboard ? AppClipboard->MayHaveText()
+                             : !QGuiApplication::clipboard()->text().isEmpty()),
+        &TMemo::paste);
     add(tr("Delete"), QKeySequence::Delete, editable && hasSelection(), &TMemo::removeSelectedText);
     menu.addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, !isEmpty(), &TMemo::selectAll);
