@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -691,6 +692,25 @@ TEST_F(OptionsDialog, RestoredVolumeTakesEffectWithOk)
     EXPECT_EQ(w.trkVol->value(), 100);
     EXPECT_EQ(w.lblVol->text(), u"Volume (100%):"_s);
     EXPECT_EQ(GetWaveOutVolume(), 65535);
+}
+
+// The lists of the pages show their column captions whole, and the hotkeys' descriptions.
+TEST_F(OptionsDialog, ListColumnsShowTheirCaptionsWhole)
+{
+    auto dlg = open();
+    // Each page is shown once, as the user goes through them.
+    for (QTreeWidgetItemIterator it(dlg->tvMain); *it; ++it)
+        dlg->tvMain->setCurrentItem(*it);
+    for (const QString &name : { u"lvPron"_s, u"lvHotkey"_s, u"lvVoc"_s, u"lvRmd"_s }) {
+        auto *list = dlg->findChild<QTreeWidget *>(name);
+        ASSERT_NE(list, nullptr) << name.toStdString();
+        for (int i = 0; i < list->columnCount(); ++i)
+            EXPECT_GE(list->header()->sectionSize(i), list->header()->sectionSizeHint(i))
+                << name.toStdString() << " " << list->headerItem()->text(i).toStdString();
+    }
+    auto *hotkeys = dlg->findChild<QTreeWidget *>(u"lvHotkey"_s);
+    EXPECT_GE(hotkeys->columnWidth(2),
+              static_cast<const QAbstractItemView *>(hotkeys)->sizeHintForColumn(2));
 }
 
 // The band changed a setting in config.ini that this program still holds at its default: the

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -226,6 +227,10 @@ bool TListView::eventFilter(QObject *watched, QEvent *event)
 void TListView::showEvent(QShowEvent *event)
 {
     QTreeWidget::showEvent(event);
+    // A column narrower than its caption shows it whole.
+    for (int i = m_hideFirstColumn ? 1 : 0; i < columnCount(); ++i)
+        if (!isColumnHidden(i))
+            setColumnWidth(i, std::max(columnWidth(i), header()->sectionSizeHint(i)));
     if (m_shown)
         return;
     // The layout is usually applied before the rows and columns exist: sort and fix the first

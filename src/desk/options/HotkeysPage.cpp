@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,11 @@ void THotkeysPage::LoadHotkeyList()
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         SetChecked(item, ActionHasHotkey(action));
     }
+    // The descriptions are read whole, the list scrolling sideways where they are long.
+    lvHotkey->setColumnWidth(
+        colHint,
+        std::max(lvHotkey->columnWidth(colHint),
+                 static_cast<const QAbstractItemView *>(lvHotkey)->sizeHintForColumn(colHint)));
     lvHotkey->setUpdatesEnabled(true);
     lvHotkeySelectItem();
 }
