@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,8 +34,11 @@ const QString OpenFilter
 
 // Stored documents opened with the window, before it shows; the rest come in after it.
 constexpr qsizetype DocsOpenedAtOnce = 100;
-// How long one slice of that goes on before the window answers again.
+// How long one slice of that goes on at least before the window answers again, and how many
+// times the window's own work between two slices (laying out and painting every tab so far,
+// which grows with their number) a slice goes on at least, so that the whole stays linear.
 constexpr qint64 LoadSliceMs = 30;
+constexpr qint64 LoadSliceFactor = 4;
 
 } // namespace
 
@@ -103,11 +108,12 @@ void TDocumentCommands::LoadSome()
             m_loadCurrent = -1;
         // The timer waits while a slice runs: a message box inside it starts no other slice.
         Q_EMIT addingDocs(true);
+        const qint64 length = std::max(LoadSliceMs, LoadSliceFactor * m_sliceEnded.elapsed());
         QElapsedTimer slice;
         slice.start();
         do
             LoadNextDoc();
-        while (IsLoadingDocs() && slice.elapsed() < LoadSliceMs);
+        while (IsLoadingDocs() && slice.elapsed() < length);
         EndSlice();
     } catch (...) {
         LogCurrentException(this);
@@ -116,6 +122,7 @@ void TDocumentCommands::LoadSome()
 
 void TDocumentCommands::EndSlice()
 {
+    m_sliceEnded.start();
     Q_EMIT addingDocs(false);
     m_loadShown = m_docs.DocIdx();
     if (IsLoadingDocs()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -118,4 +119,6 @@ private:
     int m_loadShown = -1;
     QSet<QString> m_openedMeanwhile;
     QTimer m_loadTimer;
+    // Since the last slice ended: the window's work until the next one.
+    QElapsedTimer m_sliceEnded;
 };
