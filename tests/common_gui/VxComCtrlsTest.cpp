@@ -182,26 +182,32 @@ TEST(PageControl, TabSizesFollowTextIconAndFont)
     EXPECT_GT(bar->tabRect(0).width(), narrow);
 }
 
-// Tabs added in batches, nested, to a shown bar that has the focus: the bar is shown again
-// after them, laid out with every tab and still focused.
-TEST(PageControl, ABatchOnAShownBarKeepsItShownAndFocused)
+// Tabs added in batches, nested, to a shown control in a window, its bar having the focus:
+// the control is shown again after them, laid out with every tab and still focused.
+TEST(PageControl, ABatchOnAShownControlKeepsItShownAndFocused)
 {
-    TTabs t(1);
-    QApplication::setActiveWindow(&t.pc);
-    t.Bar()->setFocus();
-    ASSERT_TRUE(t.Bar()->hasFocus());
-    t.pc.BeginUpdate();
-    t.pc.BeginUpdate();
-    t.pc.addTab(new QWidget, u"Document 1"_s);
-    t.pc.EndUpdate();
-    t.pc.addTab(new QWidget, u"Document 2"_s);
-    t.pc.EndUpdate();
-    EXPECT_TRUE(t.Bar()->isVisible());
-    EXPECT_TRUE(t.Bar()->hasFocus());
+    QWidget window;
+    auto *pc = new TPageControl(&window);
+    pc->setGeometry(0, 0, 900, 300);
+    pc->addTab(new QWidget, u"Document 0"_s);
+    window.resize(900, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTabBar *bar = pc->tabBar();
+    bar->setFocus();
+    ASSERT_TRUE(bar->hasFocus());
+    pc->BeginUpdate();
+    pc->BeginUpdate();
+    pc->addTab(new QWidget, u"Document 1"_s);
+    pc->EndUpdate();
+    pc->addTab(new QWidget, u"Document 2"_s);
+    pc->EndUpdate();
+    EXPECT_TRUE(pc->isVisible());
+    EXPECT_TRUE(bar->hasFocus());
     QCoreApplication::processEvents();
-    EXPECT_EQ(t.Bar()->tabRect(2).left(), t.Bar()->tabRect(1).right() + 1);
-    EXPECT_EQ(t.Bar()->tabRect(2).width(), t.Bar()->tabRect(0).width());
-    EXPECT_GT(t.pc.currentWidget()->mapTo(&t.pc, QPoint()).y(), t.Bar()->geometry().bottom());
+    EXPECT_EQ(bar->tabRect(2).left(), bar->tabRect(1).right() + 1);
+    EXPECT_EQ(bar->tabRect(2).width(), bar->tabRect(0).width());
+    EXPECT_GT(pc->currentWidget()->mapTo(pc, QPoint()).y(), bar->geometry().bottom());
 }
 
 TEST(PageControl, DropBesideTabsChangesNothing)

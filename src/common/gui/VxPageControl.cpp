@@ -101,23 +101,37 @@ TPageControl::~TPageControl() = default;
 
 void TPageControl::BeginUpdate()
 {
-    if (m_updates++ > 0 || !m_tabBar->isVisible())
+    if (m_updates++ > 0 || !isVisible())
         return;
-    // Shown, the bar lays all its tabs out at each insertion, and the control measures them
-    // all: out of sight it only notes that it must, and does it once when it shows again.
-    m_barHadFocus = m_tabBar->hasFocus();
-    m_barHidden = true;
-    m_tabBar->hide();
+    // Shown, the control lays all its tabs out and measures them at each insertion: out of
+    // sight it only notes that it must, and does it once when it shows again. Nothing is
+    // painted in between; the focus goes back where it was.
+    QWidget *focused = QApplication::focusWidget();
+    m_focused = focused && isAncestorOf(focused) ? focused : nullptr;
+    m_hidden = true;
+    m_showAtEnd = true;
+    QTabWidget::setVisible(false);
 }
 
 void TPageControl::EndUpdate()
 {
-    if (m_updates == 0 || --m_updates > 0 || !m_barHidden)
+    if (m_updates == 0 || --m_updates > 0 || !m_hidden)
         return;
-    m_barHidden = false;
-    m_tabBar->show();
-    if (m_barHadFocus)
-        m_tabBar->setFocus();
+    m_hidden = false;
+    if (!m_showAtEnd)
+        return;
+    QTabWidget::setVisible(true);
+    if (m_focused)
+        m_focused->setFocus();
+}
+
+void TPageControl::setVisible(bool visible)
+{
+    // Shown or hidden while a batch keeps the control out of sight: it is so after the batch.
+    if (m_hidden)
+        m_showAtEnd = visible;
+    else
+        QTabWidget::setVisible(visible);
 }
 
 int TPageControl::IndexOfTabAt(QPoint Pos) const

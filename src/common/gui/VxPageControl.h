@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPointer>
 #include <QTabWidget>
 
 class QLabel;
@@ -27,6 +28,7 @@ public:
     // bar is laid out once at EndUpdate. Calls may nest; nothing is painted in between.
     void BeginUpdate();
     void EndUpdate();
+    void setVisible(bool visible) override;
 
     // The tab at Pos (in this control's coordinates), -1 when no tab is there.
     [[nodiscard]] int IndexOfTabAt(QPoint Pos) const;
@@ -61,8 +63,9 @@ private:
     void ShowMarker(int Index, int Side);
 
     int m_updates = 0;
-    bool m_barHidden = false;
-    bool m_barHadFocus = false;
+    bool m_hidden = false;
+    bool m_showAtEnd = false;
+    QPointer<QWidget> m_focused;
     int m_mButtonDownTabIndex = -1;
     bool m_leftDown = false;
     bool m_dragging = false;
