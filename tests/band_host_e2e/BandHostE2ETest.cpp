@@ -403,11 +403,16 @@ TEST_F(BandHostE2E, ClosingWhileTheBandReadsEndsTheBrowserCleanly)
                      + " ms after Speak");
         QFile::remove(program.folder() + u"/orvband.log"_s);
         RunningHost host({ u"--page"_s, moment.page, u"--invoke"_s, u"speak"_s });
-        const quint32 window = host.window(moment.title);
-        ASSERT_NE(window, 0u) << host.errors().toStdString();
+        ASSERT_NE(host.window(moment.title), 0u) << host.errors().toStdString();
         ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
         QThread::msleep(moment.afterMs);
-        ASSERT_TRUE(RunningHost::requestClose(window));
+        // Looked up again at the close: the web engine may have put a new native window in
+        // place of the one first shown, and the old one no longer takes a close.
+        const auto close = [&] {
+            const quint32 window = host.window(moment.title);
+            return window != 0 && RunningHost::requestClose(window);
+        };
+        ASSERT_TRUE(close() || close()) << host.errors().toStdString();
         EXPECT_EQ(host.finish(), 0) << host.errors().toStdString();
         EXPECT_TRUE(LogEndsWhole(program.folder()));
     }
