@@ -47,7 +47,7 @@ namespace {
 constexpr int Rate = 22050;
 // A sample this loud is speech: the null sink's silence is exactly 0.
 constexpr int Loud = 64;
-// The voice the issue names, as the program lists it and as espeak-ng takes it.
+// The voice the document is read with, as the program lists it and as espeak-ng takes it.
 const QString VoiceName = u"English (America)"_s;
 const QString EspeakVoice = u"en-us"_s;
 
