@@ -35,6 +35,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -243,60 +244,62 @@ TEST(Views, HintsAreShownAndSpokenByTheOptions)
     w.Session().EndRunningRequest();
 }
 
-// The option refresh applies every option to the running window; the document being read
-// keeps its reading colour; turning the tray off disables Main Window.
+// The option refresh applies every option to the running window, each turned on and then off
+// again, so none holds by its starting value; the document being read keeps its reading
+// colour; turning the tray off disables Main Window.
 TEST(Views, OptionRefreshAppliesEachOption)
 {
     SpeakFixture fx;
     TfrmMain &w = fx.openTexts({ u"a.txt"_s, u"b.txt"_s }, { LongText, LongText });
     ASSERT_TRUE(fx.selectVoice(sapi5));
+    ASSERT_NE(AppTray, nullptr);
     w.Session().TextToX(LongText, rtDoc, 0, false);
     ASSERT_EQ(w.Session().SpokenDoc(), 0);
     const QColor reading = w.GetEditor(0)->palette().color(QPalette::Base);
+    ASSERT_NE(reading, QColor(0xFF, 0, 0));
 
-    const std::pair<const char *, bool> checks[] = { { "chkKeyToSpeech", true },
-                                                     { "chkWordToSpeech", false },
-                                                     { "chkSentenceToSpeech", true },
-                                                     { "chkWatchClipboard", true },
-                                                     { "chkTag5", false },
-                                                     { "chkTag4", true },
-                                                     { "chkTray", false },
-                                                     { "chkMinToTray", true },
-                                                     { "chkCloseToTray", true },
-                                                     { "chkAlarm", false },
-                                                     { "chkRmd", true } };
-    for (const auto &[name, on] : checks)
-        SetOptChk(QString::fromLatin1(name), on);
+    const std::pair<const char *, std::function<bool()>> options[] = {
+        { "chkKeyToSpeech", [&w] { return w.actToolKeyToSpeech->isChecked(); } },
+        { "chkWordToSpeech", [&w] { return w.actToolWordToSpeech->isChecked(); } },
+        { "chkSentenceToSpeech", [&w] { return w.actToolSentenceToSpeech->isChecked(); } },
+        { "chkWatchClipboard", [&w] { return w.actToolWatchClipboard->isChecked(); } },
+        { "chkTag5", [&w] { return w.Session().Speech().SAPI5TagsEnabled(); } },
+        { "chkTag4", [&w] { return w.Session().Speech().SAPI4TagsEnabled(); } },
+        { "chkTray", [] { return AppTray->Active(); } },
+        { "chkMinToTray", [] { return AppTray->MinimizeToTray(); } },
+        { "chkCloseToTray", [] { return AppTray->CloseToTray(); } },
+        { "chkAlarm", [&w] { return w.tmrAR->isActive(); } },
+        { "chkRmd", [&w] { return w.tmrAR->isActive(); } },
+    };
+    const auto refresh = [&w] {
+        w.UpdOptCtrls();
+        w.AppEvntsIdle();
+    };
+    for (const bool on : { true, false }) {
+        for (const auto &[name, applied] : options)
+            SetOptChk(QString::fromLatin1(name), on);
+        refresh();
+        for (const auto &[name, applied] : options)
+            EXPECT_EQ(applied(), on) << name << (on ? " on" : " off");
+        EXPECT_EQ(w.actViewMainWnd->isEnabled(), on);
+    }
+    // Either the alarm or the reminders alone keeps their timer going.
+    for (const char *name : { "chkAlarm", "chkRmd" }) {
+        SetOptChk(QString::fromLatin1(name), true);
+        refresh();
+        EXPECT_TRUE(w.tmrAR->isActive()) << name;
+        SetOptChk(QString::fromLatin1(name), false);
+    }
+
     AppConfig->SetInt(u"pnlEdtSmpl.Color"_s, 0x0000FF, u"frmOptions"_s);
     AppConfig->SetStr(u"pnlEdtSmpl.Font"_s, u"Courier;0;15;1;0;0;0"_s, u"frmOptions"_s);
-    w.UpdOptCtrls();
-    w.AppEvntsIdle();
-
-    EXPECT_TRUE(w.actToolKeyToSpeech->isChecked());
-    EXPECT_FALSE(w.actToolWordToSpeech->isChecked());
-    EXPECT_TRUE(w.actToolSentenceToSpeech->isChecked());
-    EXPECT_TRUE(w.actToolWatchClipboard->isChecked());
-    EXPECT_FALSE(w.Session().Speech().SAPI5TagsEnabled());
-    EXPECT_TRUE(w.Session().Speech().SAPI4TagsEnabled());
-    EXPECT_TRUE(w.tmrAR->isActive());
+    refresh();
     EXPECT_EQ(w.GetEditor(0)->palette().color(QPalette::Base), reading);
     EXPECT_EQ(w.GetEditor(1)->palette().color(QPalette::Base), QColor(0xFF, 0, 0));
     for (int i : { 0, 1 }) {
         EXPECT_EQ(w.GetEditor(i)->font().pointSize(), 15);
         EXPECT_TRUE(w.GetEditor(i)->font().bold());
     }
-    ASSERT_NE(AppTray, nullptr);
-    EXPECT_FALSE(AppTray->Active());
-    EXPECT_TRUE(AppTray->MinimizeToTray());
-    EXPECT_TRUE(AppTray->CloseToTray());
-    EXPECT_FALSE(w.actViewMainWnd->isEnabled());
-
-    SetOptChk(u"chkTray"_s, true);
-    SetOptChk(u"chkRmd"_s, false);
-    w.UpdOptCtrls();
-    w.AppEvntsIdle();
-    EXPECT_TRUE(w.actViewMainWnd->isEnabled());
-    EXPECT_FALSE(w.tmrAR->isActive());
     w.Session().EndRunningRequest();
 }
 
@@ -435,12 +438,14 @@ TEST(Views, CustomizingAHiddenFloatingBar)
     EXPECT_EQ(offered, int(w.actsMain.size()) - 8 + 1);
 }
 
-// The speak toolbar in its design layout: thirteen entries, and every other action plus one
-// separator offered; Reset and OK give the design layout back, with Speak's menu.
+// The dialog lists the speak toolbar's entries and offers every other action plus one
+// separator; Reset and OK give the design layout back, with Speak's menu.
 TEST(Views, CustomizingTheSpeakToolbar)
 {
     DeskFixture fx;
     TfrmMain &w = fx.open({});
+    w.tbSpk->SetActions(u"actSpchStop;-;actFileOpen"_s);
+    ASSERT_EQ(w.tbSpk->Button(2)->menu(), nullptr);
     int current = 0;
     int offered = 0;
     whenModal<TfrmCustToolbar>([&](TfrmCustToolbar *d) {
@@ -452,8 +457,8 @@ TEST(Views, CustomizingTheSpeakToolbar)
         d->btnOk->click();
     });
     w.actViewCustTbSpk->trigger();
-    EXPECT_EQ(current, 13);
-    EXPECT_EQ(offered, int(w.actsMain.size()) - 9 + 1);
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(offered, int(w.actsMain.size()) - 2 + 1);
     EXPECT_EQ(w.tbSpk->Actions(), TbSpkLayout.toString());
     EXPECT_EQ(w.tbSpk->Button(2)->menu(), w.pmTTX);
 }
@@ -633,7 +638,16 @@ TEST(Views, AboutShowsTheVersionAndLinks)
               u"mailto:"_s + SupportMailAddress() + u"?subject=About%20Orvanta%204.15.10.1202"_s);
     EXPECT_EQ(about.lblHome->URL(), HomePageUrl());
     EXPECT_TRUE(about.imgAbout->pixmap().isNull());
+    // A second page shows that a known name switches and an unknown one leaves it.
+    auto *credits = new QWidget(about.Notebook1);
+    credits->setObjectName(u"Credits"_s);
+    about.Notebook1->addWidget(credits);
+    ASSERT_EQ(about.Notebook1->currentWidget()->objectName(), u"About"_s);
     about.SetActivePage(u"Credits"_s);
+    EXPECT_EQ(about.Notebook1->currentWidget(), credits);
+    about.SetActivePage(u"Licence"_s);
+    EXPECT_EQ(about.Notebook1->currentWidget(), credits);
+    about.SetActivePage(u"About"_s);
     EXPECT_EQ(about.Notebook1->currentWidget()->objectName(), u"About"_s);
 
     bool shown = false;
