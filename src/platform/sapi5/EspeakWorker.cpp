@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,11 @@ constexpr int PieceChars = 4000;
 // The words of a file the voice's thread has not taken yet, at most (a couple of megabytes):
 // should that thread be blocked while a book is written, the oldest give way.
 constexpr size_t FileWordsKept = size_t(1) << 16;
+
+// A file's words go to the voice's thread at most this often: each call wakes that thread,
+// and woken at every chance it would spend more on waking than the words are worth, while the
+// window shows the way only a few times a second.
+constexpr std::chrono::milliseconds FileWordsEvery { 50 };
 
 struct Word
 {
@@ -54,6 +60,8 @@ struct EspeakWorker::FileWords
     std::deque<Word> words;
     // A call to raise the words is on its way.
     bool posted = false;
+    // When the last call went; used by the worker thread only.
+    std::chrono::steady_clock::time_point lastPost;
 
     // On the voice's thread.
     void raise(SpVoice *owner)
@@ -178,6 +186,7 @@ void EspeakWorker::run()
         }
         QString error;
         const bool ok = speak(request, &error);
+        postFileWords(true);
         m_fileWords.reset();
         if (!ok)
             postError(request.stream, error);
@@ -233,9 +242,15 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
     const Espeak::Sink sink = [&](const short *pcm, int count,
                                   const std::vector<EspeakWord> &found) {
         if (request.file) {
-            // A paused file waits here, as the sound card's stream waits corked.
+            // A paused file waits here, as the sound card's stream waits corked, with the
+            // words written so far on their way.
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return !m_paused || m_purged; });
+            if (m_paused && !m_purged) {
+                lock.unlock();
+                postFileWords(true);
+                lock.lock();
+                m_changed.wait(lock, [&] { return !m_paused || m_purged; });
+            }
         }
         if (stopping())
             return false;
@@ -265,6 +280,7 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         const qint64 size = qint64(count) * 2;
         pieceSamples += count;
         if (request.file) {
+            postFileWords(false);
             if (count > 0 && !request.file->write(format, bytes, size)) {
                 *error = request.file->errorString();
                 failed = true;
@@ -351,9 +367,21 @@ void EspeakWorker::queueFileWord(int stream, qint64 position, int start, int len
         if (m_fileWords->words.size() >= FileWordsKept)
             m_fileWords->words.pop_front();
         m_fileWords->words.push_back({ stream, position, start, length });
-        if (m_fileWords->posted)
+    }
+}
+
+void EspeakWorker::postFileWords(bool now)
+{
+    if (!m_fileWords)
+        return;
+    const auto time = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_fileWords->mutex);
+        if (m_fileWords->posted || m_fileWords->words.empty()
+            || (!now && time - m_fileWords->lastPost < FileWordsEvery))
             return;
         m_fileWords->posted = true;
+        m_fileWords->lastPost = time;
     }
     SpVoice *owner = m_owner;
     QMetaObject::invokeMethod(

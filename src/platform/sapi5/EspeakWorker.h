@@ -59,6 +59,8 @@ private:
     void postWord(int stream, qint64 position, int start, int length);
     // Queues a word written to a file, for the voice's thread to raise with the others queued.
     void queueFileWord(int stream, qint64 position, int start, int length);
+    // Sends the queued words to the voice's thread: now, or when the last went a while ago.
+    void postFileWords(bool now);
     void postError(int stream, const QString &message);
 
     SpVoice *m_owner = nullptr;
@@ -77,7 +79,7 @@ private:
     std::atomic<int> m_heard = -1; // position of the word heard last
 
     // A file is written far faster than it is heard: its words wait here, a few bytes each,
-    // for one queued call that raises them all, not a queued call each. Used by the worker
+    // for one queued call a while that raises them all, not a queued call each. Used by the worker
     // thread only; a stream's end starts a new batch, so no word passes the end.
     struct FileWords;
     std::shared_ptr<FileWords> m_fileWords;
