@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -190,15 +189,13 @@ TEST(FileDialogs, OpenSeveralFilesReportsTheFilterChosen)
         dialog->selectNameFilter(filters.last());
         // Names typed in select their rows once the folder has been read.
         auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
-        auto *poll = new QTimer(dialog);
-        QObject::connect(poll, &QTimer::timeout, dialog, [=] {
-            if (view->model()->rowCount(view->rootIndex()) < 3)
-                return;
-            poll->stop();
-            dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(u"\"a.txt\" \"b.htm\""_s);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        poll->start(10);
+        whenReady([view] { return view->model()->rowCount(view->rootIndex()) >= 3; },
+                  [dialog] {
+                      dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)
+                          ->setText(u"\"a.txt\" \"b.htm\""_s);
+                      static_cast<QDialog *>(dialog)->accept();
+                  },
+                  "the file dialog to list the folder's three files", dialog);
     });
     QStringList files;
     int filterIndex = 1;
@@ -252,23 +249,20 @@ TEST_P(TypedNames, ExistingNameOpensAsTypedElseWithTheDefaultExtension)
         // Typed as a user types, into the focused name box, once the folder has been read: the
         // rows of the names found are selected then, and those of the others are not.
         auto *view = dialog->findChild<QAbstractItemView *>(u"listView"_s);
-        auto *poll = new QTimer(dialog);
-        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, view, poll] {
-            if (view->model()->rowCount(view->rootIndex()) < 6)
-                return;
-            poll->stop();
-            auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-            QApplication::setActiveWindow(dialog);
-            edit->setFocus();
-            EXPECT_TRUE(edit->hasFocus());
-            edit->setText(c.typed);
-            static_cast<QDialog *>(dialog)->accept();
-            if (dialog->isVisible()) {
-                folder = dialog->directory().absolutePath();
-                dialog->reject();
-            }
-        });
-        poll->start(10);
+        whenReady([view] { return view->model()->rowCount(view->rootIndex()) >= 6; },
+                  [&, dialog] {
+                      auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                      QApplication::setActiveWindow(dialog);
+                      edit->setFocus();
+                      EXPECT_TRUE(edit->hasFocus());
+                      edit->setText(c.typed);
+                      static_cast<QDialog *>(dialog)->accept();
+                      if (dialog->isVisible()) {
+                          folder = dialog->directory().absolutePath();
+                          dialog->reject();
+                      }
+                  },
+                  "the file dialog to list the folder's six entries", dialog);
     });
     QStringList files;
     // All files, so the poll above sees every row.

@@ -3,6 +3,7 @@
 #include "DefaultDocuments.h"
 #include "FileBytes.h"
 #include "VxApp.h"
+#include "VxRegistry.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,6 +23,9 @@ DeskFixture::DeskFixture()
     QString error;
     if (!InitCommonLibrary(m_dir.path(), &error))
         ADD_FAILURE() << error.toStdString();
+    // File dialogs open there, never in the home folder of whoever runs the tests.
+    RegWriteStr(u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"_s,
+                u"Personal"_s, m_documents.path());
 }
 
 DeskFixture::~DeskFixture()

@@ -34,6 +34,11 @@ public:
     QString writeFile(const QString &Name, const QByteArray &Bytes) const;
     [[nodiscard]] QByteArray readFile(const QString &Name) const;
     [[nodiscard]] QString path(const QString &Name) const { return m_dir.filePath(Name); }
+    // A file in the user's documents folder, an empty folder of the fixture's own.
+    [[nodiscard]] QString documentsPath(const QString &Name) const
+    {
+        return m_documents.filePath(Name);
+    }
 
     // Answers the next message boxes in order, one key each: 'y', 'n', 'o' or 'c' clicks Yes,
     // No, OK or Cancel; 'Y' and 'N' type the button's key with SHIFT held. Records each text.
@@ -49,6 +54,7 @@ private:
     // Owns the waits for dialogs; they end with the test.
     std::unique_ptr<QObject> m_waits = std::make_unique<QObject>();
     QTemporaryDir m_dir;
+    QTemporaryDir m_documents;
 };
 
 // The file names of the open documents, in tab order.

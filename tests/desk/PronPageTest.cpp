@@ -275,9 +275,10 @@ TEST_F(PronPage, BackupWritesUtf8WithoutAMarkAndRestoreReadsAnyMark)
 {
     const QStringList list { u"1;café;kafay;1;1"_s, u"0;Ω;ohm;0;1"_s };
     page.LoadPronunciations(list);
-    const QString backup = fx.path(u"corrections.prn"_s);
-    fx.chooseInFileDialog(backup);
+    // A bare name lands in the folder the dialog proposes: the user's documents.
+    fx.chooseInFileDialog(u"corrections.prn"_s);
     page.btnPronBakClick();
+    const QString backup = fx.documentsPath(u"corrections.prn"_s);
     const QByteArray written = u"1;café;kafay;1;1\r\n0;Ω;ohm;0;1\r\n"_s.toUtf8();
     EXPECT_EQ(fx.readFile(backup), written);
     EXPECT_EQ(changed.count(), 0);

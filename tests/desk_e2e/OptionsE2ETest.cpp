@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -121,12 +120,8 @@ TEST_F(OptionsE2E, ChosenOptionsTakeEffectAtOnce)
         choosePage(Dlg, u"Audio Output"_s);
         Dlg.findChild<TAudioPage *>()->cboOutFmt->setCurrentIndex(0);
         // The dialog's idle pass enables OK once its loop waits for events.
-        auto *poll = new QTimer(&Dlg);
-        QObject::connect(poll, &QTimer::timeout, &Dlg, [&Dlg] {
-            if (Dlg.btnOK->isEnabled())
-                Dlg.btnOK->click();
-        });
-        poll->start(50);
+        whenReady([&Dlg] { return Dlg.btnOK->isEnabled(); }, [&Dlg] { Dlg.btnOK->click(); },
+                  "the Preferences dialog to enable OK", &Dlg, 50);
     });
     EXPECT_EQ(nodes.size(), 11) << nodes.join(u", "_s).toStdString();
 

@@ -8,7 +8,7 @@
 
 // Runs the event loop until `done` holds or `ms` have passed; whether `done` holds. The bound
 // only ends a test that would otherwise hang.
-inline bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
+[[nodiscard]] inline bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done()) {

@@ -2,28 +2,67 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
-// Acts on the next modal window of type W once it is up, from inside its event loop. The wait
-// ends with Owner, so a test that owns its waits leaves none behind for the next test.
-template<typename W> void whenModal(std::function<void(W *)> act, QObject *Owner = qApp)
+// How long a test waits for a window or a state it expects before it gives up: many times what
+// a machine running eight tests at once needs, and well inside the time a test may run, so a
+// wait that would hang fails with its name.
+inline constexpr int WaitBoundMs = 30000;
+
+// Ends every modal dialog, so that a test blocked in one, or in one opened from it, goes on.
+inline void rejectModalDialogs()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isModal())
+            dialog->reject();
+}
+
+// Runs `act` once `ready` holds, as the event loop polls it (also inside a modal window's loop).
+// When it does not hold within WaitBoundMs the test fails, naming `what` it waited for, and the
+// modal dialogs are rejected. The wait ends with Owner, so a test that owns its waits leaves none
+// behind for the next test.
+inline void whenReady(const std::function<bool()> &ready, const std::function<void()> &act,
+                      const std::string &what, QObject *Owner, int IntervalMs = 10)
 {
     auto *timer = new QTimer(Owner);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
+    const QDeadlineTimer deadline(WaitBoundMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        const bool isReady = ready();
+        if (!isReady && !deadline.hasExpired())
             return;
         timer->stop();
         timer->deleteLater();
-        act(modal);
+        if (isReady) {
+            act();
+            return;
+        }
+        ADD_FAILURE() << "waited " << WaitBoundMs / 1000 << " s in vain for " << what;
+        rejectModalDialogs();
     });
-    timer->start(10);
+    timer->start(IntervalMs);
+}
+
+// Acts on the next modal window of type W once it is up, from inside its event loop.
+template<typename W> void whenModal(std::function<void(W *)> act, QObject *Owner = qApp)
+{
+    const auto modal = [] {
+        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+        return window && window->isVisible() ? window : nullptr;
+    };
+    whenReady([modal] { return modal() != nullptr; }, [modal, act] { act(modal()); },
+              std::string("a ") + W::staticMetaObject.className() + " to come up", Owner);
 }
 
 // Cancels the next file dialog.
@@ -38,21 +77,30 @@ inline void chooseInFileDialogOf(const QString &FileName, QObject *Owner)
     whenModal<QFileDialog>(
         [Owner, FileName](QFileDialog *dialog) {
             // The dialog selects its proposed file once it has read the folder; the choice is
-            // typed after that, or it would be replaced.
+            // typed after that, or it would be replaced. An empty folder has nothing to select.
+            const bool empty = QDir(dialog->directory().absolutePath())
+                                   .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
             auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-            auto *poll = new QTimer(Owner);
             auto waited = std::make_shared<QElapsedTimer>();
             waited->start();
-            QObject::connect(poll, &QTimer::timeout, dialog, [=] {
-                if (view && view->model()->rowCount(view->rootIndex()) == 0
-                    && waited->elapsed() < 3000)
-                    return;
-                poll->stop();
-                poll->deleteLater();
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(FileName);
-                static_cast<QDialog *>(dialog)->accept();
-            });
-            poll->start(20);
+            const QPointer<QFileDialog> chosen(dialog);
+            whenReady(
+                [=] {
+                    return empty || !chosen || !view
+                        || view->model()->rowCount(view->rootIndex()) > 0
+                        || waited->elapsed() >= 3000;
+                },
+                [=] {
+                    if (!chosen)
+                        return;
+                    const std::string name = FileName.toStdString();
+                    whenReady([chosen] { return !chosen || !chosen->isVisible(); }, [] {},
+                              "the file dialog to take " + name, Owner);
+                    chosen->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                        ->setText(FileName);
+                    static_cast<QDialog *>(chosen.data())->accept();
+                },
+                "the file dialog to read its folder", Owner, 20);
         },
         Owner);
 }
