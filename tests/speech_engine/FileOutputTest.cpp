@@ -173,7 +173,7 @@ TEST_P(FileFailureTest, EndsInOneStopAndOneErrorWithTheSoundCardBack)
     }
 
     if (!sink.isValid())
-        return;
+        GTEST_SKIP() << "the sound card half needs a PulseAudio server to record";
     f.speech->SetOutput(soGeneral);
     ASSERT_TRUE(f.speech->SelectEngine(f.voice));
     SinkRecorder recorder(dir.filePath(u"sink.wav"_s), sink.monitor());
@@ -308,6 +308,10 @@ TEST_P(BackgroundFileTest, EndingTheComponentLeavesAValidWave)
 // Stop ends the request soon, and so does ending the component (as the program's exit does).
 TEST_P(BackgroundFileTest, StopEndsALongTokenSoon)
 {
+    // Flite stops in under 1 s on an idle machine, and took up to 5.2 s with six copies of
+    // this test beside eight busy processes on six cores; 30 s leaves room for a machine loaded
+    // worse still and stays far below the 71 s of the whole token.
+    constexpr int SoonMs = 30000;
     QString digits;
     for (int i = 0; i < 800; ++i)
         digits += u"3141592653"_s;
@@ -326,10 +330,10 @@ TEST_P(BackgroundFileTest, StopEndsALongTokenSoon)
             f.speech.reset();
         } else {
             f.speech->Stop();
-            ASSERT_TRUE(f.events->waitForStop(5000)) << f.events->describe();
+            ASSERT_TRUE(f.events->waitForStop(SoonMs)) << f.events->describe();
         }
         stops.append(timer.elapsed());
-        EXPECT_LT(stops.last(), 5000) << (ending ? "ending" : "stop");
+        EXPECT_LT(stops.last(), SoonMs) << (ending ? "ending" : "stop");
         EXPECT_GT(readWaveHeader(dir.filePath(u"digits.wav"_s)).frames, 0);
     }
     std::cout << "[ measured ] stop after " << stops[0] << " ms, end after " << stops[1] << " ms\n";
