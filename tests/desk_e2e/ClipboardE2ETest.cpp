@@ -15,6 +15,7 @@
 #include "VxClipText.h"
 #include "VxConfig.h"
 #include "VxMemo.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,24 +173,25 @@ TEST_F(ClipboardE2E, ThePromptAnswersFromTheKeyboardAndByItself)
     // Once the prompt is up and has the keyboard: notes the default button's caption and
     // types Key on the X server's keyboard (none: leaves the prompt to its count-down).
     const auto onPrompt = [&](const char *Key) {
-        auto *poll = new QTimer(&waits);
-        QObject::connect(poll, &QTimer::timeout, poll, [&captions, poll, Key] {
-            auto *prompt = qobject_cast<TfrmPrompt *>(QApplication::activeModalWidget());
-            if (!prompt || !prompt->isVisible())
-                return;
-            if (!prompt->isActiveWindow()) {
-                prompt->activateWindow();
-                return;
-            }
-            poll->deleteLater();
-            poll->stop();
-            for (QPushButton *button : prompt->findChildren<QPushButton *>())
-                if (button->isDefault())
-                    captions.append(button->text());
-            if (Key)
-                QProcess::execute(u"xdotool"_s, { u"key"_s, QString::fromLatin1(Key) });
-        });
-        poll->start(20);
+        const auto prompt
+            = [] { return qobject_cast<TfrmPrompt *>(QApplication::activeModalWidget()); };
+        whenReady(
+            [prompt] {
+                TfrmPrompt *up = prompt();
+                if (!up || !up->isVisible())
+                    return false;
+                if (!up->isActiveWindow())
+                    up->activateWindow();
+                return up->isActiveWindow();
+            },
+            [prompt, &captions, Key] {
+                for (QPushButton *button : prompt()->findChildren<QPushButton *>())
+                    if (button->isDefault())
+                        captions.append(button->text());
+                if (Key)
+                    QProcess::execute(u"xdotool"_s, { u"key"_s, QString::fromLatin1(Key) });
+            },
+            "the prompt to come up with the keyboard", &waits, 20);
     };
     const auto answered = [] { return QApplication::activeModalWidget() == nullptr; };
 
