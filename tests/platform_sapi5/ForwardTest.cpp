@@ -67,13 +67,16 @@ protected:
         m_recorder = std::make_unique<VoiceRecorder>(*m_voice);
     }
 
-    // Moves time on in steps of 5 ms, each taken in full by the voice, until `done`.
+    // Moves time on in steps of 5 ms, each taken in full by the voice, until `done`; false
+    // when the speech ended first.
     bool playUntil(const std::function<bool()> &done)
     {
         for (int step = 0; step < 4000; ++step) {
             QCoreApplication::processEvents();
             if (done())
                 return true;
+            if (m_recorder->count('E') > 0)
+                return false;
             m_clock.advance(5000);
             (void)pumpUntil([&] { return m_clock.hasIdleSleeper(); }, 2000);
         }
