@@ -81,7 +81,6 @@ void TDocumentCommands::LoadDocs()
     if (!m_toLoad.isEmpty())
         m_loadCurrent = ClampInt(AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s), 0,
                                  int(m_toLoad.size()) - 1);
-    Q_EMIT addingDocs(true);
     while (IsLoadingDocs() && m_loadNext < DocsOpenedAtOnce)
         LoadNextDoc();
     EndSlice();
@@ -107,7 +106,6 @@ void TDocumentCommands::LoadSome()
         if (m_docs.DocIdx() != m_loadShown)
             m_loadCurrent = -1;
         // The timer waits while a slice runs: a message box inside it starts no other slice.
-        Q_EMIT addingDocs(true);
         const qint64 length = std::max(LoadSliceMs, LoadSliceFactor * m_sliceEnded.elapsed());
         QElapsedTimer slice;
         slice.start();
@@ -123,7 +121,6 @@ void TDocumentCommands::LoadSome()
 void TDocumentCommands::EndSlice()
 {
     m_sliceEnded.start();
-    Q_EMIT addingDocs(false);
     m_loadShown = m_docs.DocIdx();
     if (IsLoadingDocs()) {
         m_loadTimer.start(0);

@@ -84,11 +84,6 @@ public:
     // A save answer remembered for the rest of a multi-document close; 0 for none.
     int RepeatAnswer = 0;
 
-Q_SIGNALS:
-    // Stored documents are being added one after another (true), and that run has ended
-    // (false); nothing is painted in between.
-    void addingDocs(bool Running);
-
 private:
     bool OpenDoc(const QString &sFn);
     void LoadNextDoc();

@@ -393,14 +393,8 @@ void TfrmMain::FormCreate()
         if (TMemo *editor = CurEditor())
             editor->setFocus();
     });
-    connect(m_files.get(), &TDocumentCommands::addingDocs, pcMain, [this](bool Running) {
-        if (Running)
-            pcMain->BeginUpdate();
-        else
-            pcMain->EndUpdate();
-    });
     m_files->LoadDocs();
-    connect(pcMain, &QTabWidget::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
+    connect(pcMain, &TPageControl::currentChanged, m_docs.get(), &TDeskDocuments::SetDocIdx);
     pcMainChange();
 
     AppConfig->ReadStrings(u"Reminders"_s, &mssRmds);

@@ -3,6 +3,7 @@
 #include "VxMemo.h"
 #include "VxPageControl.h"
 #include "VxStatusBar.h"
+#include "VxTabStrip.h"
 #include "VxTrackBar.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ struct TTabs
         pc.show();
     }
 
-    [[nodiscard]] QTabBar *Bar() const { return pc.tabBar(); }
+    [[nodiscard]] TTabStrip *Bar() const { return pc.tabBar(); }
     [[nodiscard]] QString Order() const
     {
         QString s;
@@ -135,19 +135,16 @@ TEST(PageControl, MarkerShowsWhereTheTabLands)
     EXPECT_EQ(marker(), nullptr);
 }
 
-// Tabs added in a batch (the documents opened at start) each take their own size after it,
-// shown or not yet shown when the batch ends.
-TEST(PageControl, TabsAddedInABatchGetTheirOwnSizes)
+// Tabs added before the control shows, or while it shows, each take their own size.
+TEST(PageControl, TabsAddedGetTheirOwnSizes)
 {
     for (const bool shownFirst : { false, true }) {
         TPageControl pc;
         pc.resize(2000, 200);
         if (shownFirst)
             pc.show();
-        pc.BeginUpdate();
         pc.addTab(new QWidget, u"a"_s);
         pc.addTab(new QWidget, u"a much longer name of a document"_s);
-        pc.EndUpdate();
         pc.show();
         QCoreApplication::processEvents();
         EXPECT_GT(pc.tabBar()->tabRect(1).width(), pc.tabBar()->tabRect(0).width() * 2)
@@ -164,7 +161,7 @@ TEST(PageControl, TabSizesFollowTextIconAndFont)
     pc.addTab(new QWidget, u"a"_s);
     pc.addTab(new QWidget, u"a"_s);
     pc.show();
-    QTabBar *bar = pc.tabBar();
+    TTabStrip *bar = pc.tabBar();
     const int narrow = bar->tabRect(1).width();
     EXPECT_EQ(bar->tabRect(0).width(), narrow);
     pc.setTabText(1, u"a much longer name of a document"_s);
@@ -182,9 +179,9 @@ TEST(PageControl, TabSizesFollowTextIconAndFont)
     EXPECT_GT(bar->tabRect(0).width(), narrow);
 }
 
-// Tabs added in batches, nested, to a shown control in a window, its bar having the focus:
-// the control is shown again after them, laid out with every tab and still focused.
-TEST(PageControl, ABatchOnAShownControlKeepsItShownAndFocused)
+// Tabs added to a shown control in a window, its bar having the focus: the control stays
+// shown and focused, laid out with every tab, its page below the tabs.
+TEST(PageControl, TabsAddedToAShownControlKeepItShownAndFocused)
 {
     QWidget window;
     auto *pc = new TPageControl(&window);
@@ -193,15 +190,11 @@ TEST(PageControl, ABatchOnAShownControlKeepsItShownAndFocused)
     window.resize(900, 300);
     window.show();
     QApplication::setActiveWindow(&window);
-    QTabBar *bar = pc->tabBar();
+    TTabStrip *bar = pc->tabBar();
     bar->setFocus();
     ASSERT_TRUE(bar->hasFocus());
-    pc->BeginUpdate();
-    pc->BeginUpdate();
     pc->addTab(new QWidget, u"Document 1"_s);
-    pc->EndUpdate();
     pc->addTab(new QWidget, u"Document 2"_s);
-    pc->EndUpdate();
     EXPECT_TRUE(pc->isVisible());
     EXPECT_TRUE(bar->hasFocus());
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "VxApp.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
+#include "VxTabStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStringEncoder>
-#include <QTabBar>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>

@@ -1,12 +1,15 @@
 #include "VxPageControl.h"
 
+#include "VxTabStrip.h"
+
 #include <QApplication>
-#include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
-
-#include <utility>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,102 +39,100 @@ protected:
 
 } // namespace
 
-// Qt measures every tab again each time it lays the bar out, as it does at every insertion
-// and every change of a tab's text or icon: thousands of tabs took milliseconds a layout. A
-// tab's size follows from its text and whether it has an icon, so each is measured once (and
-// again after a change of font, style or icon size).
-class TPageControl::TTabBar final : public QTabBar
-{
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override
-    {
-        return Cached(m_sizes, index, [this, index] { return QTabBar::tabSizeHint(index); });
-    }
-
-    QSize minimumTabSizeHint(int index) const override
-    {
-        return Cached(m_minimumSizes, index,
-                      [this, index] { return QTabBar::minimumTabSizeHint(index); });
-    }
-
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            m_sizes.clear();
-            m_minimumSizes.clear();
-        }
-        QTabBar::changeEvent(event);
-    }
-
-private:
-    using TSizes = QHash<std::pair<bool, QString>, QSize>;
-
-    template<typename TMeasure> QSize Cached(TSizes &Sizes, int Index, TMeasure Measure) const
-    {
-        if (iconSize() != m_iconSize) {
-            m_sizes.clear();
-            m_minimumSizes.clear();
-            m_iconSize = iconSize();
-        }
-        const std::pair<bool, QString> key { tabIcon(Index).isNull(), tabText(Index) };
-        auto found = Sizes.constFind(key);
-        if (found == Sizes.cend())
-            found = Sizes.insert(key, Measure());
-        return *found;
-    }
-
-    mutable TSizes m_sizes;
-    mutable TSizes m_minimumSizes;
-    mutable QSize m_iconSize;
-};
-
 TPageControl::TPageControl(QWidget *parent)
-    : QTabWidget(parent)
-    , m_tabBar(new TTabBar(this))
+    : QWidget(parent)
+    , m_tabBar(new TTabStrip(this))
+    , m_stack(new QStackedWidget(this))
 {
-    setTabBar(m_tabBar);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_stack, 1);
+    // The pages sit inside the frame the control paints around them.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    m_stack->setContentsMargins(frame, frame, frame, frame);
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(m_tabBar);
+    connect(m_tabBar, &TTabStrip::currentChanged, this, [this](int Index) {
+        m_stack->setCurrentIndex(Index);
+        Q_EMIT currentChanged(Index);
+    });
+    connect(m_tabBar, &TTabStrip::tabMoved, this, [this](int From, int To) {
+        QWidget *page = m_stack->widget(From);
+        m_stack->removeWidget(page);
+        m_stack->insertWidget(To, page);
+        m_stack->setCurrentIndex(m_tabBar->currentIndex());
+    });
     tabBar()->installEventFilter(this);
     m_marker = new TDropMarker(tabBar());
 }
 
 TPageControl::~TPageControl() = default;
 
-void TPageControl::BeginUpdate()
+int TPageControl::addTab(QWidget *Page, const QString &Text)
 {
-    if (m_updates++ > 0 || !isVisible())
-        return;
-    // Shown, the control lays all its tabs out and measures them at each insertion: out of
-    // sight it only notes that it must, and does it once when it shows again. Nothing is
-    // painted in between; the focus goes back where it was.
-    QWidget *focused = QApplication::focusWidget();
-    m_focused = focused && isAncestorOf(focused) ? focused : nullptr;
-    m_hidden = true;
-    m_showAtEnd = true;
-    QTabWidget::setVisible(false);
+    return insertTab(-1, Page, Text);
 }
 
-void TPageControl::EndUpdate()
+int TPageControl::insertTab(int Index, QWidget *Page, const QString &Text)
 {
-    if (m_updates == 0 || --m_updates > 0 || !m_hidden)
-        return;
-    m_hidden = false;
-    if (!m_showAtEnd)
-        return;
-    QTabWidget::setVisible(true);
-    if (m_focused)
-        m_focused->setFocus();
+    Index = m_stack->insertWidget(Index, Page);
+    return m_tabBar->insertTab(Index, Text);
 }
 
-void TPageControl::setVisible(bool visible)
+void TPageControl::removeTab(int Index)
 {
-    // Shown or hidden while a batch keeps the control out of sight: it is so after the batch.
-    if (m_hidden)
-        m_showAtEnd = visible;
-    else
-        QTabWidget::setVisible(visible);
+    // The page goes first, so that the tab bar's new current index names the right page.
+    if (QWidget *page = m_stack->widget(Index)) {
+        m_stack->removeWidget(page);
+        m_tabBar->removeTab(Index);
+    }
+}
+
+int TPageControl::count() const
+{
+    return m_tabBar->count();
+}
+
+QWidget *TPageControl::widget(int Index) const
+{
+    return m_stack->widget(Index);
+}
+
+QWidget *TPageControl::currentWidget() const
+{
+    return m_stack->currentWidget();
+}
+
+int TPageControl::indexOf(const QWidget *Page) const
+{
+    return m_stack->indexOf(Page);
+}
+
+int TPageControl::currentIndex() const
+{
+    return m_tabBar->currentIndex();
+}
+
+void TPageControl::setCurrentIndex(int Index)
+{
+    m_tabBar->setCurrentIndex(Index);
+}
+
+QString TPageControl::tabText(int Index) const
+{
+    return m_tabBar->tabText(Index);
+}
+
+void TPageControl::setTabText(int Index, const QString &Text)
+{
+    m_tabBar->setTabText(Index, Text);
+}
+
+void TPageControl::setTabIcon(int Index, const QIcon &Icon)
+{
+    m_tabBar->setTabIcon(Index, Icon);
 }
 
 int TPageControl::IndexOfTabAt(QPoint Pos) const
@@ -151,10 +152,9 @@ int TPageControl::DropTargetIndex(int Target, int DropSide) const
 
 bool TPageControl::InTabStrip(QPoint Pos) const
 {
-    // Beside the tabs only: events on the bar itself arrive through the event filter (and
-    // again here when the bar leaves them unhandled).
+    // The bar takes its own events (they reach HandleMouse through the event filter).
     const QRect bar = tabBar()->geometry();
-    return Pos.y() >= bar.top() && Pos.y() <= bar.bottom() && !bar.contains(Pos);
+    return Pos.y() >= bar.top() && Pos.y() <= bar.bottom();
 }
 
 bool TPageControl::eventFilter(QObject *watched, QEvent *event)
@@ -172,7 +172,7 @@ bool TPageControl::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return QTabWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPageControl::mousePressEvent(QMouseEvent *event)
@@ -180,21 +180,51 @@ void TPageControl::mousePressEvent(QMouseEvent *event)
     // Qt also passes a double click through here; it counts as a press only.
     if (!InTabStrip(event->position().toPoint())
         || !HandleMouse(QEvent::MouseButtonPress, event, event->position().toPoint()))
-        QTabWidget::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
 }
 
 void TPageControl::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!InTabStrip(event->position().toPoint())
         || !HandleMouse(event->type(), event, event->position().toPoint()))
-        QTabWidget::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
 }
 
 void TPageControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!InTabStrip(event->position().toPoint())
         || !HandleMouse(event->type(), event, event->position().toPoint()))
-        QTabWidget::mouseDoubleClickEvent(event);
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void TPageControl::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+Tab and Ctrl+PgDn go to the next page, with Shift or PgUp to the one before, round.
+    const int key = event->key();
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    const bool page = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!(event->modifiers() & Qt::ControlModifier) || !(tab || page) || count() < 2) {
+        event->ignore();
+        return;
+    }
+    const bool back = key == Qt::Key_Backtab || key == Qt::Key_PageUp
+        || (tab && (event->modifiers() & Qt::ShiftModifier));
+    setCurrentIndex((currentIndex() + (back ? count() - 1 : 1)) % count());
+    if (!QApplication::focusWidget())
+        m_tabBar->setFocus();
+}
+
+void TPageControl::paintEvent(QPaintEvent *)
+{
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.rect = m_stack->geometry();
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    option.shape = QTabBar::RoundedNorth;
+    option.tabBarSize = m_tabBar->size();
+    option.tabBarRect = m_tabBar->geometry();
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
 }
 
 bool TPageControl::HandleMouse(QEvent::Type Type, QMouseEvent *event, QPoint Pos)

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QEvent>
-#include <QPointer>
-#include <QTabWidget>
+#include <QWidget>
 
-class QLabel;
+class QIcon;
 class QMouseEvent;
+class QStackedWidget;
+class TTabStrip;
 
-// The document tabs: the active tab can be dragged to another place (with a marker showing
-// where it will land), and middle and double clicks on the tab strip are reported.
-class TPageControl final : public QTabWidget
+// The document tabs: a strip of tabs over the page of the current one. The active tab can be
+// dragged to another place (with a marker showing where it will land), and middle and double
+// clicks on the tab strip are reported. Adding a page costs the same however many there are.
+class TPageControl final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPageControl)
@@ -24,11 +26,21 @@ public:
     // Tabs can be dragged while this is true.
     bool TabDragEnabled = false;
 
-    // Between these, tabs are added without laying out the tabs already there again; the
-    // bar is laid out once at EndUpdate. Calls may nest; nothing is painted in between.
-    void BeginUpdate();
-    void EndUpdate();
-    void setVisible(bool visible) override;
+    int addTab(QWidget *Page, const QString &Text);
+    // Inserts Page with a tab at Index (appended when out of range); its index.
+    int insertTab(int Index, QWidget *Page, const QString &Text);
+    // Takes the page out (without deleting it) with its tab.
+    void removeTab(int Index);
+    [[nodiscard]] int count() const;
+    [[nodiscard]] QWidget *widget(int Index) const;
+    [[nodiscard]] QWidget *currentWidget() const;
+    [[nodiscard]] int indexOf(const QWidget *Page) const;
+    [[nodiscard]] int currentIndex() const;
+    void setCurrentIndex(int Index);
+    [[nodiscard]] QString tabText(int Index) const;
+    void setTabText(int Index, const QString &Text);
+    void setTabIcon(int Index, const QIcon &Icon);
+    [[nodiscard]] TTabStrip *tabBar() const { return m_tabBar; }
 
     // The tab at Pos (in this control's coordinates), -1 when no tab is there.
     [[nodiscard]] int IndexOfTabAt(QPoint Pos) const;
@@ -37,6 +49,7 @@ public:
     [[nodiscard]] int DropTargetIndex(int Target, int DropSide) const;
 
 Q_SIGNALS:
+    void currentChanged(int Index);
     // A dragged tab was dropped: raised before the page moves from CurTabIdx to NewTabIdx.
     void OnTabDrop(int nCurTabIdx, int nNewTabIdx);
     // A double click on the tab strip; -1 beside the tabs.
@@ -49,10 +62,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    class TTabBar;
-
     // Mouse handling shared by the tab bar and the empty strip beside it; Pos in this
     // control's coordinates. Returns true when the event was consumed.
     bool HandleMouse(QEvent::Type Type, QMouseEvent *event, QPoint Pos);
@@ -62,10 +75,6 @@ private:
     void EndDrag();
     void ShowMarker(int Index, int Side);
 
-    int m_updates = 0;
-    bool m_hidden = false;
-    bool m_showAtEnd = false;
-    QPointer<QWidget> m_focused;
     int m_mButtonDownTabIndex = -1;
     bool m_leftDown = false;
     bool m_dragging = false;
@@ -73,5 +82,6 @@ private:
     int m_dropIndex = -1;
     int m_dropSide = 0;
     QWidget *m_marker = nullptr;
-    TTabBar *m_tabBar = nullptr;
+    TTabStrip *m_tabBar = nullptr;
+    QStackedWidget *m_stack = nullptr;
 };
