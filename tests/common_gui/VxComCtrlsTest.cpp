@@ -7,6 +7,7 @@
 #include "VxTrackBar.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -242,6 +243,87 @@ TEST(PageControl, DoubleClickReportsTabOrMinusOne)
     QTest::mouseDClick(&beside.pc, Qt::LeftButton, {}, p);
     ASSERT_EQ(dblBeside.count(), 1);
     EXPECT_EQ(dblBeside[0][0].toInt(), -1);
+}
+
+// Which tab is current after tabs come, go and move, and what is reported: the documents
+// list follows these reports, so they must agree with what the strip shows.
+TEST(PageControl, CurrentTabFollowsInsertsRemovalsAndMoves)
+{
+    TTabs t;
+    QSignalSpy changes(&t.pc, &TPageControl::currentChanged);
+    t.pc.setCurrentIndex(2);
+    t.pc.insertTab(0, new QWidget, u"new"_s);
+    EXPECT_EQ(t.pc.currentIndex(), 3);
+    EXPECT_EQ(t.pc.currentWidget()->objectName(), u"2"_s);
+    t.pc.removeTab(0);
+    EXPECT_EQ(t.pc.currentIndex(), 2);
+    t.pc.tabBar()->moveTab(2, 4);
+    EXPECT_EQ(t.pc.currentIndex(), 4);
+    EXPECT_EQ(t.pc.currentWidget()->objectName(), u"2"_s);
+    EXPECT_EQ(t.Order(), u"01342"_s);
+    t.pc.removeTab(4);
+    EXPECT_EQ(t.pc.currentIndex(), 3);
+    EXPECT_EQ(t.pc.currentWidget()->objectName(), u"4"_s);
+    t.pc.setCurrentIndex(1);
+    t.pc.removeTab(1);
+    EXPECT_EQ(t.pc.currentWidget()->objectName(), u"3"_s);
+    QList<int> reported;
+    for (const QList<QVariant> &change : changes)
+        reported.append(change.at(0).toInt());
+    EXPECT_EQ(reported, (QList<int> { 2, 2, 3, 1, 1 }));
+    while (t.pc.count() > 0)
+        t.pc.removeTab(0);
+    EXPECT_EQ(t.pc.currentIndex(), -1);
+    EXPECT_EQ(changes.last().at(0).toInt(), -1);
+}
+
+// With more tabs than fit, the current tab is scrolled into sight, the scroll buttons hold
+// no tab, and Ctrl+Tab goes round the pages.
+TEST(PageControl, ManyTabsScrollToTheCurrentOne)
+{
+    TTabs t(300);
+    t.pc.resize(400, 200);
+    TTabStrip *bar = t.Bar();
+    for (const int current : { 250, 299, 3, 0 }) {
+        t.pc.setCurrentIndex(current);
+        QCoreApplication::processEvents();
+        const QRect r = bar->tabRect(current);
+        EXPECT_GE(r.left(), 0) << current;
+        EXPECT_LE(r.right(), bar->width() - 1) << current;
+        EXPECT_EQ(bar->tabAt(r.center()), current);
+    }
+    EXPECT_EQ(bar->tabAt(QPoint(bar->width() - 2, bar->height() / 2)), -1);
+    QTest::keyClick(&t.pc, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(t.pc.currentIndex(), 299);
+    QTest::keyClick(&t.pc, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(t.pc.currentIndex(), 0);
+}
+
+// Screen readers see the tabs as Qt's own tab bar shows them, and can press one.
+TEST(PageControl, TabsAreShownToScreenReaders)
+{
+    TTabs t(3);
+    t.pc.setTabText(2, u"Q&&A"_s);
+    t.pc.setCurrentIndex(1);
+    QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(t.Bar());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->role(), QAccessible::PageTabList);
+    ASSERT_EQ(strip->childCount(), 3);
+    EXPECT_EQ(strip->text(QAccessible::Name), u"Document 1"_s);
+    QAccessibleInterface *tab = strip->child(2);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), u"Q&A"_s);
+    EXPECT_EQ(strip->indexOfChild(tab), 2);
+    EXPECT_FALSE(tab->state().selected);
+    EXPECT_TRUE(strip->child(1)->state().selected);
+    const QRect r = t.Bar()->tabRect(2);
+    EXPECT_EQ(tab->rect(), QRect(t.Bar()->mapToGlobal(r.topLeft()), r.size()));
+    const QPoint middle = tab->rect().center();
+    EXPECT_EQ(strip->childAt(middle.x(), middle.y()), tab);
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(t.pc.currentIndex(), 2);
+    EXPECT_TRUE(tab->state().selected);
 }
 
 TEST(StatusBar, FirstPanelTakesTheRestFromThreePanels)

@@ -1,5 +1,7 @@
 #include "VxTabStrip.h"
 
+#include "VxTabStripAccessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -17,6 +19,7 @@ TTabStrip::TTabStrip(QWidget *parent)
     , m_left(new QToolButton(this))
     , m_right(new QToolButton(this))
 {
+    InstallTabStripAccessibility();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (QToolButton *button : { m_left, m_right }) {
@@ -119,6 +122,7 @@ void TTabStrip::setCurrentIndex(int Index)
     m_current = Index;
     m_showCurrent = true;
     update();
+    ReportCurrentTab(this, Index);
     Q_EMIT currentChanged(Index);
 }
 
