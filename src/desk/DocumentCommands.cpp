@@ -35,8 +35,8 @@ const QString OpenFilter
 // Stored documents opened with the window, before it shows; the rest come in after it.
 constexpr qsizetype DocsOpenedAtOnce = 100;
 // How long one slice of that goes on at least before the window answers again, and how many
-// times the window's own work between two slices (laying out and painting every tab so far,
-// which grows with their number) a slice goes on at least, so that the whole stays linear.
+// times the window's own work between two slices (Qt's passes over every page so far, which
+// grow with their number) a slice goes on at least, so that the whole stays linear.
 constexpr qint64 LoadSliceMs = 30;
 constexpr qint64 LoadSliceFactor = 4;
 

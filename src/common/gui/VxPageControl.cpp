@@ -37,12 +37,36 @@ protected:
     }
 };
 
+// The pages, one shown at a time. Qt's stack asks every page for its size each time the
+// window is laid out, which thousands of documents made slow; the pages here are alike, so the
+// one shown speaks for all.
+class TPageStack final : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    [[nodiscard]] QSize sizeHint() const override { return Framed(&QWidget::sizeHint); }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return Framed(&QWidget::minimumSizeHint);
+    }
+
+private:
+    [[nodiscard]] QSize Framed(QSize (QWidget::*Hint)() const) const
+    {
+        const QWidget *page = currentWidget();
+        const QMargins margins = contentsMargins();
+        return (page ? (page->*Hint)() : QSize(0, 0))
+            + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+};
+
 } // namespace
 
 TPageControl::TPageControl(QWidget *parent)
     : QWidget(parent)
     , m_tabBar(new TTabStrip(this))
-    , m_stack(new QStackedWidget(this))
+    , m_stack(new TPageStack(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -66,8 +66,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Mouse handling shared by the tab bar and the empty strip beside it; Pos in this
-    // control's coordinates. Returns true when the event was consumed.
+    // Mouse handling of the tab bar (and of events sent to the control itself on the bar's
+    // row); Pos in this control's coordinates. Returns true when the event was consumed.
     bool HandleMouse(QEvent::Type Type, QMouseEvent *event, QPoint Pos);
     [[nodiscard]] bool InTabStrip(QPoint Pos) const;
     void DragMove(QPoint Pos);

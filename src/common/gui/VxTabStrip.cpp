@@ -2,6 +2,7 @@
 
 #include "VxTabStripAccessible.h"
 
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -21,6 +22,7 @@ TTabStrip::TTabStrip(QWidget *parent)
 {
     InstallTabStripAccessibility();
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (QToolButton *button : { m_left, m_right }) {
         button->setAutoRepeat(true);
@@ -156,6 +158,20 @@ QSize TTabStrip::minimumSizeHint() const
     return { 3 * ButtonWidth(), TabHeight() };
 }
 
+bool TTabStrip::event(QEvent *event)
+{
+    int hovered = m_hovered;
+    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter)
+        hovered = tabAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+    else if (event->type() == QEvent::HoverLeave)
+        hovered = -1;
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+    return QWidget::event(event);
+}
+
 void TTabStrip::paintEvent(QPaintEvent *)
 {
     Layout();
@@ -262,6 +278,8 @@ void TTabStrip::InitOption(QStyleOptionTab &Option, int Index) const
     const TTab &tab = m_tabs.at(Index);
     Option.initFrom(this);
     Option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    if (Index == m_hovered)
+        Option.state |= QStyle::State_MouseOver;
     if (Index == m_current) {
         Option.state |= QStyle::State_Selected;
         if (hasFocus())

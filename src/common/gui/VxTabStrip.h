@@ -48,6 +48,7 @@ Q_SIGNALS:
     void tabMoved(int From, int To);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -84,6 +85,8 @@ private:
 
     QList<TTab> m_tabs;
     int m_current = -1;
+    // The tab under the mouse, -1 for none.
+    int m_hovered = -1;
     // Right edge of each tab, from the strip's start, without scrolling.
     mutable QList<int> m_ends;
     mutable bool m_dirty = true;
