@@ -77,7 +77,11 @@ TEST_P(CaretFollow, CaretSitsOnTheSpokenWord)
     *mssPron = QStringList { u"1;beta;bayta bayta;0;1"_s };
     QStringList spoken;
     EXPECT_EQ(CaretAtEachWord(w, w.actSpchTTS, rtDoc, &spoken), (QList<int> { 0, 6, 11, 17 }));
-    EXPECT_EQ(spoken, QStringList { u"alpha bayta bayta\ngamma delta"_s });
+    // An espeak-ng voice takes the corrections as it reads, its positions in the document's
+    // text; a flite voice is given the corrected text.
+    EXPECT_EQ(spoken,
+              QStringList { GetParam() == sapi5 ? u"alpha beta\ngamma delta"_s
+                                                : u"alpha bayta bayta\ngamma delta"_s });
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, CaretFollow, testing::Values(sapi4, sapi5),

@@ -531,16 +531,16 @@ TEST(ReadingSession, StrayBytesAreNotSpoken)
     EXPECT_EQ(carets, (QList<int> { 0, 6, 11 }));
 }
 
-// Corrections are applied while the window goes on handling events. A Stop that comes then
-// ends the request before anything is spoken or written, and leaves no file behind; a session
-// that goes then takes nothing down with it.
+// A flite voice is given the corrected text whole, made while the window goes on handling
+// events. A Stop that comes then ends the request before anything is spoken or written, and
+// leaves no file behind; a session that goes then takes nothing down with it.
 TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
 {
     for (const int mode : { 0, 1, 2 }) {
         SessionFixture fx;
         fx.open({ u"Long.txt"_s }, { LongText });
         TReadingSession &s = fx.start();
-        ASSERT_TRUE(fx.selectVoice(sapi5));
+        ASSERT_TRUE(fx.selectVoice(sapi4));
         const QString out = fx.useOutputFolder();
         SetOptChk(u"chkPronEditor"_s, true);
         *mssPron = QStringList { u"1;seven;7;1;1"_s };
@@ -563,11 +563,41 @@ TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
     SessionFixture fx;
     fx.open({ u"Long.txt"_s }, { LongText });
     fx.start();
-    ASSERT_TRUE(fx.selectVoice(sapi5));
+    ASSERT_TRUE(fx.selectVoice(sapi4));
     SetOptChk(u"chkPronEditor"_s, true);
     *mssPron = QStringList { u"1;seven;7;1;1"_s };
     QObject context;
     QTimer::singleShot(0, &context, [&fx] { fx.session.reset(); });
     fx.readCurrent();
     EXPECT_EQ(fx.session, nullptr);
+}
+
+// An espeak-ng voice takes the corrections as it reads: the request starts at once, with no
+// wait that runs the window's events inside it, and the positions are the document's own.
+TEST(ReadingSession, EspeakTakesCorrectionsAsItReads)
+{
+    SessionFixture fx;
+    fx.open({ u"Long.txt"_s }, { LongText });
+    TReadingSession &s = fx.start();
+    ASSERT_TRUE(fx.selectVoice(sapi5));
+    SetOptChk(u"chkPronEditor"_s, true);
+    *mssPron = QStringList { u"1;seven;7;1;1"_s };
+    QSignalSpy started(&s, &TReadingSession::readStarted);
+    bool ranInside = true;
+    QTimer::singleShot(0, &s, [&] { ranInside = started.isEmpty(); });
+    QList<int> carets;
+    QObject context;
+    QObject::connect(&s.Speech(), &TVxSpeech::OnWord, &context, [&] {
+        const int caret = s.WordPosition(int(LongText.size())).caret;
+        if (carets.isEmpty() || carets.last() != caret)
+            carets.append(caret);
+    });
+    fx.readCurrent();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(s.Speech().Text(), QStringList { LongText });
+    ASSERT_TRUE(fx.waitIdle());
+    EXPECT_FALSE(ranInside);
+    // Every word is heard at its own place, "seven" as "7".
+    ASSERT_EQ(carets.size(), 12);
+    EXPECT_EQ(carets[6], LongText.indexOf(u"seven"_s));
 }

@@ -224,3 +224,119 @@ TEST(SpeechTextSentences, EndAtStopsAndLongRunsAtLineBreaks)
     EXPECT_LT(first.size(), 5000);
     EXPECT_TRUE(first.endsWith("\n</speak>")) << first.right(40).constData();
 }
+
+namespace {
+
+// Runs handed out a few at a time, as a text corrected while it is read hands them out.
+class ListedRuns final : public orv::system::SpokenRuns
+{
+public:
+    ListedRuns(QString Source, std::vector<Run> Runs, size_t PerCall)
+        : m_source(std::move(Source))
+        , m_runs(std::move(Runs))
+        , m_perCall(PerCall)
+    { }
+
+    [[nodiscard]] const QString &source() const override { return m_source; }
+    bool next(std::vector<Run> &Runs) override
+    {
+        if (m_next >= m_runs.size())
+            return false;
+        for (size_t k = 0; k < m_perCall && m_next < m_runs.size(); ++k)
+            Runs.push_back(m_runs[m_next++]);
+        return true;
+    }
+
+private:
+    const QString m_source;
+    const std::vector<Run> m_runs;
+    const size_t m_perCall;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+// A text read as runs is cut into the same sentences and pieces, with the same SSML, as the
+// runs' text written out whole, whatever runs each call brings; its origins are in the source:
+// a replacement's characters all stand for the span it replaced. Replacements far longer or
+// shorter than their span show that the long-sentence rule and the pieces count what is heard.
+TEST(SpeechTextRuns, ReadLikeTheirTextWrittenOut)
+{
+    // Source part, and what is heard instead (nullptr: the part as it stands).
+    const std::vector<std::pair<QString, const char16_t *>> parts {
+        { u"Mr"_s, u"Mister" },
+        { u" Smith & co. <b> said "_s, nullptr },
+        { u"hi"_s, u"" },
+        { u" twice.  \"Yes!\" "_s, nullptr },
+        { u"x"_s, u"\U0001F600 y." },
+        { u" \U0001F600 and \u00e9. "_s, nullptr },
+    };
+    QString source;
+    QString heard;
+    std::vector<int> originOf; // per character heard
+    std::vector<orv::system::SpokenRuns::Run> runs;
+    const auto add = [&](const QString &part, const char16_t *instead) {
+        const qsizetype start = source.size();
+        source += part;
+        if (!instead) {
+            runs.push_back({ start, part.size(), QString(), false });
+            for (qsizetype i = 0; i < part.size(); ++i)
+                originOf.push_back(int(start + i));
+            heard += part;
+            return;
+        }
+        const QString replacement = QString::fromUtf16(instead);
+        runs.push_back({ start, part.size(), replacement, true });
+        originOf.insert(originOf.end(), size_t(replacement.size()), int(start));
+        heard += replacement;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto &[part, instead] : parts)
+            add(part, instead);
+    // A list without stops whose lines are short in the source and long when heard.
+    const QString longWord(300, u'w');
+    for (int line = 0; line < 30; ++line) {
+        add(u"a "_s, nullptr);
+        add(u"z"_s, reinterpret_cast<const char16_t *>(longWord.utf16()));
+        add(u"\n"_s, nullptr);
+    }
+    add(u"End."_s, nullptr);
+
+    const SpeechText whole = SpeechText::fromPlain(heard);
+    const int sentences = whole.findSentences(100000);
+    ASSERT_GT(sentences, 10);
+    for (const size_t perCall : { size_t(1), size_t(2), size_t(7), runs.size() }) {
+        for (const int chars : { 1, 40, 1500, 4000 }) {
+            const SpeechText read
+                = SpeechText::fromRuns(std::make_shared<ListedRuns>(source, runs, perCall));
+            for (int first = 0; first < sentences;) {
+                const int last = whole.pieceEnd(first, chars);
+                ASSERT_EQ(read.pieceEnd(first, chars), last) << perCall << " " << chars;
+                OriginMap wholeOrigins;
+                OriginMap readOrigins;
+                ASSERT_EQ(read.ssml(first, last, &readOrigins),
+                          whole.ssml(first, last, &wholeOrigins))
+                    << perCall << " " << chars << " " << first;
+                ASSERT_EQ(readOrigins.size(), wholeOrigins.size());
+                for (int cp = 0; cp < wholeOrigins.size(); ++cp) {
+                    const TextOrigin w = wholeOrigins.at(cp);
+                    const TextOrigin r = readOrigins.at(cp);
+                    ASSERT_EQ(r.start, w.start < 0 ? -1 : originOf[size_t(w.start)]) << cp;
+                }
+                first = last;
+            }
+            EXPECT_EQ(read.findSentences(100000), sentences);
+        }
+    }
+    // Each sentence is found again at the place of the source where it starts.
+    const SpeechText read = SpeechText::fromRuns(std::make_shared<ListedRuns>(source, runs, 1));
+    ASSERT_EQ(read.findSentences(100000), sentences);
+    for (int sentence = 0; sentence < sentences; ++sentence) {
+        OriginMap origins;
+        (void)whole.ssml(sentence, sentence + 1, &origins);
+        int cp = 0;
+        while (origins.at(cp).start < 0)
+            ++cp;
+        EXPECT_EQ(read.sentenceAt(originOf[size_t(origins.at(cp).start)]), sentence);
+    }
+}

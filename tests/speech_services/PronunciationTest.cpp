@@ -43,6 +43,35 @@ bool hasSurrogates(const QString &Text)
     return std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
+// What a voice reading the runs hears, and where in the source each character heard comes
+// from: a replacement's characters all from the start of the span it replaced.
+struct THeard
+{
+    QString text;
+    std::vector<qsizetype> origins;
+};
+
+THeard readRuns(orv::system::SpokenRuns &Runs)
+{
+    THeard heard;
+    std::vector<orv::system::SpokenRuns::Run> runs;
+    while (Runs.next(runs)) {
+        for (const orv::system::SpokenRuns::Run &run : runs) {
+            if (run.replaced) {
+                heard.text += run.replacement;
+                heard.origins.insert(heard.origins.end(), size_t(run.replacement.size()),
+                                     run.start);
+                continue;
+            }
+            heard.text += Runs.source().sliced(run.start, run.length);
+            for (qsizetype i = 0; i < run.length; ++i)
+                heard.origins.push_back(run.start + i);
+        }
+        runs.clear();
+    }
+    return heard;
+}
+
 class ApplyPronunciationsTable : public ::testing::TestWithParam<PronCase>
 {
 };
@@ -85,6 +114,13 @@ TEST_P(ApplyPronunciationsTable, SameAcrossPieceBoundaries)
         for (const QString &record : c.records)
             ApplyPronunciationRecord(oneByOne, record);
         ASSERT_EQ(oneByOne.map, r.map) << before;
+        // Read as a voice reads them, the runs say the same, with every character's origin.
+        TPronunciationRuns runs(text, c.records);
+        const THeard heard = readRuns(runs);
+        ASSERT_EQ(heard.text, oneByOne.text) << before;
+        for (qsizetype k = 0; k < heard.text.size(); ++k)
+            ASSERT_EQ(heard.origins[size_t(k)], oneByOne.map.originalPosition(k))
+                << before << " " << k;
     }
 }
 
@@ -277,6 +313,30 @@ TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
         ASSERT_EQ(fast.map, oneByOne.map) << "seed " << seed;
         ASSERT_EQ(fast.text, viaReplaceTextEx(text, records)) << "seed " << seed;
     }
+}
+
+// A voice reading XML is given the corrected text whole wherever it may hold markup: from the
+// text, anywhere in a long one, or from an enabled record's pronunciation.
+TEST(PronunciationRuns, TellWhetherTheTextMayHoldMarkup)
+{
+    QString longText(100000, u'a');
+    const struct
+    {
+        QString text;
+        QStringList records;
+        bool markup;
+    } cases[] = {
+        { u"plain text"_s, { u"1;text;words;1;1"_s }, false },
+        { u"a & b"_s, { u"1;text;words;1;1"_s }, true },
+        { longText + u">"_s, {}, true },
+        { longText, {}, false },
+        { u"plain"_s, { u"1;plain;<emph>plain</emph>;1;1"_s }, true },
+        { u"plain"_s, { u"0;plain;<emph>plain</emph>;1;1"_s }, false },
+        { u"a <b"_s, { u"1;<b;b;1;0"_s }, true },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TPronunciationRuns(c.text, c.records).MayHoldMarkup(), c.markup)
+            << c.text.left(20).toStdString();
 }
 
 TEST(PronRecord, FormatsAndParsesTheStoredForm)

@@ -181,7 +181,15 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
     }
 
     QString text = SpeechTextWithoutCorrections(sText);
-    if (CorrectionsApply(bForceNoPron)) {
+    // A voice that reads runs takes the corrections as it reads; the others get them whole.
+    const bool correct = CorrectionsApply(bForceNoPron);
+    std::shared_ptr<TPronunciationRuns> runs;
+    if (correct) {
+        runs = std::make_shared<TPronunciationRuns>(text, *mssPron);
+        if (!ReadsRuns(*runs))
+            runs.reset();
+    }
+    if (correct && !runs) {
         const QPointer<TReadingSession> self(this);
         std::optional<TPronunciationResult> corrected = CorrectText(text);
         // Stopped, replaced by another request, or the session went meanwhile.
@@ -220,10 +228,14 @@ void TReadingSession::TextToX(const QString &sText, TReadType ReadType, int nRea
         m_speech->SetOutputFormat(GetOptIdx(u"cboWavFmt5"_s, 0) + 4);
     }
     m_voices->applyToSpeech();
-    m_speech->Text() = QStringList { m_spoken.Spoken() };
     m_bRequestOpen = true;
     m_wordHeard = false;
-    m_speech->Speak();
+    if (runs) {
+        m_speech->Speak(std::move(runs));
+    } else {
+        m_speech->Text() = QStringList { m_spoken.Spoken() };
+        m_speech->Speak();
+    }
 
     // The stop may already have run inside Speak (a failure, or a file written at once): then
     // the request is over, makes its MP3, or a continuation has taken its place.
@@ -316,6 +328,14 @@ void TReadingSession::ContinueReading(int nRequest)
     // Nothing was started (stopped meanwhile, an empty document, a cancelled file name).
     if (nRequest == m_nRequest)
         EndRunningRequest();
+}
+
+bool TReadingSession::ReadsRuns(const TPronunciationRuns &Runs) const
+{
+    // The runs are read as plain text: where the corrected text could hold markup, a voice
+    // reading XML is given the whole of it.
+    return m_speech->GetSAPIVersion(m_voices->voiceIndex()) == sapi5
+        && (!m_speech->SAPI5TagsEnabled() || !Runs.MayHoldMarkup());
 }
 
 std::optional<TPronunciationResult> TReadingSession::CorrectText(const QString &Text)

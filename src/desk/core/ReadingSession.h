@@ -15,6 +15,7 @@ class TDeskDocuments;
 class TMp3Step;
 struct TMp3Result;
 struct TPronunciationResult;
+class TPronunciationRuns;
 class TVoiceSettings;
 
 // What is being read.
@@ -142,6 +143,8 @@ private:
     // Applies the pronunciation corrections to Text on a thread of its own while the window
     // goes on; nothing when the request was ended meanwhile (or the session went).
     [[nodiscard]] std::optional<TPronunciationResult> CorrectText(const QString &Text);
+    // Whether the voice of the next request takes the corrections as it reads them.
+    [[nodiscard]] bool ReadsRuns(const TPronunciationRuns &Runs) const;
     // Waits, pumping events, until Done holds or the speech component has not answered for a
     // while; false when it gave up.
     bool WaitForReadState(const std::function<bool()> &Done);

@@ -105,16 +105,21 @@ void SpVoice::setAudioOutputStream(SpFileStream *stream)
     m_output = stream;
 }
 
+void SpVoice::purge()
+{
+    m_worker->purge();
+    // A stop also ends a pause, so the next speech is heard.
+    if (m_paused) {
+        m_paused = false;
+        m_worker->setPaused(false);
+    }
+}
+
 int SpVoice::Speak(const QString &text, int flags)
 {
     m_error.clear();
     if (flags & SVSFPurgeBeforeSpeak) {
-        m_worker->purge();
-        // A stop also ends a pause, so the next speech is heard.
-        if (m_paused) {
-            m_paused = false;
-            m_worker->setPaused(false);
-        }
+        purge();
         if (text.isEmpty())
             return 0;
     }
@@ -128,6 +133,19 @@ int SpVoice::Speak(const QString &text, int flags)
         parsed = SpeechText::fromPlain(text);
     if (!parsed)
         return 0;
+    return enqueue(std::move(*parsed), flags);
+}
+
+int SpVoice::Speak(std::shared_ptr<orv::system::SpokenRuns> runs, int flags)
+{
+    m_error.clear();
+    if (flags & SVSFPurgeBeforeSpeak)
+        purge();
+    return enqueue(SpeechText::fromRuns(std::move(runs)), flags);
+}
+
+int SpVoice::enqueue(SpeechText text, int flags)
+{
     if (m_voice.isNull()) {
         m_error = u"No voice is set."_s;
         return 0;
@@ -152,7 +170,7 @@ int SpVoice::Speak(const QString &text, int flags)
     }
     const int stream = ++g_lastStream;
     m_worker->enqueue(
-        { stream, std::move(*parsed), m_voice.voiceIdentifier(), m_rate, m_volume, m_output });
+        { stream, std::move(text), m_voice.voiceIdentifier(), m_rate, m_volume, m_output });
     if (!(flags & SVSFlagsAsync))
         WaitUntilDone(-1);
     return stream;

@@ -2,6 +2,7 @@
 
 #include "AudioDevice.h"
 #include "SpObjectToken.h"
+#include "SpeechText.h"
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,9 @@ public:
     // SVSFPurgeBeforeSpeak only purges and returns 0 with an empty errorString().
     // Purging ends the running stream (EndStream follows) and also lifts a pause.
     int Speak(const QString &text, int flags = SVSFDefault);
+    // Queues the plain text of `runs` as Speak does, taking the runs as the speech goes; word
+    // positions are in the runs' source. The XML flags do not apply.
+    int Speak(std::shared_ptr<orv::system::SpokenRuns> runs, int flags = SVSFDefault);
     // True once every queued stream ended; false on time-out (-1 waits without one).
     // Events of the finished streams have been posted, not yet delivered.
     bool WaitUntilDone(int msTimeout);
@@ -98,6 +102,10 @@ Q_SIGNALS:
     void StreamError(int StreamNumber, const QString &Message);
 
 private:
+    // Drops the queued and running streams, and lifts a pause.
+    void purge();
+    int enqueue(SpeechText text, int flags);
+
     friend class EspeakWorker;
 
     std::unique_ptr<EspeakWorker> m_worker;

@@ -282,6 +282,41 @@ SpeechText SpeechText::fromPlain(const QString &text)
     return result;
 }
 
+SpeechText SpeechText::fromRuns(std::shared_ptr<orv::system::SpokenRuns> runs)
+{
+    SpeechText result;
+    result.m_source = runs->source();
+    result.m_runs = std::move(runs);
+    return result;
+}
+
+bool SpeechText::takeRuns() const
+{
+    if (!m_runs)
+        return false;
+    // Runs that are heard as nothing make no token: at least one is taken, or none is left.
+    const size_t before = m_tokens.size();
+    std::vector<orv::system::SpokenRuns::Run> runs;
+    while (m_tokens.size() == before) {
+        runs.clear();
+        if (!m_runs->next(runs))
+            return false;
+        for (orv::system::SpokenRuns::Run &run : runs) {
+            const qsizetype heard = run.replaced ? run.replacement.size() : run.length;
+            if (heard == 0)
+                continue;
+            m_tokens.push_back({ Token::Text,
+                                 run.replaced ? std::move(run.replacement) : QString(),
+                                 {},
+                                 int(run.start),
+                                 int(run.length),
+                                 m_spokenEnd });
+            m_spokenEnd += int(heard);
+        }
+    }
+    return true;
+}
+
 std::optional<SpeechText> SpeechText::fromXml(const QString &text, QString *error)
 {
     SpeechText result;
@@ -379,6 +414,11 @@ TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
     return { token.start + int(i), token.start + int(i) + 1 };
 }
 
+int SpeechText::spokenAt(const Token &token, qsizetype i)
+{
+    return token.spoken < 0 ? originOf(token, i).start : token.spoken + int(i);
+}
+
 int SpeechText::findSentences(int count) const
 {
     // Looks closely only at the few characters that can end a sentence.
@@ -391,7 +431,7 @@ int SpeechText::findSentences(int count) const
     };
     SentenceScan &scan = m_scan;
     while (!scan.done && m_sentences.size() < size_t(std::max(count, 0))) {
-        if (scan.token >= m_tokens.size()) {
+        if (scan.token >= m_tokens.size() && !takeRuns()) {
             scan.done = true;
             break;
         }
@@ -406,7 +446,8 @@ int SpeechText::findSentences(int count) const
             if (scan.ended) {
                 if (isSpace(c))
                     continue;
-                m_sentences.push_back({ scan.token, i, originOf(token, i).start });
+                m_sentences.push_back(
+                    { scan.token, i, originOf(token, i).start, spokenAt(token, i) });
                 scan.ended = false;
             }
             if (c == u'.' || c == u'!' || c == u'?') {
@@ -415,7 +456,7 @@ int SpeechText::findSentences(int count) const
                 scan.ended = isSpace(c);
                 scan.afterStop = isClosing(c);
             } else if ((c == u'\n' || c == u'\r')
-                       && originOf(token, i).start - m_sentences.back().position > LongSentence) {
+                       && spokenAt(token, i) - m_sentences.back().spoken > LongSentence) {
                 scan.ended = true;
             }
         }
@@ -426,15 +467,23 @@ int SpeechText::findSentences(int count) const
         }
     }
     if (scan.done && m_sentences.empty())
-        m_sentences.push_back({ 0, 0, 0 });
+        m_sentences.push_back({ 0, 0, 0, 0 });
     return std::min(int(m_sentences.size()), std::max(count, 0));
 }
 
 bool SpeechText::isEmpty() const
 {
-    return std::none_of(m_tokens.begin(), m_tokens.end(), [this](const Token &token) {
+    const auto heard = [this](const Token &token) {
         return token.kind == Token::Text && !textOf(token).trimmed().isEmpty();
-    });
+    };
+    if (std::any_of(m_tokens.begin(), m_tokens.end(), heard))
+        return false;
+    // Runs are taken only until something is heard.
+    for (size_t taken = m_tokens.size(); takeRuns(); taken = m_tokens.size()) {
+        if (std::any_of(m_tokens.begin() + qsizetype(taken), m_tokens.end(), heard))
+            return false;
+    }
+    return true;
 }
 
 int SpeechText::sentenceAt(int position) const
@@ -451,7 +500,7 @@ int SpeechText::pieceEnd(int first, int chars) const
     first = std::clamp(first, 0, findSentences(first + 1) - 1);
     int last = first + 1;
     while (findSentences(last + 1) > last
-           && m_sentences[size_t(last)].position - m_sentences[size_t(first)].position < chars)
+           && m_sentences[size_t(last)].spoken - m_sentences[size_t(first)].spoken < chars)
         ++last;
     return last;
 }
@@ -462,7 +511,7 @@ QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
     const bool toEnd = findSentences(last + 1) <= last;
     const SentenceStart from = m_sentences.at(size_t(first));
     const SentenceStart to
-        = toEnd ? SentenceStart { m_tokens.size(), 0, 0 } : m_sentences.at(size_t(last));
+        = toEnd ? SentenceStart { m_tokens.size(), 0, 0, 0 } : m_sentences.at(size_t(last));
     QByteArray out;
     origins->clear();
     const auto markup = [&](const QString &tag) {
@@ -476,9 +525,10 @@ QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
         origins->add(int(written.toUcs4().size()), origin.start, 0, origin.end - origin.start);
     };
     markup(u"<speak>"_s);
-    // Elements open where the piece starts are opened again first.
+    // Elements open where the piece starts are opened again first; runs have none, and may
+    // have many tokens before the piece.
     std::vector<const Token *> open;
-    for (size_t t = 0; t < from.token; ++t) {
+    for (size_t t = 0; !m_runs && t < from.token; ++t) {
         if (m_tokens[t].kind == Token::Open)
             open.push_back(&m_tokens[t]);
         else if (m_tokens[t].kind == Token::Close && !open.empty())

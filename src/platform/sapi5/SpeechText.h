@@ -1,8 +1,11 @@
 #pragma once
 
+#include "SpokenRuns.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +53,9 @@ public:
     [[nodiscard]] static SpeechText fromPlain(const QString &text);
     // Nothing when the XML is not well-formed; `error` says where.
     [[nodiscard]] static std::optional<SpeechText> fromXml(const QString &text, QString *error);
+    // Plain text taken from `runs` as far as the sentences are found; origins are positions in
+    // the runs' source. Sentences and pieces are those of the runs' text written out whole.
+    [[nodiscard]] static SpeechText fromRuns(std::shared_ptr<orv::system::SpokenRuns> runs);
 
     // SSML for the sentences [first, last): the elements open at the start are opened again
     // and those still open at the end are closed. `origins` maps its code points back.
@@ -75,12 +81,16 @@ private:
         QString close; // the SSML end tag of an Open token
         int start = 0; // Text: where it stands in the given text
         int length = 0; // Text: its UTF-16 units there
+        // Text of runs: where its characters stand in the text heard, one position each; -1
+        // when that is where they come from.
+        int spoken = -1;
     };
     struct SentenceStart
     {
         size_t token = 0;
         qsizetype offset = 0;
         int position = 0; // in the original text
+        int spoken = 0; // in the text heard, which sentence lengths count
     };
 
     // Where the search for sentences stands: the next character to look at, and what the
@@ -96,9 +106,14 @@ private:
 
     [[nodiscard]] QStringView textOf(const Token &token) const;
     [[nodiscard]] static TextOrigin originOf(const Token &token, qsizetype i);
+    [[nodiscard]] static int spokenAt(const Token &token, qsizetype i);
+    // Takes the next runs as tokens; false once the runs have ended (or there are none).
+    bool takeRuns() const;
 
     QString m_source;
-    std::vector<Token> m_tokens;
+    mutable std::vector<Token> m_tokens;
+    std::shared_ptr<orv::system::SpokenRuns> m_runs;
+    mutable int m_spokenEnd = 0;
     mutable std::vector<SentenceStart> m_sentences;
     mutable SentenceScan m_scan;
 };

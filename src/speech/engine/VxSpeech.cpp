@@ -129,7 +129,19 @@ void TVxSpeech::Speak(const QString &strText)
     SpeakText(strText);
 }
 
+void TVxSpeech::Speak(std::shared_ptr<orv::system::SpokenRuns> Runs)
+{
+    m_text = QStringList { Runs->source() };
+    m_breaks = TSpeechLineBreaks(Runs->source());
+    StartRequest([&](TVxSpeechFamily &Family) { Family.SpeakRuns(std::move(Runs)); });
+}
+
 void TVxSpeech::SpeakText(const QString &strText)
+{
+    StartRequest([&](TVxSpeechFamily &Family) { Family.Speak(strText); });
+}
+
+void TVxSpeech::StartRequest(const std::function<void(TVxSpeechFamily &)> &Start)
 {
     m_paused = false;
     // A new speech has reached no word yet; the last one's position is not its own.
@@ -141,7 +153,7 @@ void TVxSpeech::SpeakText(const QString &strText)
         if (slot.Family.get() != m_current)
             slot.Family->Abandon();
     }
-    m_current->Speak(strText);
+    Start(*m_current);
 }
 
 void TVxSpeech::Stop()

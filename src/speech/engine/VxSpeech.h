@@ -92,6 +92,9 @@ public:
 
     void Speak();
     void Speak(const QString &strText);
+    // Speaks the runs' text as it is read; Text() becomes their source, which the positions
+    // reported count in. Only a "SAPI 5" voice reads runs; another fails the request.
+    void Speak(std::shared_ptr<orv::system::SpokenRuns> Runs);
     void Stop();
     void Pause();
     void Resume();
@@ -132,6 +135,8 @@ private:
     // changed: what stopping and holding the speech reach.
     [[nodiscard]] std::vector<TVxSpeechFamily *> ActiveFamilies() const;
     void SpeakText(const QString &strText);
+    // Replaces whatever speaks with the request Start makes of the current family.
+    void StartRequest(const std::function<void(TVxSpeechFamily &)> &Start);
     // Pause (Hold) or resume the speech.
     void HoldAudio(bool Hold);
 

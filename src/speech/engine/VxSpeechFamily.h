@@ -2,8 +2,11 @@
 
 #include "EngineInfo.h"
 #include "Sapi4Types.h"
+#include "SpokenRuns.h"
 
 #include <QString>
+
+#include <memory>
 
 // Result code of a failed request without a code of the engine's own.
 inline constexpr qint32 E_FAIL_CODE = qint32(0x80004005u);
@@ -84,6 +87,9 @@ public:
 
     // Replaces the family's running request with Text, to the output the settings name.
     virtual void Speak(const QString &Text) = 0;
+    // The same for a text taken a run at a time as it is read, positions reported in the runs'
+    // source; a family that cannot fails the request.
+    virtual void SpeakRuns(std::shared_ptr<orv::system::SpokenRuns> Runs);
     // Whether a request is still to end with its stop.
     [[nodiscard]] virtual bool IsSpeaking() const = 0;
     // Drops the running request without its stop: the other family's speech replaces it.

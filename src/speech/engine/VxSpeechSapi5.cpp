@@ -107,10 +107,22 @@ void TVxSpeechSapi5::SetVolume(quint32 Value)
 
 void TVxSpeechSapi5::Speak(const QString &strText)
 {
+    SpeakQueued([&] { return SpeakSAPI5Stream(strText); });
+}
+
+void TVxSpeechSapi5::SpeakRuns(std::shared_ptr<orv::system::SpokenRuns> Runs)
+{
+    SpeakQueued([&] {
+        return m_voice->Speak(std::move(Runs), SVSFIsNotXML + SVSFlagsAsync + SVSFPurgeBeforeSpeak);
+    });
+}
+
+void TVxSpeechSapi5::SpeakQueued(const std::function<int()> &Queue)
+{
     if (m_settings.Output == soFile)
-        SpeakSAPI5File(strText);
+        SpeakSAPI5File(Queue);
     else
-        SpeakSAPI5(strText);
+        SpeakSAPI5(Queue);
 }
 
 void TVxSpeechSapi5::Abandon()
@@ -132,11 +144,11 @@ int TVxSpeechSapi5::SpeakSAPI5Stream(const QString &strText)
     return m_voice->Speak(strText, SVSFIsNotXML + SVSFlagsAsync + SVSFPurgeBeforeSpeak);
 }
 
-void TVxSpeechSapi5::SpeakSAPI5(const QString &strText)
+void TVxSpeechSapi5::SpeakSAPI5(const std::function<int()> &Queue)
 {
     // A purged stream's end is not this request's: only the newest stream's events count.
     m_stream = 0;
-    const int stream = SpeakSAPI5Stream(strText);
+    const int stream = Queue();
     if (stream <= 0) {
         FailRequest(E_FAIL_CODE, SynthesizeErrorText() + u"\n"_s + m_voice->errorString());
         return;
@@ -144,7 +156,7 @@ void TVxSpeechSapi5::SpeakSAPI5(const QString &strText)
     m_stream = stream;
 }
 
-void TVxSpeechSapi5::SpeakSAPI5File(const QString &strText)
+void TVxSpeechSapi5::SpeakSAPI5File(const std::function<int()> &Queue)
 {
     // A running speech ends with this request, as its purge flag says. A file still being
     // written is completed first: this request may write under its name.
@@ -164,7 +176,7 @@ void TVxSpeechSapi5::SpeakSAPI5File(const QString &strText)
     }
     m_file = std::move(file);
     m_voice->setAudioOutputStream(m_file.get());
-    const int stream = SpeakSAPI5Stream(strText);
+    const int stream = Queue();
     // The request took the file with it; the next request speaks to the sound card.
     m_voice->setAudioOutputStream(nullptr);
     if (stream <= 0) {

@@ -3,6 +3,7 @@
 #include "SpObjectToken.h"
 #include "VxSpeechFamily.h"
 
+#include <functional>
 #include <memory>
 
 namespace orv::audio {
@@ -43,6 +44,7 @@ public:
     void SetRealTime(quint32) override { }
 
     void Speak(const QString &strText) override;
+    void SpeakRuns(std::shared_ptr<orv::system::SpokenRuns> Runs) override;
     [[nodiscard]] bool IsSpeaking() const override { return m_stream != 0; }
     void Abandon() override;
     [[nodiscard]] bool Stop() override;
@@ -54,8 +56,10 @@ public:
     }
 
 private:
-    void SpeakSAPI5(const QString &strText);
-    void SpeakSAPI5File(const QString &strText);
+    // Queue hands the request's text to the voice and returns its stream (0: refused).
+    void SpeakQueued(const std::function<int()> &Queue);
+    void SpeakSAPI5(const std::function<int()> &Queue);
+    void SpeakSAPI5File(const std::function<int()> &Queue);
     [[nodiscard]] int SpeakSAPI5Stream(const QString &strText);
     // Closes the file of the stream that wrote it. When the request is still the component's
     // (Report), it ends with its stop, or fails with the file's error.

@@ -444,6 +444,7 @@ public:
     }
 
     [[nodiscard]] bool atEnd() const { return m_start >= m_text.size(); }
+    void skipAll() { m_start = m_text.size(); }
 
     TStretch next()
     {
@@ -470,6 +471,24 @@ private:
     std::bitset<128> m_inWords;
     qsizetype m_start = 0;
 };
+
+// Whether Text holds a character that XML takes as markup. Blocks are looked at whole, which
+// the compiler turns into vector code: a book is looked through in a few milliseconds.
+bool ContainsMarkup(QStringView Text)
+{
+    constexpr qsizetype Block = 256;
+    const char16_t *chars = Text.utf16();
+    const qsizetype n = Text.size();
+    for (qsizetype at = 0; at < n; at += Block) {
+        const qsizetype end = std::min(n, at + Block);
+        bool found = false;
+        for (qsizetype i = at; i < end; ++i)
+            found |= (chars[i] == u'<') | (chars[i] == u'&') | (chars[i] == u'>');
+        if (found)
+            return true;
+    }
+    return false;
+}
 
 // A list this short is tried on every stretch: finding what each stretch holds would cost more.
 constexpr size_t IndexedRecords = 16;
@@ -508,13 +527,22 @@ void correctBatch(std::vector<TStretch> &Batch, const std::vector<TPreparedRecor
     }
 }
 
-// Appends the corrected stretches to Text and what the map needs of them to Kept.
-void appendBatch(const std::vector<TStretch> &Batch, QString &Text, std::vector<TReplacement> &Kept,
-                 qsizetype &Next)
+// Appends the runs of Stretch: its original text as it stands, each stretch of it merged with
+// the one before when it goes on from there, and its pronunciations.
+void appendRuns(const TStretch &Stretch, std::vector<orv::system::SpokenRuns::Run> &Runs)
 {
-    for (const TStretch &s : Batch) {
-        keepReplacements(s.segments, Text.size(), Kept, Next);
-        Text.append(s.text);
+    for (const TSegment &seg : Stretch.segments) {
+        if (!seg.verbatim) {
+            Runs.push_back({ seg.origStart, seg.origLen,
+                             Stretch.text.sliced(seg.outStart, seg.outLen), true });
+            continue;
+        }
+        if (!Runs.empty() && !Runs.back().replaced
+            && Runs.back().start + Runs.back().length == seg.origStart) {
+            Runs.back().length += seg.outLen;
+            continue;
+        }
+        Runs.push_back({ seg.origStart, seg.outLen, QString(), false });
     }
 }
 
@@ -543,45 +571,108 @@ void ApplyPronunciationRecord(TPronunciationResult &Result, const QString &Recor
     Result.text = std::move(all.text);
 }
 
-TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList &Records,
-                                         const std::atomic<bool> *Cancel)
+struct TPronunciationRuns::TState
+{
+    TState(const QString &Text, std::vector<TPreparedRecord> Records)
+        : text(Text)
+        , recs(std::move(Records))
+        , splitter(text, recs)
+        , index(BatchStretches)
+    {
+        needed.reserve(recs.size());
+        for (const TPreparedRecord &rec : recs)
+            needed.push_back(TPieceIndex::slotsOf(rec));
+    }
+
+    const QString text;
+    const std::vector<TPreparedRecord> recs;
+    std::vector<std::vector<size_t>> needed;
+    TStretchSplitter splitter;
+    TPieceIndex index;
+    std::vector<TStretch> batch;
+};
+
+TPronunciationRuns::TPronunciationRuns(const QString &Text, const QStringList &Records)
 {
     std::vector<TPreparedRecord> recs;
     recs.reserve(size_t(Records.size()));
     for (const QString &record : Records) {
         TPreparedRecord rec;
-        if (prepareRecord(record, rec))
+        if (prepareRecord(record, rec)) {
+            m_markup = m_markup || ContainsMarkup(rec.pronunciation);
             recs.push_back(std::move(rec));
+        }
     }
-    if (recs.empty() || Text.isEmpty())
-        return { Text, TPronunciationMap(Text.size()) };
+    m_state = std::make_unique<TState>(Text, std::move(recs));
+}
 
-    std::vector<std::vector<size_t>> needed;
-    needed.reserve(recs.size());
-    for (const TPreparedRecord &rec : recs)
-        needed.push_back(TPieceIndex::slotsOf(rec));
-    TStretchSplitter splitter(Text, recs);
-    TPieceIndex index(BatchStretches);
-    std::vector<TStretch> batch;
+TPronunciationRuns::~TPronunciationRuns() = default;
+
+const QString &TPronunciationRuns::source() const
+{
+    return m_state->text;
+}
+
+bool TPronunciationRuns::MayHoldMarkup() const
+{
+    return m_markup || ContainsMarkup(m_state->text);
+}
+
+bool TPronunciationRuns::next(std::vector<Run> &Runs)
+{
+    TState &s = *m_state;
+    if (s.splitter.atEnd())
+        return false;
+    if (s.recs.empty()) {
+        // Nothing to correct: the text is one run.
+        s.splitter.skipAll();
+        Runs.push_back({ 0, s.text.size(), QString(), false });
+        return true;
+    }
+    s.batch.clear();
+    while (s.batch.size() < BatchStretches && !s.splitter.atEnd())
+        s.batch.push_back(s.splitter.next());
+    correctBatch(s.batch, s.recs, s.needed, s.index);
+    for (const TStretch &stretch : s.batch)
+        appendRuns(stretch, Runs);
+    return true;
+}
+
+TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList &Records,
+                                         const std::atomic<bool> *Cancel)
+{
+    TPronunciationRuns source(Text, Records);
     TPronunciationResult result;
     // Room for a little growth, so most corrections never move the text.
     result.text.reserve(Text.size() + Text.size() / 8);
     std::vector<TReplacement> kept;
+    // Where the original goes on after what was kept.
     qsizetype next = 0;
-    while (!splitter.atEnd()) {
+    std::vector<orv::system::SpokenRuns::Run> runs;
+    for (;;) {
         if (Cancel && Cancel->load(std::memory_order_relaxed))
             return {};
-        batch.clear();
-        while (batch.size() < BatchStretches && !splitter.atEnd())
-            batch.push_back(splitter.next());
-        correctBatch(batch, recs, needed, index);
-        appendBatch(batch, result.text, kept, next);
+        runs.clear();
+        if (!source.next(runs))
+            break;
+        for (const orv::system::SpokenRuns::Run &run : runs) {
+            if (run.replaced || run.start != next)
+                kept.push_back(TReplacement {
+                    qint32(result.text.size()), run.replaced ? qint32(run.replacement.size()) : 0,
+                    qint32(run.start), run.replaced ? qint32(run.length) : 0 });
+            result.text.append(run.replaced ? QStringView(run.replacement)
+                                            : QStringView(Text).sliced(run.start, run.length));
+            next = run.start + run.length;
+        }
         // The first piece tells about how many corrections the whole text holds: room for
         // them at once, rather than copies of a growing list.
-        if (kept.capacity() == kept.size() && next < Text.size())
+        if (kept.capacity() == kept.size() && next > 0 && next < Text.size())
             kept.reserve(kept.size() + kept.size() * size_t(Text.size() - next) / size_t(next)
                          + kept.size() / 8 + 64);
     }
+    // Without a correction the text is the one given, shared rather than copied.
+    if (kept.empty() && result.text.size() == Text.size())
+        return { Text, TPronunciationMap(Text.size()) };
     result.text.squeeze();
     if (kept.capacity() - kept.size() > kept.size() / 8)
         kept.shrink_to_fit();

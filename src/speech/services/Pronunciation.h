@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpokenRuns.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -90,6 +92,28 @@ struct TPronunciationResult
 {
     QString text;
     TPronunciationMap map;
+};
+
+// The enabled records applied to Text in list order, each on the result of the ones before,
+// a piece of the text at a time as a voice asks for it: the runs are exactly the text and the
+// map ApplyPronunciations gives, and take time linear in the text for a given list. Text and
+// the list are kept, so the corrections may be read on another thread.
+class TPronunciationRuns final : public orv::system::SpokenRuns
+{
+public:
+    TPronunciationRuns(const QString &Text, const QStringList &Records);
+    ~TPronunciationRuns() override;
+
+    [[nodiscard]] const QString &source() const override;
+    bool next(std::vector<Run> &Runs) override;
+    // Whether the corrected text may hold '<', '&' or '>', which a voice reading XML takes
+    // for markup: the whole text is looked at.
+    [[nodiscard]] bool MayHoldMarkup() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m_state;
+    bool m_markup = false;
 };
 
 // Applies the enabled records to Text in list order, each on the result of the ones before.
