@@ -1,6 +1,7 @@
 #include "ClipboardWatcher.h"
 #include "DeskDocuments.h"
 #include "DeskWindowE2E.h"
+#include "EventLoopGap.h"
 #include "EventPump.h"
 #include "FormMain.h"
 #include "FormPrompt.h"
@@ -24,7 +25,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -228,14 +228,7 @@ TEST_F(ClipboardE2E, ASilentClipboardOwnerNeverHoldsTheWindow)
     TfrmMain &w = show(Read, { u"Kept as it is."_s });
     EXPECT_LT(started.elapsed(), 8000) << "the window waited for the clipboard at start";
 
-    // The longest the event loop went without turning, from here on.
-    qint64 longest = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, &ticks,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticks.start(20);
+    const EventLoopGap gap;
     QStringList read;
     QObject context;
     QObject::connect(&w.Session(), &TReadingSession::readStarted, &context,
@@ -257,7 +250,7 @@ TEST_F(ClipboardE2E, ASilentClipboardOwnerNeverHoldsTheWindow)
     EXPECT_FALSE(AppClipboard->MayHaveText());
     EXPECT_EQ(editor->Text(), u"Kept as it is."_s);
     EXPECT_GT(silent.requestsIgnored(), 0);
-    EXPECT_LT(longest, 3000) << "the window waited for the clipboard's owner";
+    EXPECT_LT(gap.longestMs(), 3000) << "the window waited for the clipboard's owner";
     EXPECT_TRUE(read.isEmpty() || read == QStringList { QString() })
         << read.join(u'|').toStdString();
 
