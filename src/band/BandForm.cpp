@@ -6,8 +6,10 @@
 #include "SpeechRequest.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
+#include "VxClipText.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
+#include "VxLineEditPaste.h"
 #include "VxLog.h"
 #include "VxMsgBox.h"
 #include "VxNumbers.h"
@@ -97,6 +99,9 @@ TBandForm::TBandForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"BandForm"_s);
+    // The browser's line edits and the band's dialogs paste without waiting on the clipboard's
+    // owner, as the desktop program's do.
+    new TLineEditPaste(*new TClipboardText(this));
     QFont font(u"Tahoma"_s);
     font.setPixelSize(11);
     setFont(font);

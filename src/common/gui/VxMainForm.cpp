@@ -6,6 +6,7 @@
 #include "VxConfigWrite.h"
 #include "VxHotkey.h"
 #include "VxInstance.h"
+#include "VxLineEditPaste.h"
 #include "VxLog.h"
 #include "VxTray.h"
 
@@ -102,6 +103,7 @@ void InitMainForm(QWidget *AOwner)
     AppTray->SetHint(AppTitle());
     QObject::connect(AOwner, &QObject::destroyed, AOwner, [] { AppTray = nullptr; });
     AppClipboard = new TClipboardText(AOwner);
+    new TLineEditPaste(*AppClipboard);
     PublishInstanceWindow(AOwner);
     g_mainForm = AOwner;
 }
