@@ -323,6 +323,12 @@ bool WaveFileWriter::write(const char *pcm, qint64 size)
     return d->resample(frames, false);
 }
 
+void WaveFileWriter::sync()
+{
+    if (d->sndfile)
+        sf_write_sync(d->sndfile);
+}
+
 bool WaveFileWriter::close()
 {
     if (!d->sndfile) {

@@ -38,6 +38,8 @@ public:
     // errorString() set when the format cannot be encoded or the file cannot be created.
     [[nodiscard]] bool open(const QString &path, const WaveFormat &target, const PcmFormat &source);
     [[nodiscard]] bool write(const char *pcm, qint64 size);
+    // Puts what was written so far on the disk; a failure shows at close.
+    void sync();
     // Finishes the file; false when the last data or the header could not be written.
     [[nodiscard]] bool close();
     [[nodiscard]] bool isOpen() const;

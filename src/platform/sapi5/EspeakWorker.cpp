@@ -188,6 +188,11 @@ void EspeakWorker::run()
         const bool ok = speak(request, &error);
         postFileWords(true);
         m_fileWords.reset();
+        // What a file was given goes to the disk here, before its end is told: for a long
+        // text that takes a while, which the voice's thread (a window's) never waits for when
+        // it closes the file. A failure shows when the file is closed.
+        if (request.file)
+            request.file->sync();
         if (!ok)
             postError(request.stream, error);
         postEnd(request.stream, request.file ? 0 : m_marked.playedFrames() * 2);

@@ -103,6 +103,12 @@ bool SpFileStream::write(const orv::audio::PcmFormat &source, const char *pcm, q
     return true;
 }
 
+void SpFileStream::sync()
+{
+    if (m_writer)
+        m_writer->sync();
+}
+
 bool SpFileStream::Close()
 {
     if (!m_opened)

@@ -59,6 +59,8 @@ public:
 
     // The voice's worker writes through this; the format is the engine's.
     [[nodiscard]] bool write(const orv::audio::PcmFormat &source, const char *pcm, qint64 size);
+    // Puts what was written on the disk, so that Close has little left to do.
+    void sync();
     // Sets the error of a failed speech so Close reports it.
     void setError(const QString &error) { m_error = error; }
 
