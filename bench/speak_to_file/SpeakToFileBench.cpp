@@ -4,7 +4,8 @@
 // following as it goes), timed from its start to its own exit, with the processor time and the
 // peak resident size the system counted for it. The two run at the same time, each on a core
 // of its own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio.
-// Medians with min and max.
+// Medians with min and max. Then Stop, two seconds into writing the first size: how long the
+// window takes from the command to the end of the reading, with the WAVE file whole.
 // Run: bench_speak_to_file [runs] [kilobytes...]   (default 5 runs of 100, 1024 and 2048 KB;
 //      offscreen unless DISPLAY is set)
 #include "BenchText.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -145,10 +147,32 @@ QString Show(const Spread &S, int Decimals)
         .arg(S.max, 0, 'f', Decimals);
 }
 
+// What the child reports besides its times: the longest the window's event loop went without
+// a turn (a 10 ms timer's longest wait), and how long Stop took when the run was stopped.
+struct ChildReport
+{
+    double longestWaitMs = 0;
+    double stopMs = -1;
+};
+
+// Reads what a child wrote into File; false when it wrote nothing.
+bool ReadReport(const QString &File, ChildReport &Report)
+{
+    QFile file(File);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    if (fields.size() != 2)
+        return false;
+    Report = { fields.at(0).toDouble(), fields.at(1).toDouble() };
+    return true;
+}
+
 // The child: the main window opens TextFile as its document and writes it into OutDir with
-// the espeak-ng voice the component lists as Voice, as Speak to File does.
+// the espeak-ng voice the component lists as Voice, as Speak to File does; StopMs into the
+// writing, when not 0, Stop ends it. Its report goes into ReportFile.
 int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &OutDir,
-                const QString &Voice)
+                const QString &Voice, int StopMs, const QString &ReportFile)
 {
     TVxApplication app(argc, argv);
     QTemporaryDir programDir;
@@ -185,12 +209,37 @@ int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &O
             }
         });
         boxes.start(200);
+        ChildReport report;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &window, [&report, &sinceTick] {
+            report.longestWaitMs
+                = std::max(report.longestWaitMs, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        QElapsedTimer stopping;
+        if (StopMs > 0) {
+            QTimer::singleShot(StopMs, &window, [&window, &stopping] {
+                stopping.start();
+                window.actSpchStop->trigger();
+            });
+        }
         window.actSpchTTF->trigger();
+        sinceTick.start();
+        tick.start(10);
         // Waits as the program's own event loop waits: a bounded round of processEvents
         // returns at once when nothing is due, and would spin a core.
         while (window.Session().ReadType() != rtNone)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        rc = failed ? 1 : 0;
+        if (stopping.isValid())
+            report.stopMs = double(stopping.nsecsElapsed()) / 1e6;
+        QFile result(ReportFile);
+        rc = failed || (StopMs > 0 && !stopping.isValid()) || !result.open(QIODevice::WriteOnly)
+                || result.write(QByteArray::number(report.longestWaitMs) + ' '
+                                + QByteArray::number(report.stopMs))
+                    < 0
+            ? 1
+            : 0;
     }
     mssPron.reset();
     FinalizeCommonLibrary();
@@ -203,11 +252,12 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--measure") == 0)
         return Measure(argv + 2);
-    if (argc > 4 && std::strcmp(argv[1], "--child") == 0) {
+    if (argc > 6 && std::strcmp(argv[1], "--child") == 0) {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return SpeakToFile(argc, argv, QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
-                           QString::fromUtf8(argv[4]));
+                           QString::fromUtf8(argv[4]), std::atoi(argv[5]),
+                           QFile::decodeName(argv[6]));
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -228,26 +278,30 @@ int main(int argc, char **argv)
     const QString rawVoice = EspeakVoiceName(voice);
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
+    const QString textFile = dir.filePath(u"text.txt"_s);
+    // Named after the document, as Speak to File names it.
+    const QString ours = dir.filePath(u"text.wav"_s);
+    const QString reportFile = dir.filePath(u"ours.report"_s);
+    const auto writeText = [&textFile](int Kilobytes) {
+        QFile text(textFile);
+        return text.open(QIODevice::WriteOnly)
+            && text.write(MakeText(qsizetype(Kilobytes) * 1024).toUtf8()) >= 0;
+    };
     std::printf("Speak to File (main window, WAVE 22 kHz 16-bit mono) against espeak-ng -v %s "
                 "-w; %d runs, median (min-max)\n",
                 qPrintable(rawVoice), runs);
     for (const int kilobytes : sizes) {
-        const QString textFile = dir.filePath(u"text.txt"_s);
-        QFile text(textFile);
-        if (!text.open(QIODevice::WriteOnly)
-            || text.write(MakeText(qsizetype(kilobytes) * 1024).toUtf8()) < 0)
+        if (!writeText(kilobytes))
             return 1;
-        text.close();
-        // Named after the document, as Speak to File names it.
-        const QString ours = dir.filePath(u"text.wav"_s);
         const QString raw = dir.filePath(u"raw.wav"_s);
-        std::vector<double> oursSeconds, rawSeconds, oursCpu, rawCpu, oursMb, rawMb;
+        std::vector<double> oursSeconds, rawSeconds, oursCpu, rawCpu, oursMb, rawMb, waits;
         double oursAudio = 0;
         double rawAudio = 0;
         for (int run = 0; run < runs; ++run) {
             // Side by side: a shared machine's load falls on both alike. Which starts first
             // alternates.
-            const QStringList oursArgs { self, u"--child"_s, textFile, dir.path(), voice };
+            const QStringList oursArgs { self,  u"--child"_s, textFile,  dir.path(),
+                                         voice, u"0"_s,       reportFile };
             const QStringList rawArgs { u"espeak-ng"_s, u"-v"_s, rawVoice, u"-w"_s, raw,
                                         u"-f"_s,        textFile };
             const bool oursFirst = run % 2 == 0;
@@ -257,7 +311,8 @@ int main(int argc, char **argv)
             processes[oursFirst ? 0 : 1] = StartProcess(oursArgs, oursMeasure);
             processes[oursFirst ? 1 : 0] = StartProcess(rawArgs, rawMeasure);
             Run measured[2];
-            if (!FinishBoth(processes, measured)) {
+            ChildReport report;
+            if (!FinishBoth(processes, measured) || !ReadReport(reportFile, report)) {
                 std::fprintf(stderr, "%d KB: a run failed\n", kilobytes);
                 return 1;
             }
@@ -273,6 +328,7 @@ int main(int argc, char **argv)
             rawCpu.push_back(b.cpuSeconds);
             oursMb.push_back(a.peakMb);
             rawMb.push_back(b.peakMb);
+            waits.push_back(report.longestWaitMs);
         }
         const Spread t = SpreadOf(oursSeconds);
         const Spread rt = SpreadOf(rawSeconds);
@@ -281,12 +337,40 @@ int main(int argc, char **argv)
         const Spread m = SpreadOf(oursMb);
         const Spread rm = SpreadOf(rawMb);
         std::printf("%5d KB: time %s s vs %s s, ratio %.3f; processor time %s s vs %s s, "
-                    "ratio %.3f; peak RSS %s MB vs %s MB; audio %.0f s vs %.0f s\n",
+                    "ratio %.3f; peak RSS %s MB vs %s MB; audio %.0f s vs %.0f s; the window's "
+                    "longest wait %s ms\n",
                     kilobytes, qPrintable(Show(t, 2)), qPrintable(Show(rt, 2)),
                     t.median / rt.median, qPrintable(Show(c, 2)), qPrintable(Show(rc, 2)),
                     c.median / rc.median, qPrintable(Show(m, 1)), qPrintable(Show(rm, 1)),
-                    oursAudio, rawAudio);
+                    oursAudio, rawAudio, qPrintable(Show(SpreadOf(waits), 1)));
         std::fflush(stdout);
     }
+
+    // Stop into the first size's writing, each run in a fresh process.
+    if (!writeText(sizes.first()))
+        return 1;
+    constexpr int StopAfterMs = 2000;
+    std::vector<double> stopMs, waits;
+    double stoppedAudio = 0;
+    for (int run = 0; run < runs; ++run) {
+        const Started child = StartProcess({ self, u"--child"_s, textFile, dir.path(), voice,
+                                             QString::number(StopAfterMs), reportFile },
+                                           dir.filePath(u"stop.measure"_s));
+        int status = 0;
+        ChildReport report;
+        if (child.pid < 0 || waitpid(child.pid, &status, 0) != child.pid || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0 || !ReadReport(reportFile, report)) {
+            std::fprintf(stderr, "a stopped run failed\n");
+            return 1;
+        }
+        stopMs.push_back(report.stopMs);
+        waits.push_back(report.longestWaitMs);
+        stoppedAudio = WaveSeconds(ours);
+        QFile::remove(ours);
+    }
+    std::printf("Stop %.0f s into writing %d KB ended the reading in %s ms, the window's "
+                "longest wait %s ms; the stopped file holds %.0f s of audio\n",
+                StopAfterMs / 1000.0, sizes.first(), qPrintable(Show(SpreadOf(stopMs), 1)),
+                qPrintable(Show(SpreadOf(waits), 1)), stoppedAudio);
     return 0;
 }
