@@ -19,6 +19,12 @@ namespace {
 
 const QString AudioFilter = u"WAV Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3"_s;
 
+// The word timer's steps: heard aloud, the caret keeps up with the voice; written to a file,
+// the way is shown a few times a second, as each step repaints the editor, which the writing
+// would rather have the processor for.
+constexpr int HeardStepMs = 100;
+constexpr int FileStepMs = 250;
+
 // Reads the text from the caret, or the selection, of the current document: its offset in the
 // editor (one character per line break, as the text counts them) is where the caret follows.
 void ReadPart(TfrmMain &W, bool Selection, int Mode)
@@ -83,7 +89,7 @@ void TfrmMain::ReadStarted()
     prgMain->setMaximum(std::max(1, m_session->WordPosition(0).spokenLength));
     prgMain->setValue(0);
     prgMain->show();
-    tmrWord->start();
+    tmrWord->start(m_session->ReadMode() == 0 ? HeardStepMs : FileStepMs);
 }
 
 void TfrmMain::ReadEnded(int Doc)

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSet>
@@ -229,13 +230,13 @@ TEST(SpeakingRoad, FilesWithContinuationEndAfterOnePass)
 }
 
 // Written to a file, the words come far faster than speech: the caret follows them at the
-// word timer's pace rather than at every word.
+// word timer's pace rather than at every word, a few steps a second.
 TEST(SpeakingRoad, SpeakToFileFollowsAtTheTimersPace)
 {
     SpeakFixture fx;
     TfrmMain &w
         = fx.openTexts({ u"Long.txt"_s },
-                       { u"One two three four five six seven eight nine ten. "_s.repeated(60) });
+                       { u"One two three four five six seven eight nine ten. "_s.repeated(400) });
     ASSERT_TRUE(fx.selectVoice(sapi5));
     const QString out = fx.useOutputFolder();
     int words = 0;
@@ -246,12 +247,16 @@ TEST(SpeakingRoad, SpeakToFileFollowsAtTheTimersPace)
     QObject::connect(w.tmrWord, &QTimer::timeout, &context, [&ticks] { ++ticks; });
     QObject::connect(w.GetEditor(0), &TMemo::cursorPositionChanged, &context,
                      [&moves] { ++moves; });
+    QElapsedTimer writing;
+    writing.start();
     w.actSpchTTF->trigger();
     ASSERT_TRUE(pumpUntil([&w] { return Idle(w); }));
-    EXPECT_GE(words, 600);
+    const qint64 ms = writing.elapsed();
+    EXPECT_GE(words, 4000);
     // A step at most each tick (the caret to the word, then past its first letter), and one as
-    // the reading ends.
+    // the reading ends; a tick at most each fifth of a second (a timer may come a little early).
     EXPECT_LE(moves, 2 * ticks + 1);
+    EXPECT_LE(ticks, ms / 200 + 1) << ms << " ms";
     EXPECT_TRUE(QFileInfo::exists(out + u"/Long.wav"_s));
 }
 
