@@ -110,12 +110,13 @@ private:
     {
         switch (Event->response_type & 0x7f) {
         case XCB_CREATE_NOTIFY: {
+            const xcb_window_t window
+                = reinterpret_cast<xcb_create_notify_event_t *>(Event)->window;
             const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(
-                m_connection, reinterpret_cast<xcb_create_notify_event_t *>(Event)->window,
-                XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(m_connection);
-            return false;
+            xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+            // A window mapped before the watch on it began sends no map event: asked after the
+            // watch, its state tells.
+            return IsMapped(window) && PidOf(window) == Pid;
         }
         case XCB_MAP_NOTIFY: {
             const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(Event);
@@ -124,6 +125,15 @@ private:
         default:
             return false;
         }
+    }
+
+    bool IsMapped(xcb_window_t Window)
+    {
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, Window), nullptr);
+        const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(reply);
+        return mapped;
     }
 
     qint64 PidOf(xcb_window_t Window)
