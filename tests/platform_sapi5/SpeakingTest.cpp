@@ -8,6 +8,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using namespace orv::sapi5;
 using namespace Qt::StringLiterals;
 
@@ -339,4 +345,77 @@ TEST(SpeechTextRuns, ReadLikeTheirTextWrittenOut)
             ++cp;
         EXPECT_EQ(read.sentenceAt(originOf[size_t(origins.at(cp).start)]), sentence);
     }
+}
+
+namespace {
+
+// Runs of a sentence that never ends, each made only once the test lets it: a text being
+// corrected that is slow to make.
+class HeldRuns final : public orv::system::SpokenRuns
+{
+public:
+    HeldRuns()
+        : m_source(u"word "_s)
+    { }
+
+    [[nodiscard]] const QString &source() const override { return m_source; }
+    bool next(std::vector<Run> &Runs) override
+    {
+        std::unique_lock lock(mutex);
+        ++asked;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        Runs.push_back({ 0, m_source.size(), QString(), false });
+        return true;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int asked = 0;
+    bool released = false;
+
+private:
+    const QString m_source;
+};
+
+} // namespace
+
+// A speech whose text is still being made stops at once: Stop, Pause and a new request do not
+// wait for the runs being made, and the stopped text asks for none after the one under way.
+TEST_F(PrivateRegistry, StoppingDoesNotWaitForRunsBeingMade)
+{
+    VoiceToFile output;
+    ASSERT_TRUE(output.ready);
+    SpVoice &voice = output.voice;
+    VoiceRecorder recorder(voice);
+    const auto runs = std::make_shared<HeldRuns>();
+    const int stream = voice.Speak(runs, SVSFlagsAsync);
+    ASSERT_GT(stream, 0) << voice.errorString().toStdString();
+    {
+        std::unique_lock lock(runs->mutex);
+        ASSERT_TRUE(runs->changed.wait_for(lock, std::chrono::seconds(60),
+                                           [&] { return runs->asked == 1; }));
+    }
+    // Should a call wait for the runs, the release comes after the bound only.
+    std::atomic<bool> returned = false;
+    std::thread release([&] {
+        std::unique_lock lock(runs->mutex);
+        (void)runs->changed.wait_for(lock, std::chrono::seconds(20),
+                                     [&] { return returned.load(); });
+        runs->released = true;
+        runs->changed.notify_all();
+    });
+    voice.Pause();
+    voice.Resume();
+    (void)voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    {
+        std::lock_guard lock(runs->mutex);
+        returned = true;
+        EXPECT_FALSE(runs->released);
+        runs->changed.notify_all();
+    }
+    release.join();
+    ASSERT_TRUE(recorder.waitForEnd(stream, 60000));
+    std::lock_guard lock(runs->mutex);
+    EXPECT_EQ(runs->asked, 1);
 }

@@ -159,6 +159,7 @@ int EspeakWorker::skipSentences(int count)
     if (!m_running || m_running->file || count == 0)
         return 0;
     const SpeechText &text = m_running->text;
+    std::lock_guard textLock(m_textMutex);
     const int skipping = m_skipTo.load();
     const int current = skipping >= 0 ? skipping : text.sentenceAt(std::max(m_heard.load(), 0));
     // Past the last sentence is the end: the speech ends there.
@@ -179,6 +180,7 @@ void EspeakWorker::run()
                 return;
             request = std::move(m_queue.front());
             m_queue.pop_front();
+            request.text.stopWhen(&m_purged);
             m_running = &request;
             m_purged = false;
             m_skipTo = -1;
@@ -308,7 +310,7 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         QByteArray ssml;
         {
             // The text finds its sentences as they are asked for; a skip reads them too.
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_textMutex);
             last = request.text.pieceEnd(first, PieceChars);
             ssml = request.text.ssml(first, last, &origins);
         }
@@ -333,7 +335,7 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
 
 bool EspeakWorker::hasSentence(const Request &request, int sentence)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_textMutex);
     return request.text.findSentences(sentence + 1) > sentence;
 }
 

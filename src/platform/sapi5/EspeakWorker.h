@@ -68,6 +68,10 @@ private:
     orv::audio::MarkedStream m_marked;
 
     std::mutex m_mutex;
+    // Guards the running text, whose sentences the worker finds as it goes and a skip reads.
+    // Finding them may take long where the text is made as it is read, so nothing else waits
+    // for this lock: it is taken alone, or after m_mutex.
+    std::mutex m_textMutex;
     std::condition_variable m_changed;
     std::deque<Request> m_queue;
     const Request *m_running = nullptr;

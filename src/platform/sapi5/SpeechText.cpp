@@ -299,7 +299,7 @@ bool SpeechText::takeRuns() const
     std::vector<orv::system::SpokenRuns::Run> runs;
     while (m_tokens.size() == before) {
         runs.clear();
-        if (!m_runs->next(runs))
+        if ((m_stop && m_stop->load()) || !m_runs->next(runs))
             return false;
         for (orv::system::SpokenRuns::Run &run : runs) {
             const qsizetype heard = run.replaced ? run.replacement.size() : run.length;

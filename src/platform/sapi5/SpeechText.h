@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     // Plain text taken from `runs` as far as the sentences are found; origins are positions in
     // the runs' source. Sentences and pieces are those of the runs' text written out whole.
     [[nodiscard]] static SpeechText fromRuns(std::shared_ptr<orv::system::SpokenRuns> runs);
+    // No more runs are taken once `stop` holds: the text ends there, and a speech that is
+    // being stopped is not held up by runs still to be made.
+    void stopWhen(const std::atomic<bool> *stop) { m_stop = stop; }
 
     // SSML for the sentences [first, last): the elements open at the start are opened again
     // and those still open at the end are closed. `origins` maps its code points back.
@@ -113,6 +117,7 @@ private:
     QString m_source;
     mutable std::vector<Token> m_tokens;
     std::shared_ptr<orv::system::SpokenRuns> m_runs;
+    const std::atomic<bool> *m_stop = nullptr;
     mutable int m_spokenEnd = 0;
     mutable std::vector<SentenceStart> m_sentences;
     mutable SentenceScan m_scan;
