@@ -5,7 +5,8 @@
 // peak resident size the system counted for it. The two run at the same time, each on a core
 // of its own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio.
 // Medians with min and max. Then Stop, two seconds into writing the first size: how long the
-// window takes from the command to the end of the reading, with the WAVE file whole.
+// window takes from the command to the end of the reading, with the WAVE file whole. Then
+// 100 KB as an MP3 file: the window's longest wait throughout, its MP3 step included.
 // Run: bench_speak_to_file [runs] [kilobytes...]   (default 5 runs of 100, 1024 and 2048 KB;
 //      offscreen unless DISPLAY is set)
 #include "BenchText.h"
@@ -172,7 +173,7 @@ bool ReadReport(const QString &File, ChildReport &Report)
 // the espeak-ng voice the component lists as Voice, as Speak to File does; StopMs into the
 // writing, when not 0, Stop ends it. Its report goes into ReportFile.
 int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &OutDir,
-                const QString &Voice, int StopMs, const QString &ReportFile)
+                const QString &Voice, int StopMs, const QString &ReportFile, bool Mp3)
 {
     TVxApplication app(argc, argv);
     QTemporaryDir programDir;
@@ -198,6 +199,7 @@ int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &O
         SetOptStr(u"edtOutDir"_s, OutDir);
         SetOptChk(u"chkAutoName"_s, true);
         AppConfig->SetInt(u"cboWavFmt5.ItemIndex"_s, WaveFormatItem, u"frmOptions"_s);
+        AppConfig->SetInt(u"cboOutFmt.ItemIndex"_s, Mp3 ? 1 : 0, u"frmOptions"_s);
         // A message box would wait for an answer nobody gives: it is the failure it tells.
         bool failed = false;
         QTimer boxes;
@@ -257,7 +259,7 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return SpeakToFile(argc, argv, QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
                            QString::fromUtf8(argv[4]), std::atoi(argv[5]),
-                           QFile::decodeName(argv[6]));
+                           QFile::decodeName(argv[6]), argc > 7);
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -346,20 +348,29 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    // Stop into the first size's writing, each run in a fresh process.
+    // Runs our side alone, in a fresh process, with Extra after the child's arguments; its
+    // report, and its seconds from start to end, or false when it failed.
+    const auto runAlone = [&](const QStringList &Extra, ChildReport &Report, double &Seconds) {
+        const Started child
+            = StartProcess(QStringList { self, u"--child"_s, textFile, dir.path(), voice } + Extra,
+                           dir.filePath(u"alone.measure"_s));
+        int status = 0;
+        const bool ended = child.pid > 0 && waitpid(child.pid, &status, 0) == child.pid;
+        Seconds = double(SteadyNs() - child.startNs) / 1e9;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0
+            && ReadReport(reportFile, Report);
+    };
+
+    // Stop into the first size's writing.
     if (!writeText(sizes.first()))
         return 1;
     constexpr int StopAfterMs = 2000;
-    std::vector<double> stopMs, waits;
+    std::vector<double> stopMs, waits, seconds;
     double stoppedAudio = 0;
     for (int run = 0; run < runs; ++run) {
-        const Started child = StartProcess({ self, u"--child"_s, textFile, dir.path(), voice,
-                                             QString::number(StopAfterMs), reportFile },
-                                           dir.filePath(u"stop.measure"_s));
-        int status = 0;
         ChildReport report;
-        if (child.pid < 0 || waitpid(child.pid, &status, 0) != child.pid || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0 || !ReadReport(reportFile, report)) {
+        double took = 0;
+        if (!runAlone({ QString::number(StopAfterMs), reportFile }, report, took)) {
             std::fprintf(stderr, "a stopped run failed\n");
             return 1;
         }
@@ -372,5 +383,25 @@ int main(int argc, char **argv)
                 "longest wait %s ms; the stopped file holds %.0f s of audio\n",
                 StopAfterMs / 1000.0, sizes.first(), qPrintable(Show(SpreadOf(stopMs), 1)),
                 qPrintable(Show(SpreadOf(waits), 1)), stoppedAudio);
+    std::fflush(stdout);
+
+    // An MP3 file: the speech, then the encoder, with the window answering throughout.
+    constexpr int Mp3Kilobytes = 100;
+    if (!writeText(Mp3Kilobytes))
+        return 1;
+    waits.clear();
+    for (int run = 0; run < runs; ++run) {
+        ChildReport report;
+        double took = 0;
+        if (!runAlone({ u"0"_s, reportFile, u"mp3"_s }, report, took)
+            || !QFile::remove(dir.filePath(u"text.mp3"_s))) {
+            std::fprintf(stderr, "an MP3 run failed\n");
+            return 1;
+        }
+        waits.push_back(report.longestWaitMs);
+        seconds.push_back(took);
+    }
+    std::printf("%d KB to MP3 took %s s, the window's longest wait %s ms\n", Mp3Kilobytes,
+                qPrintable(Show(SpreadOf(seconds), 2)), qPrintable(Show(SpreadOf(waits), 1)));
     return 0;
 }
