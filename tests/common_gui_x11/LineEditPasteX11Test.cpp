@@ -10,7 +10,9 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ TEST(LineEditPasteX11, PasteAndItsMenuNeverWaitOnASilentOwner)
 {
     TClipboardText clipboard(nullptr);
     new TLineEditPaste(clipboard);
+    QSpinBox spin;
+    spin.show();
     QLineEdit edit(u"Typed"_s);
     edit.show();
     QApplication::setActiveWindow(&edit);
@@ -48,19 +52,35 @@ TEST(LineEditPasteX11, PasteAndItsMenuNeverWaitOnASilentOwner)
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 4),
                                 edit.mapToGlobal(QPoint(4, 4)));
     QCoreApplication::sendEvent(&edit, &menuEvent);
-    auto *menu = edit.findChild<QMenu *>();
-    ASSERT_NE(menu, nullptr);
-    QAction *paste = nullptr;
-    for (QAction *action : menu->actions())
-        if (action->text().startsWith(QLineEdit::tr("&Paste")))
-            paste = action;
-    ASSERT_NE(paste, nullptr);
-    EXPECT_FALSE(paste->isEnabled());
-    menu->close();
+    // A spin box's keys and menu are its own, for the line edit inside it.
+    QTest::keyClick(&spin, Qt::Key_V, Qt::ControlModifier);
+    QContextMenuEvent spinMenuEvent(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                    spin.mapToGlobal(QPoint(4, 4)));
+    // A menu that holds the event loop until it closes would hold the test: it is closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &closer, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(1000);
+    QCoreApplication::sendEvent(&spin, &spinMenuEvent);
+    closer.stop();
+    for (QWidget *owner : { static_cast<QWidget *>(&edit), static_cast<QWidget *>(&spin) }) {
+        auto *menu = owner->findChild<QMenu *>();
+        ASSERT_NE(menu, nullptr);
+        QStringList enabled;
+        for (const QAction *action : menu->actions())
+            if (action->isEnabled())
+                enabled << action->text().section(u'\t', 0, 0);
+        EXPECT_FALSE(enabled.contains(QLineEdit::tr("&Paste"))) << enabled.join(u' ').toStdString();
+        EXPECT_EQ(enabled.contains(QAbstractSpinBox::tr("&Step up")), owner == &spin);
+        menu->close();
+    }
 
     ASSERT_TRUE(pumpUntil([&] { return !clipboard.IsReading(); }, 20000));
     pumpFor(300);
     EXPECT_EQ(edit.text(), u"Pasted here and more"_s);
+    EXPECT_EQ(spin.value(), 0);
     EXPECT_GT(silent.requestsIgnored(), 0);
     EXPECT_LT(gap.longestMs(), 3000) << "the window waited for the clipboard's owner";
 }

@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSpinBox>
 
 #include <functional>
 
@@ -21,9 +23,30 @@ TLineEditPaste::TLineEditPaste(TClipboardText &Clipboard)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+namespace {
+
+// Whether stepping the spin box that way changes its value, as its own menu says.
+bool CanStep(const QAbstractSpinBox *Spin, int Steps)
+{
+    if (Spin->isReadOnly())
+        return false;
+    if (Spin->wrapping())
+        return true;
+    if (const auto *box = qobject_cast<const QSpinBox *>(Spin))
+        return Steps > 0 ? box->value() < box->maximum() : box->value() > box->minimum();
+    if (const auto *box = qobject_cast<const QDoubleSpinBox *>(Spin))
+        return Steps > 0 ? box->value() < box->maximum() : box->value() > box->minimum();
+    return true;
+}
+
+} // namespace
+
 bool TLineEditPaste::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *edit = qobject_cast<QLineEdit *>(watched);
+    // A spin box takes the keys and the menu of the line edit inside it.
+    auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
+    auto *edit = spin ? spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)
+                      : qobject_cast<QLineEdit *>(watched);
     if (!edit)
         return false;
     switch (event->type()) {
@@ -39,9 +62,9 @@ bool TLineEditPaste::eventFilter(QObject *watched, QEvent *event)
         Paste(edit, true);
         return true;
     case QEvent::ContextMenu:
-        if (edit->contextMenuPolicy() != Qt::DefaultContextMenu)
+        if (static_cast<QWidget *>(watched)->contextMenuPolicy() != Qt::DefaultContextMenu)
             return false;
-        ShowMenu(edit, static_cast<QContextMenuEvent *>(event)->globalPos());
+        ShowMenu(edit, spin, static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     default:
         return false;
@@ -65,10 +88,10 @@ void TLineEditPaste::Paste(QLineEdit *Edit, bool Primary)
         Primary ? orv::clipboard::Selection::Primary : orv::clipboard::Selection::Clipboard);
 }
 
-void TLineEditPaste::ShowMenu(QLineEdit *Edit, const QPoint &At)
+void TLineEditPaste::ShowMenu(QLineEdit *Edit, QAbstractSpinBox *Spin, const QPoint &At)
 {
-    // Shown without waiting, as the line edit's own menu is: the menu goes with its line edit.
-    auto *menu = new QMenu(Edit);
+    // Shown without waiting, as the line edit's own menu is: the menu goes with its widget.
+    auto *menu = new QMenu(Spin ? static_cast<QWidget *>(Spin) : Edit);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = !Edit->isReadOnly();
     const bool shown = Edit->echoMode() == QLineEdit::Normal;
@@ -99,5 +122,14 @@ void TLineEditPaste::ShowMenu(QLineEdit *Edit, const QPoint &At)
     add(QLineEdit::tr("Select All"), QKeySequence::SelectAll,
         !Edit->text().isEmpty() && Edit->selectedText() != Edit->text(),
         [Edit] { Edit->selectAll(); });
+    if (Spin) {
+        menu->addSeparator();
+        QAction *up = menu->addAction(QAbstractSpinBox::tr("&Step up"));
+        up->setEnabled(CanStep(Spin, 1));
+        connect(up, &QAction::triggered, Spin, &QAbstractSpinBox::stepUp);
+        QAction *down = menu->addAction(QAbstractSpinBox::tr("Step &down"));
+        down->setEnabled(CanStep(Spin, -1));
+        connect(down, &QAction::triggered, Spin, &QAbstractSpinBox::stepDown);
+    }
     menu->popup(At);
 }
