@@ -171,6 +171,32 @@ TEST_F(HotkeyTest, OneCombinationServesOneAction)
     UnregisterActionHotkey(&first, &m_window);
 }
 
+// A combination held well past the keyboard's repeat delay acts once, whether the key or the
+// modifiers go up first, and the next press acts again. X delivers events in order, so once
+// that press is heard every repeat before it has been seen.
+TEST_F(HotkeyTest, ActsOncePerPressHoweverLongHeld)
+{
+    QAction action(u"Forward"_s);
+    action.setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    RegisterActionHotkey(&action, &m_window);
+    ASSERT_TRUE(ActionHasHotkey(&action));
+    const auto hold = [] {
+        xdotool({ u"keydown"_s, u"ctrl+alt+z"_s });
+        QEventLoop loop;
+        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    hold();
+    xdotool({ u"keyup"_s, u"z"_s });
+    xdotool({ u"keyup"_s, u"ctrl+alt"_s });
+    hold();
+    xdotool({ u"keyup"_s, u"ctrl+alt"_s });
+    xdotool({ u"keyup"_s, u"z"_s });
+    ASSERT_TRUE(pressAndWait(m_window, u"ctrl+alt+z"_s));
+    EXPECT_EQ(m_window.received.size(), 3);
+    UnregisterActionHotkey(&action, &m_window);
+}
+
 // A new keyboard layout that moves "z" to another key keeps Ctrl+Alt+Z working.
 TEST_F(HotkeyTest, FollowsTheKeyToItsNewKeyCode)
 {

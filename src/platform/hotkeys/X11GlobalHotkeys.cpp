@@ -298,11 +298,26 @@ bool X11GlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
     const auto *key = static_cast<const xcb_key_press_event_t *>(message);
     if (key->event != m_root)
         return false;
-    for (const Grab &grab : std::as_const(m_grabs)) {
+    // A hotkey acts once a press: a combination held past the keyboard's repeat delay would
+    // otherwise skip sentence after sentence, or pause and resume again and again. The
+    // release counts whatever modifiers are still down, as they may go up first.
+    if (type == XCB_KEY_RELEASE) {
+        for (Grab &grab : m_grabs) {
+            if (grab.keycode == key->detail)
+                grab.held = false;
+        }
+        m_releasedKey = key->detail;
+        m_releasedAt = key->time;
+    }
+    const bool repeated
+        = type == XCB_KEY_PRESS && key->detail == m_releasedKey && key->time == m_releasedAt;
+    for (Grab &grab : m_grabs) {
         if (grab.keycode != 0 && grab.keycode == key->detail
             && grab.modifiers == (key->state & kModifierMask)) {
-            if (type == XCB_KEY_PRESS)
+            if (type == XCB_KEY_PRESS && !grab.held && !repeated)
                 Q_EMIT activated(grab.id, grab.keys);
+            if (type == XCB_KEY_PRESS)
+                grab.held = true;
             return true;
         }
     }

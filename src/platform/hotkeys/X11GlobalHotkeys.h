@@ -35,6 +35,7 @@ private:
         xcb_keycode_t keycode = 0; // 0 while the key is not grabbed
         quint16 modifiers = 0;
         QList<quint16> locks; // the lock-key states grabbed with it
+        bool held = false; // pressed and not yet released
     };
 
     X11GlobalHotkeys(xcb_connection_t *connection, xcb_window_t root, QObject *parent);
@@ -48,6 +49,10 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     QList<Grab> m_grabs;
+    // A server without detectable auto-repeat sends each repeat as a release and a press at
+    // one moment.
+    xcb_keycode_t m_releasedKey = 0;
+    xcb_timestamp_t m_releasedAt = 0;
 };
 
 } // namespace orv::hotkeys
