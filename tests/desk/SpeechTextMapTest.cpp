@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TMapCase { "cr", u"alpha\rbeta"_s, { u"alpha"_s, u"beta"_s } },
                     TMapCase { "mixed", u"a\r\n\nb\rc\n"_s, { u"a"_s, QString(), u"b"_s, u"c"_s } },
                     TMapCase { "leading_break", u"\nalpha"_s, { QString(), u"alpha"_s } },
-                    TMapCase { "empty", QString(), { QString() } }),
+                    TMapCase { "empty", QString(), { QString() } },
+                    // Long enough that a CR LF falls across the blocks breaks are counted in.
+                    TMapCase { "long", u"ab\r\ncd\ref\n"_s.repeated(40) + u"g"_s,
+                               QString(u"ab cd ef "_s.repeated(40) + u"g"_s).split(u' ') }),
     CaseName());
 
 TEST(SpeechTextMap, BreaksAndEndsMapToTheirPlaceInTheText)

@@ -1,5 +1,7 @@
 #include "SpeechText.h"
 
+#include "TextScan.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -202,24 +204,7 @@ public:
     }
 
     // Moves to the next "<", "&" or ">": over all of a plain text at once.
-    void skipText()
-    {
-        // Blocks of characters are looked at whole, which the compiler turns into vector code.
-        constexpr qsizetype Block = 64;
-        const char16_t *chars = QStringView(m_text).utf16();
-        const qsizetype size = m_text.size();
-        const auto isMarkup = [](char16_t c) { return (c == u'<') | (c == u'&') | (c == u'>'); };
-        while (m_pos + Block <= size) {
-            bool found = false;
-            for (qsizetype k = 0; k < Block; ++k)
-                found |= isMarkup(chars[m_pos + k]);
-            if (found)
-                break;
-            m_pos += Block;
-        }
-        while (m_pos < size && !isMarkup(chars[m_pos]))
-            ++m_pos;
-    }
+    void skipText() { m_pos = orv::system::FindInBlocks(m_text, m_pos, orv::system::IsMarkupChar); }
 
     bool skipUntil(QStringView end)
     {

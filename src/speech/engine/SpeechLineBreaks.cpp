@@ -1,6 +1,7 @@
 #include "SpeechLineBreaks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TSpeechLineBreaks::TSpeechLineBreaks(const QString &Text)
     : m_text(Text)
@@ -11,15 +12,35 @@ qsizetype TSpeechLineBreaks::crLfLength() const
 {
     if (m_crLfLength >= 0)
         return m_crLfLength;
-    // One pass without branches, which the compiler turns into vector code: a lone CR or LF
-    // grows by one, a CR LF stays, and a last line without a break gains its CR LF.
+    // One pass without branches, a block at a time with counts that fit its lanes, which the
+    // compiler turns into vector code: a lone CR or LF grows by one, a CR LF stays, and a last
+    // line without a break gains its CR LF.
+    constexpr qsizetype Block = 64;
     const char16_t *chars = QStringView(m_text).utf16();
     const qsizetype size = m_text.size();
-    qsizetype breaks = 0;
+    const auto isBreak
+        = [](char16_t c) { return std::uint16_t(c == u'\n') + std::uint16_t(c == u'\r'); };
+    // A LF at c[k] right after a CR: c[-1] is the character before the block.
+    const auto isPair = [](const char16_t *c, qsizetype k) {
+        return std::uint16_t(c[k] == u'\n') & std::uint16_t(c[k - 1] == u'\r');
+    };
+    qsizetype breaks = size > 0 ? isBreak(chars[0]) : 0;
     qsizetype pairs = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        breaks += (chars[i] == u'\n') + (chars[i] == u'\r');
-        pairs += i > 0 && chars[i] == u'\n' && chars[i - 1] == u'\r';
+    qsizetype at = 1;
+    for (; at + Block <= size; at += Block) {
+        const char16_t *block = chars + at;
+        std::uint16_t blockBreaks = 0;
+        std::uint16_t blockPairs = 0;
+        for (qsizetype k = 0; k < Block; ++k) {
+            blockBreaks += isBreak(block[k]);
+            blockPairs += isPair(block, k);
+        }
+        breaks += blockBreaks;
+        pairs += blockPairs;
+    }
+    for (; at < size; ++at) {
+        breaks += isBreak(chars[at]);
+        pairs += isPair(chars, at);
     }
     const bool openEnd = size == 0 || (chars[size - 1] != u'\n' && chars[size - 1] != u'\r');
     m_crLfLength = size + breaks - 2 * pairs + (openEnd ? 2 : 0);

@@ -1,5 +1,6 @@
 #include "Pronunciation.h"
 
+#include "TextScan.h"
 #include "VxAssert.h"
 #include "VxConfig.h"
 #include "VxNumbers.h"
@@ -472,22 +473,10 @@ private:
     qsizetype m_start = 0;
 };
 
-// Whether Text holds a character that XML takes as markup. Blocks are looked at whole, which
-// the compiler turns into vector code: a book is looked through in a few milliseconds.
+// Whether Text holds a character that XML takes as markup.
 bool ContainsMarkup(QStringView Text)
 {
-    constexpr qsizetype Block = 256;
-    const char16_t *chars = Text.utf16();
-    const qsizetype n = Text.size();
-    for (qsizetype at = 0; at < n; at += Block) {
-        const qsizetype end = std::min(n, at + Block);
-        bool found = false;
-        for (qsizetype i = at; i < end; ++i)
-            found |= (chars[i] == u'<') | (chars[i] == u'&') | (chars[i] == u'>');
-        if (found)
-            return true;
-    }
-    return false;
+    return orv::system::FindInBlocks(Text, 0, orv::system::IsMarkupChar) < Text.size();
 }
 
 // A list this short is tried on every stretch: finding what each stretch holds would cost more.

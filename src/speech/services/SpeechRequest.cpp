@@ -1,5 +1,6 @@
 #include "SpeechRequest.h"
 
+#include "TextScan.h"
 #include "VxApp.h"
 #include "VxAssert.h"
 #include "VxConfig.h"
@@ -9,7 +10,7 @@
 
 #include <QDir>
 
-#include <algorithm>
+#include <cstdint>
 
 using namespace Qt::StringLiterals;
 
@@ -21,13 +22,13 @@ namespace {
 QString SpeakableText(const QString &Text)
 {
     // A byte of a file that was no UTF-8 is kept for the save as a lone low surrogate, and
-    // never read out.
+    // never read out. Tested in 16 bits without branches, so blocks go through vector lanes;
+    // the two separators differ only in their last bit.
     const auto needsCare = [](char16_t c) {
-        return c == QChar::Nbsp || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-            || QChar::isLowSurrogate(c);
+        return std::uint16_t(c == QChar::Nbsp) | std::uint16_t((c & 0xFFFE) == QChar::LineSeparator)
+            | std::uint16_t((c & 0xFC00) == 0xDC00);
     };
-    const char16_t *chars = QStringView(Text).utf16();
-    const qsizetype first = std::find_if(chars, chars + Text.size(), needsCare) - chars;
+    const qsizetype first = orv::system::FindInBlocks(Text, 0, needsCare);
     if (first == Text.size())
         return Text;
     QString out = Text;
