@@ -86,7 +86,9 @@ void TfrmMain::ReadStarted()
         if (isVisible())
             editor->setFocus();
     }
-    prgMain->setMaximum(std::max(1, m_session->WordPosition(0).spokenLength));
+    // The bar's length is the spoken text's, counted over the whole text: the first step of the
+    // word timer sets it, so pressing Speak does not wait for the count.
+    prgMain->setMaximum(1);
     prgMain->setValue(0);
     prgMain->show();
     tmrWord->start(m_session->ReadMode() == 0 ? HeardStepMs : FileStepMs);
@@ -141,7 +143,8 @@ void TfrmMain::tmrWordTimer()
             return;
         TMemo *editor = CurEditor();
         const TWordPosition word = m_session->WordPosition(editor ? editor->textLength() : 0);
-        prgMain->setValue(std::min(word.progress, prgMain->maximum()));
+        prgMain->setMaximum(std::max(1, word.spokenLength));
+        prgMain->setValue(word.progress);
         if (!editor || word.caret < 0)
             return;
         editor->SetSelStart(word.caret);
