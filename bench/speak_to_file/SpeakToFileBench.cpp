@@ -2,8 +2,10 @@
 // a whole process (ours starts the common library and the main window with the text open as
 // its document, shown, and writes it to a WAVE file with the Speak to File command, the caret
 // following as it goes), timed from its start to its own exit, with the processor time and the
-// peak resident size the system counted for it. The two run at the same time, each on a core
-// of its own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of audio.
+// peak resident size the system counted for it; ours also from the command to the end of the
+// reading, which is what a user with the program open waits. The two run at the same time, each
+// on a core of its own. Texts of 100 KB, 1 MB and 2 MB; the 2 MB text makes more than 4 GB of
+// audio.
 // Medians with min and max. Then Stop, two seconds into writing the first size: how long the
 // window takes from the command to the end of the reading, with the WAVE file whole. Then
 // 100 KB as an MP3 file: the window's longest wait throughout, its MP3 step included.
@@ -149,11 +151,13 @@ QString Show(const Spread &S, int Decimals)
 }
 
 // What the child reports besides its times: the longest the window's event loop went without
-// a turn (a 10 ms timer's longest wait), and how long Stop took when the run was stopped.
+// a turn (a 10 ms timer's longest wait), how long Stop took when the run was stopped, and the
+// time from the command to the end of the reading: what a user with the program open waits.
 struct ChildReport
 {
     double longestWaitMs = 0;
     double stopMs = -1;
+    double commandSeconds = 0;
 };
 
 // Reads what a child wrote into File; false when it wrote nothing.
@@ -163,9 +167,9 @@ bool ReadReport(const QString &File, ChildReport &Report)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> fields = file.readAll().split(' ');
-    if (fields.size() != 2)
+    if (fields.size() != 3)
         return false;
-    Report = { fields.at(0).toDouble(), fields.at(1).toDouble() };
+    Report = { fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble() };
     return true;
 }
 
@@ -226,6 +230,8 @@ int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &O
                 window.actSpchStop->trigger();
             });
         }
+        QElapsedTimer sinceCommand;
+        sinceCommand.start();
         window.actSpchTTF->trigger();
         sinceTick.start();
         tick.start(10);
@@ -233,12 +239,14 @@ int SpeakToFile(int argc, char **argv, const QString &TextFile, const QString &O
         // returns at once when nothing is due, and would spin a core.
         while (window.Session().ReadType() != rtNone)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        report.commandSeconds = double(sinceCommand.nsecsElapsed()) / 1e9;
         if (stopping.isValid())
             report.stopMs = double(stopping.nsecsElapsed()) / 1e6;
         QFile result(ReportFile);
         rc = failed || (StopMs > 0 && !stopping.isValid()) || !result.open(QIODevice::WriteOnly)
                 || result.write(QByteArray::number(report.longestWaitMs) + ' '
-                                + QByteArray::number(report.stopMs))
+                                + QByteArray::number(report.stopMs) + ' '
+                                + QByteArray::number(report.commandSeconds))
                     < 0
             ? 1
             : 0;
@@ -296,7 +304,8 @@ int main(int argc, char **argv)
         if (!writeText(kilobytes))
             return 1;
         const QString raw = dir.filePath(u"raw.wav"_s);
-        std::vector<double> oursSeconds, rawSeconds, oursCpu, rawCpu, oursMb, rawMb, waits;
+        std::vector<double> oursSeconds, rawSeconds, oursCpu, rawCpu, oursMb, rawMb, waits,
+            oursCommand;
         double oursAudio = 0;
         double rawAudio = 0;
         for (int run = 0; run < runs; ++run) {
@@ -331,6 +340,7 @@ int main(int argc, char **argv)
             oursMb.push_back(a.peakMb);
             rawMb.push_back(b.peakMb);
             waits.push_back(report.longestWaitMs);
+            oursCommand.push_back(report.commandSeconds);
         }
         const Spread t = SpreadOf(oursSeconds);
         const Spread rt = SpreadOf(rawSeconds);
@@ -338,13 +348,15 @@ int main(int argc, char **argv)
         const Spread rc = SpreadOf(rawCpu);
         const Spread m = SpreadOf(oursMb);
         const Spread rm = SpreadOf(rawMb);
-        std::printf("%5d KB: time %s s vs %s s, ratio %.3f; processor time %s s vs %s s, "
-                    "ratio %.3f; peak RSS %s MB vs %s MB; audio %.0f s vs %.0f s; the window's "
-                    "longest wait %s ms\n",
+        const Spread command = SpreadOf(oursCommand);
+        std::printf("%5d KB: time %s s vs %s s, ratio %.3f; from the command %s s, ratio %.3f; "
+                    "processor time %s s vs %s s, ratio %.3f; peak RSS %s MB vs %s MB; audio "
+                    "%.0f s vs %.0f s; the window's longest wait %s ms\n",
                     kilobytes, qPrintable(Show(t, 2)), qPrintable(Show(rt, 2)),
-                    t.median / rt.median, qPrintable(Show(c, 2)), qPrintable(Show(rc, 2)),
-                    c.median / rc.median, qPrintable(Show(m, 1)), qPrintable(Show(rm, 1)),
-                    oursAudio, rawAudio, qPrintable(Show(SpreadOf(waits), 1)));
+                    t.median / rt.median, qPrintable(Show(command, 2)), command.median / rt.median,
+                    qPrintable(Show(c, 2)), qPrintable(Show(rc, 2)), c.median / rc.median,
+                    qPrintable(Show(m, 1)), qPrintable(Show(rm, 1)), oursAudio, rawAudio,
+                    qPrintable(Show(SpreadOf(waits), 1)));
         std::fflush(stdout);
     }
 
