@@ -14,6 +14,7 @@
 #include "DeskDocuments.h"
 #include "DocumentCommands.h"
 #include "FormMain.h"
+#include "MapWatch.h"
 #include "ProgramFolder.h"
 #include "Spread.h"
 #include "VxApp.h"
@@ -31,127 +32,16 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <memory>
-#include <poll.h>
 #include <vector>
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Watches the X display for top-level windows being mapped, and tells whose they are by the
-// process number each window carries (_NET_WM_PID). With a window manager a window is mapped
-// inside the manager's frame, so every new top-level window is watched itself as well.
-class TMapWatch final
-{
-public:
-    TMapWatch()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        if (atom) {
-            m_pidAtom = atom->atom;
-            std::free(atom);
-        }
-        xcb_flush(m_connection);
-    }
-
-    ~TMapWatch() { xcb_disconnect(m_connection); }
-    TMapWatch(const TMapWatch &) = delete;
-    TMapWatch &operator=(const TMapWatch &) = delete;
-
-    [[nodiscard]] bool IsValid() const
-    {
-        return !xcb_connection_has_error(m_connection) && m_pidAtom != XCB_ATOM_NONE;
-    }
-
-    // Waits until a window of process Pid is mapped: the moment it was seen, -1 after TimeoutMs.
-    qint64 WaitMapped(qint64 Pid, int TimeoutMs)
-    {
-        const qint64 deadline = SteadyNs() + qint64(TimeoutMs) * 1'000'000;
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-                const qint64 seen = SteadyNs();
-                const bool ours = IsMapOf(event, Pid);
-                std::free(event);
-                if (ours)
-                    return seen;
-            }
-            const qint64 left = deadline - SteadyNs();
-            if (xcb_connection_has_error(m_connection) || left <= 0)
-                return -1;
-            pollfd fd { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
-            (void)poll(&fd, 1, int(left / 1'000'000) + 1);
-        }
-    }
-
-private:
-    bool IsMapOf(xcb_generic_event_t *Event, qint64 Pid)
-    {
-        switch (Event->response_type & 0x7f) {
-        case XCB_CREATE_NOTIFY: {
-            const xcb_window_t window
-                = reinterpret_cast<xcb_create_notify_event_t *>(Event)->window;
-            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-            // A window mapped before the watch on it began sends no map event: asked after the
-            // watch, its state tells.
-            return IsMapped(window) && PidOf(window) == Pid;
-        }
-        case XCB_MAP_NOTIFY: {
-            const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(Event);
-            return !map->override_redirect && PidOf(map->window) == Pid;
-        }
-        default:
-            return false;
-        }
-    }
-
-    bool IsMapped(xcb_window_t Window)
-    {
-        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, Window), nullptr);
-        const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-        std::free(reply);
-        return mapped;
-    }
-
-    qint64 PidOf(xcb_window_t Window)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, Window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        qint64 pid = -1;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            pid = *static_cast<const uint32_t *>(xcb_get_property_value(reply));
-        std::free(reply);
-        return pid;
-    }
-
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
-};
 
 // Quits the event loop when the window is first painted.
 class TShownProbe final : public QObject
@@ -269,7 +159,7 @@ TStart TimeStart(TMapWatch &Watch, const QString &Program, const QString &Data,
     child.start(binary, Args);
     TStart start;
     if (child.waitForStarted()) {
-        const qint64 mapped = Watch.WaitMapped(child.processId(), 600'000);
+        const qint64 mapped = Watch.WaitMapped(child.processId(), 600'000).seenNs;
         if (mapped > 0)
             start.mappedMs = double(mapped - started) / 1e6;
         if (mapped > 0 && Documents > 0) {
