@@ -348,6 +348,8 @@ TEST_P(UsersChoices, StayWhenTheOtherProgramEndsLater)
 
     const TVxConfig ini(path(u"config.ini"_s));
     EXPECT_EQ(ini.GetInt(u"VocIdx"_s, -1, u"Numbers"_s), voice);
+    // Nobody chose another document than the first one opened.
+    EXPECT_FALSE(ini.ValueExists(u"Numbers"_s, u"DocIdx"_s));
     const auto option = [&ini](const QString &Name) {
         return ini.GetStr(Name + u".Text"_s, QString(), u"frmOptions"_s).toStdString();
     };
