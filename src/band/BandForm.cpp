@@ -305,8 +305,8 @@ void TBandForm::FormCreate()
 
 void TBandForm::FormDestroy()
 {
-    if (AppConfig)
-        AppConfig->SetInt(u"VocIdx"_s, VocIdx(), u"Numbers"_s);
+    // The voice is stored when the user chooses it, not here: the one shown may stand in for a
+    // voice no longer listed.
     // An MP3 being made is not finished: its audio stays as a WAVE file.
     if (isConverting())
         WriteLogFmt(u"MP3 conversion ended with the band: %s"_s, m_mp3.cancel().error);
@@ -328,8 +328,9 @@ void TBandForm::InitVocCtrls()
     m_voices->reload();
     for (const TVoiceSettings::Voice &voice : m_voices->voices())
         DoEnumVoice(true, voice.name, voice.gender, voice.vendor, voice.engineIndex);
-    SetVocIdx(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s));
-    cbVocChange();
+    // The voice settings selected the stored voice, or the first one in place of one no longer
+    // listed; showing it stores nothing, so another program's choice made meanwhile stays.
+    ShowVoice();
 }
 
 void TBandForm::DoEnumVoice(bool bEnabled, const QString &sName, const QString &, const QString &,
@@ -339,14 +340,14 @@ void TBandForm::DoEnumVoice(bool bEnabled, const QString &sName, const QString &
         cbVoc->addItem(sName, nIdx);
 }
 
-// The voice settings select the listed voice, or the first one, and store the choice; the
-// voice box shows what they selected.
+// The user's choice: the voice settings select the listed voice, or the first one, and store
+// it; the voice box shows what they selected.
 void TBandForm::SetVocIdx(int nIdx)
 {
     if (!m_voices)
         return;
     m_voices->setVoiceIndex(nIdx);
-    cbVoc->setCurrentIndex(m_voices->indexInList());
+    ShowVoice();
 }
 
 int TBandForm::VocIdx() const
@@ -362,6 +363,11 @@ QString TBandForm::VocID() const
 void TBandForm::cbVocChange()
 {
     SetVocIdx(VocIdx());
+}
+
+void TBandForm::ShowVoice()
+{
+    cbVoc->setCurrentIndex(m_voices->indexInList());
     miPit->menuAction()->setEnabled(VocIdx() >= 0 && m_voices->hasPitch());
 }
 

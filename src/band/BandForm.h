@@ -130,6 +130,8 @@ private:
     void DoEnumVoice(bool bEnabled, const QString &sName, const QString &sGender,
                      const QString &sVendor, int nIdx);
     void SetVocIdx(int nIdx);
+    // Shows the selected voice in the voice box and the pitch menu's state.
+    void ShowVoice();
     [[nodiscard]] int VocIdx() const;
     [[nodiscard]] QString VocID() const;
     void msMainStart(QObject *Sender);

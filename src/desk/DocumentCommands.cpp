@@ -155,7 +155,9 @@ void TDocumentCommands::StoreDocs() const
             if (!m_openedMeanwhile.contains(m_toLoad.at(k)))
                 stored.append(m_toLoad.at(k));
     }
-    AppConfig->SetInt(u"DocIdx"_s, current, u"Numbers"_s);
+    // The current document as it was read (the first one where none is stored) is no change.
+    if (current != AppConfig->GetInt(u"DocIdx"_s, 0, u"Numbers"_s))
+        AppConfig->SetInt(u"DocIdx"_s, current, u"Numbers"_s);
     AppConfig->WriteStrings(DocumentsSection.toString(), stored);
 }
 

@@ -647,8 +647,8 @@ TEST_F(BandWindow, ChosenVoiceIsStoredAtOnceAndFoundAgainAfterOthersWereDisabled
     EXPECT_EQ(again.cbVoc->currentData().toInt(), engine);
 }
 
-// No voice enabled: nothing can be read, the user is told so, and no voice is stored as chosen,
-// as the desktop program stores it.
+// No voice enabled: nothing can be read, the user is told so, and the voice stored as chosen
+// stays for when it is enabled again.
 TEST_F(BandWindow, WithoutVoicesReadingSaysSoAndNoVoiceIsChosen)
 {
     if ((**hold).EngineCount() == 0)
@@ -668,7 +668,7 @@ TEST_F(BandWindow, WithoutVoicesReadingSaysSoAndNoVoiceIsChosen)
     ASSERT_TRUE(pumpUntil([this] { return !boxes.isEmpty(); }, 10000));
     EXPECT_TRUE(boxes.constFirst().contains(u"No voice"_s));
     form.reset();
-    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 1, u"Numbers"_s), -1);
+    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, -1, u"Numbers"_s), 1);
     EXPECT_EQ(outputFiles(), QStringList());
 }
 

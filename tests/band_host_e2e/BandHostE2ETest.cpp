@@ -175,14 +175,13 @@ TEST_F(BandHostE2E, IgnoreCharactersAndCorrectionsApply)
 TEST_F(BandHostE2E, ConfigKeepsTheBandsKeysAfterExit)
 {
     program.setOption(u"MiniIEBar"_s, u"1"_s, u"Switchs"_s);
-    // No voice has this index: the band selects its first voice and stores that one's.
+    // No voice has this index: the band reads with its first voice, which is not its user's
+    // choice, so the stored one stays for when that voice is back.
     program.setOption(u"VocIdx"_s, u"100000"_s, u"Numbers"_s);
     ASSERT_GT(waveOf(u"plain.html"_s), 1.0);
     const QString config = program.config();
     EXPECT_TRUE(config.contains(u"MiniIEBar=1"_s)) << config.toStdString();
-    EXPECT_TRUE(config.contains(QRegularExpression(u"\\[Numbers\\][^\\[]*VocIdx=\\d+\\s"_s)))
-        << config.toStdString();
-    EXPECT_FALSE(config.contains(u"VocIdx=100000"_s));
+    EXPECT_TRUE(config.contains(u"VocIdx=100000"_s)) << config.toStdString();
     EXPECT_TRUE(config.contains(u"chkAutoName.Checked=1"_s));
 }
 
@@ -419,20 +418,20 @@ TEST_F(BandHostE2E, ClosingWhileTheBandReadsEndsTheBrowserCleanly)
 }
 
 // The end signals close the browser as closing its window does: the band writes its settings
-// (here the voice it chose instead of one that does not exist) and the program ends normally.
+// (here the documents folder, a first-run default config.ini has no value for) and the program
+// ends normally.
 TEST_F(BandHostE2E, EndSignalsCloseTheBrowserAsItsWindowDoes)
 {
+    const QString documents = u"edtDocDir.Text="_s + program.folder() + u"/Documents/"_s;
     for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
         SCOPED_TRACE(strsignal(number));
-        program.setOption(u"VocIdx"_s, u"100000"_s, u"Numbers"_s);
+        program.setOption(u"edtDocDir.Text"_s, QString());
         RunningHost host({ u"--page"_s, BandProgram::page(u"plain.html"_s) });
         ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
         ASSERT_EQ(::kill(pid_t(host.pid()), number), 0);
         EXPECT_EQ(host.finish(), 0) << host.errors().toStdString();
         const QString config = program.config();
-        EXPECT_TRUE(config.contains(QRegularExpression(u"\\[Numbers\\][^\\[]*VocIdx=\\d+\\s"_s)))
-            << config.toStdString();
-        EXPECT_FALSE(config.contains(u"VocIdx=100000"_s));
+        EXPECT_TRUE(config.contains(documents)) << config.toStdString();
         EXPECT_TRUE(LogEndsWhole(program.folder()));
     }
 }

@@ -41,6 +41,26 @@ protected:
 const QByteArray Options = "[frmOptions]\r\nchkTray.Checked=1\r\nedtName.Text=x\r\n\r\n"
                            "[Numbers]\r\nVocIdx=2\r\n\r\n";
 
+// A folder's first run: an output folder not set yet and no documents.
+const QByteArray FirstRun = "[frmOptions]\r\nedtOutDir.Text=\r\n\r\n[Numbers]\r\nVocIdx=2\r\n\r\n";
+
+// The first-run defaults each program gives itself at start.
+void GiveDefaults(TVxConfig &Store)
+{
+    Store.WriteDefault(u"frmOptions"_s, u"edtOutDir.Text"_s, u"/p/Output/"_s);
+    Store.WriteDefaultStrings(u"Documents"_s, { u"/p/Sample1.txt"_s });
+}
+
+// What the user of the other program chose meanwhile.
+void ChooseFolderAndDocuments(TVxConfig &Store)
+{
+    Store.SetStr(u"edtOutDir.Text"_s, u"/music/"_s, u"frmOptions"_s);
+    Store.WriteStrings(u"Documents"_s, { u"/mine.txt"_s });
+}
+
+const QByteArray Chosen = "[frmOptions]\r\nedtOutDir.Text=/music/\r\n\r\n"
+                          "[Numbers]\r\nVocIdx=2\r\n\r\n[Documents]\r\n0=/mine.txt\r\n\r\n";
+
 // The options dialog stores every control's value, changed or not.
 void SaveAllOptions(TVxConfig &Store, bool Tray, const QString &Name)
 {
@@ -139,7 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
                          s.SetStr(u"edtName.Text"_s, u"band"_s, u"frmOptions"_s);
                          s.SetInt(u"LastRmd"_s, 4, u"Numbers"_s);
                      },
-                     false, Options }),
+                     false, Options },
+        // First-run defaults fill only what nobody set: whichever program writes first, the
+        // other user's choices stay.
+        TMergeCase { "DefaultsWrittenFirstGiveWayToChoices", FirstRun, GiveDefaults,
+                     ChooseFolderAndDocuments, true, Chosen },
+        TMergeCase { "DefaultsWrittenLastLeaveChoices", FirstRun, GiveDefaults,
+                     ChooseFolderAndDocuments, false, Chosen },
+        TMergeCase { "DefaultsNobodyChangedAreWritten", FirstRun, GiveDefaults,
+                     [](TVxConfig &s) { s.SetInt(u"VocIdx"_s, 5, u"Numbers"_s); }, false,
+                     "[frmOptions]\r\nedtOutDir.Text=/p/Output/\r\n\r\n"
+                     "[Numbers]\r\nVocIdx=5\r\n\r\n[Documents]\r\n0=/p/Sample1.txt\r\n\r\n" },
+        // A default the user then changed is a change as any other.
+        TMergeCase { "DefaultChangedByTheUserIsAChange", FirstRun,
+                     [](TVxConfig &s) {
+                         GiveDefaults(s);
+                         s.SetStr(u"edtOutDir.Text"_s, u"/desk/"_s, u"frmOptions"_s);
+                     },
+                     ChooseFolderAndDocuments, false,
+                     QByteArray(Chosen).replace("/music/", "/desk/") },
+        // A list written again as it was read, or an absent one written empty, is no change.
+        TMergeCase { "ListsWrittenAsReadAreNoChange",
+                     "[Documents]\r\n0=/a.txt\r\n1=/b.txt\r\n\r\n" + Options,
+                     [](TVxConfig &s) {
+                         s.WriteStrings(u"Documents"_s, { u"/a.txt"_s, u"/b.txt"_s });
+                         s.WriteStrings(u"Reminders"_s, {});
+                     },
+                     [](TVxConfig &s) {
+                         s.WriteStrings(u"Documents"_s, { u"/c.txt"_s });
+                         s.WriteStrings(u"Reminders"_s, { u"1;Tea"_s });
+                     },
+                     false,
+                     Options + "[Documents]\r\n0=/c.txt\r\n\r\n[Reminders]\r\n0=1;Tea\r\n\r\n" }),
     CaseName());
 
 // What neither program touched keeps its bytes: the encoding with its mark, the sections' and

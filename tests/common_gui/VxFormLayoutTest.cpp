@@ -144,6 +144,38 @@ TEST(FormLayout, BoundsKeptWithoutKeyAndWhileMaximised)
     EXPECT_EQ(cfg.ReadString(Sec, u"FormInfo"_s, {}), u"1;2;3;4"_s);
 }
 
+// A key found blank (a first run's layout) stays blank while the form shows what it showed then:
+// the designed value, the centred bounds. Once changed it is written, also when changed back.
+TEST(FormLayout, BlankKeysStayBlankUntilChanged)
+{
+    TVxConfig cfg(QString {});
+    cfg.WriteString(Sec, u"FormInfo"_s, QString());
+    cfg.WriteString(Sec, u"chkTray.Checked"_s, QString());
+    cfg.WriteString(Sec, u"edtName.Text"_s, u"kept"_s);
+    TTestForm t;
+    t.edtName->setText(u"designed"_s);
+    LoadForm(cfg, t.form);
+    SaveForm(cfg, t.form);
+    EXPECT_EQ(cfg.ReadString(Sec, u"FormInfo"_s, u"-"_s), QString());
+    EXPECT_EQ(cfg.ReadString(Sec, u"chkTray.Checked"_s, u"-"_s), QString());
+    EXPECT_EQ(cfg.ReadString(Sec, u"edtName.Text"_s, {}), u"kept"_s);
+
+    const QPoint centred = t.form.pos();
+    t.form.move(centred + QPoint(7, 9));
+    t.chkTray->setChecked(true);
+    SaveForm(cfg, t.form);
+    EXPECT_EQ(cfg.ReadString(Sec, u"FormInfo"_s, {}),
+              u"%1;%2;300;200"_s.arg(centred.x() + 7).arg(centred.y() + 9));
+    EXPECT_EQ(cfg.ReadString(Sec, u"chkTray.Checked"_s, {}), u"1"_s);
+
+    t.form.move(centred);
+    t.chkTray->setChecked(false);
+    SaveForm(cfg, t.form);
+    EXPECT_EQ(cfg.ReadString(Sec, u"FormInfo"_s, {}),
+              u"%1;%2;300;200"_s.arg(centred.x()).arg(centred.y()));
+    EXPECT_EQ(cfg.ReadString(Sec, u"chkTray.Checked"_s, {}), u"0"_s);
+}
+
 TEST(FormLayout, PropertiesLoadByKindAndIgnoreUnknowns)
 {
     TVxConfig cfg(QString {});
@@ -177,7 +209,7 @@ TEST(FormLayout, PropertiesLoadByKindAndIgnoreUnknowns)
     SaveForm(cfg, t.form);
     EXPECT_EQ(cfg.ReadString(Sec, u"CHKTRAY.checked"_s, {}), u"0"_s);
     EXPECT_EQ(cfg.ReadString(Sec, u"spnJump.Value"_s, {}), u"7"_s);
-    EXPECT_EQ(cfg.ReadString(Sec, u"lblInfo.Text"_s, {}), u"designed"_s);
+    EXPECT_EQ(cfg.ReadString(Sec, u"lblInfo.Text"_s, {}), QString());
     EXPECT_EQ(cfg.ReadString(Sec, u"runtime.Text"_s, {}), u"from file"_s);
     EXPECT_EQ(cfg.ReadString(Sec, u"nobody.Text"_s, {}), u"x"_s);
     QStringList keys;
@@ -265,7 +297,10 @@ TEST(FormLayout, WidgetFontColourRoundTrip)
     EXPECT_EQ(t.edtName->font().pointSize(), 12);
     SaveForm(cfg, t.form);
     EXPECT_EQ(cfg.ReadString(Sec, u"edtName.Font"_s, {}).section(u';', 1, 2), u"255;12"_s);
-    EXPECT_EQ(cfg.ReadString(Sec, u"lblInfo.Font"_s, {}).section(u';', 1, 1), u"-16777208"_s);
+    EXPECT_EQ(cfg.ReadString(Sec, u"lblInfo.Font"_s, {}), QString());
+    t.lblInfo->setFont(QFont(u"Courier"_s, 9));
+    SaveForm(cfg, t.form);
+    EXPECT_EQ(cfg.ReadString(Sec, u"lblInfo.Font"_s, {}).section(u';', 1, 2), u"-16777208;9"_s);
 
     cfg.WriteString(Sec, u"edtName.Font"_s, u"Courier;-16777208;12;0;0;0;0"_s);
     LoadForm(cfg, t.form);

@@ -12,16 +12,29 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int WaitMs = 10000;
+// Once the clipboard has told of a change, how long a notification that must not follow is
+// given to show: the monitor raises its own from the next rounds of the event loop.
+constexpr int NoMoreMs = 100;
 
-// Lets queued notifications arrive; a change never takes this long to be told.
-void Settle()
-{
-    QTest::qWait(300);
-}
-
+// Copies Text and waits until the clipboard tells this process of the change, then briefly for
+// what must not follow it.
 void Copy(const QString &Text, QClipboard::Mode Mode = QClipboard::Clipboard)
 {
-    QGuiApplication::clipboard()->setText(Text, Mode);
+    QClipboard *cb = QGuiApplication::clipboard();
+    QSignalSpy told(cb, &QClipboard::changed);
+    cb->setText(Text, Mode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty() && cb->text(Mode) == Text; }, WaitMs))
+        << "waited in vain for the clipboard to tell of \"" << Text.toStdString() << '"';
+    QTest::qWait(NoMoreMs);
+}
+
+// Waits until the monitor has raised Count events, then briefly for no more.
+void ExpectEvents(const QSignalSpy &Events, int Count)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events.count() >= Count; }, WaitMs))
+        << "waited in vain for clipboard change event " << Count;
+    QTest::qWait(NoMoreMs);
+    EXPECT_EQ(Events.count(), Count);
 }
 
 } // namespace
@@ -30,14 +43,11 @@ TEST(ClipboardX11, OneEventPerChangeOnlyWhileActiveAndEnabled)
 {
     QClipboard *cb = QGuiApplication::clipboard();
     Copy(u"already there"_s);
-    ASSERT_TRUE(QTest::qWaitFor([cb] { return cb->text() == u"already there"_s; }, WaitMs));
-    Settle();
 
     TClipboardMonitor mon;
     QSignalSpy events(&mon, &TClipboardMonitor::OnClipboardChange);
     mon.SetActive(true);
-    Settle();
-    EXPECT_EQ(events.count(), 0);
+    ExpectEvents(events, 0);
 
     bool inside = false;
     bool raisedInsideNotification = false;
@@ -48,30 +58,23 @@ TEST(ClipboardX11, OneEventPerChangeOnlyWhileActiveAndEnabled)
     for (int i = 1; i <= 3; ++i) {
         inside = false;
         Copy(u"change %1"_s.arg(i));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.count() >= i; }, WaitMs));
+        ExpectEvents(events, i);
     }
-    Settle();
-    EXPECT_EQ(events.count(), 3);
     EXPECT_FALSE(raisedInsideNotification);
 
     Copy(u"primary only"_s, QClipboard::Selection);
-    Settle();
-    EXPECT_EQ(events.count(), 3);
+    ExpectEvents(events, 3);
 
     mon.SetEnabled(false);
     Copy(u"while disabled"_s);
-    Settle();
-    EXPECT_EQ(events.count(), 3);
+    ExpectEvents(events, 3);
 
     mon.SetEnabled(true);
     mon.SetActive(false);
     Copy(u"while inactive"_s);
-    Settle();
-    EXPECT_EQ(events.count(), 3);
+    ExpectEvents(events, 3);
 
     mon.SetActive(true);
     Copy(u"back again"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.count() >= 4; }, WaitMs));
-    Settle();
-    EXPECT_EQ(events.count(), 4);
+    ExpectEvents(events, 4);
 }

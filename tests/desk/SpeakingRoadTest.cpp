@@ -408,7 +408,8 @@ TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)
     EXPECT_FALSE(w.CurEditor()->isReadOnly());
     EXPECT_TRUE(w.actViewTbEdt->isChecked());
     fx.destroyWindow();
-    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s), -1);
+    // The choice stays for when its voice is switched on again.
+    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 0, u"Numbers"_s), 3);
     // The user's layout was loaded and is stored again, not the design's.
     EXPECT_TRUE(AppConfig->GetBool(u"actViewTbEdt.Checked"_s, false, u"frmMain"_s));
     QStringList docs;

@@ -141,7 +141,8 @@ TEST(Window, StartsAndStoresEverythingWithNoVoiceListed)
     EXPECT_TRUE(w.tbEdt->isVisibleTo(&w));
     w.actViewTbEdt->trigger();
     fx.destroyWindow();
-    EXPECT_EQ(AppConfig->GetInt(u"VocIdx"_s, 5, u"Numbers"_s), -1);
+    // No voice was chosen: none is stored.
+    EXPECT_FALSE(AppConfig->ValueExists(u"Numbers"_s, u"VocIdx"_s));
     QStringList stored;
     AppConfig->ReadStrings(u"Documents"_s, &stored);
     EXPECT_EQ(stored, QStringList { a });

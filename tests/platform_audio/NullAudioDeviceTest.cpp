@@ -3,6 +3,8 @@
 #include "AudioTestSupport.h"
 #include "MarkedStream.h"
 
+#include <QDeadlineTimer>
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -63,7 +65,8 @@ struct RaisedMark
 };
 
 // Runs `body` on a writer thread while the test moves the clock in 10 ms steps, each once
-// the writer waits for time.
+// the writer waits for time. A writer that does not finish within a minute of the clock's time,
+// or half a minute of real time, fails the test and is cancelled.
 class PacedWriter
 {
 public:
@@ -95,11 +98,19 @@ public:
             done = true;
             m_clock.wake();
         });
+        const QDeadlineTimer deadline(30000);
         qint64 nowMs = 0;
         while (!done) {
+            if (nowMs >= 60000 || deadline.hasExpired()) {
+                ADD_FAILURE() << "waited in vain for the writer to finish, at " << nowMs
+                              << " ms of the clock";
+                m_stream.cancel();
+                m_clock.wake();
+                break;
+            }
             m_clock.advance(10000);
             nowMs += 10;
-            while (!done && !m_clock.hasIdleSleeper())
+            while (!done && !m_clock.hasIdleSleeper() && !deadline.hasExpired())
                 std::this_thread::yield();
             if (onTick)
                 onTick(nowMs);

@@ -3,10 +3,12 @@
 #include "NoSoundServer.h"
 #include "SinkRecorder.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -17,6 +19,34 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const PcmFormat Engine { 22050, 1, 16 };
+// Far more than any tone here takes to play on a busy machine.
+constexpr int PlayBoundMs = 30000;
+// How long the played position is watched for a change that must not come, once what was
+// awaited happened: well past the server's start-up latency, and thousands of frames of audio.
+constexpr int NoMoreMs = 500;
+
+// Runs Blocking, which waits on the sound server, on a thread of its own and waits for it up to
+// PlayBoundMs; past that the stream is cancelled, so the call returns and the test goes on.
+testing::AssertionResult EndsInTime(MarkedStream &Stream, const std::function<bool()> &Blocking,
+                                    const char *What)
+{
+    std::atomic<bool> done = false;
+    std::atomic<bool> ok = false;
+    std::thread worker([&] {
+        ok = Blocking();
+        done = true;
+    });
+    const bool inTime = SinkWaitUntil([&] { return done.load(); }, PlayBoundMs);
+    if (!inTime)
+        Stream.cancel();
+    worker.join();
+    if (!inTime)
+        return testing::AssertionFailure()
+            << "waited " << PlayBoundMs / 1000 << " s in vain for " << What;
+    if (!ok)
+        return testing::AssertionFailure() << What << " failed";
+    return testing::AssertionSuccess();
+}
 
 // Each test plays into a null sink of its own (the default sink of this process), so tests
 // of other modules playing at the same time are not recorded with ours.
@@ -48,10 +78,13 @@ TEST_F(PulseAudioDeviceTest, WhatIsPlayedReachesTheSinkAndMarksFollowThePlayedPo
     stream.setMarkHandler([&](qint64 tag) { marks.emplace_back(tag, device->playedFrames()); });
     const QByteArray tone = sineTone(Engine, 1000);
     const StreamMark at[] = { { 0, 1 }, { 11025, 2 }, { 22049, 3 } };
-    ASSERT_TRUE(stream.write(tone.constData(), tone.size(), at));
+    ASSERT_TRUE(EndsInTime(
+        stream, [&] { return stream.write(tone.constData(), tone.size(), at); },
+        "the tone to be written"));
     // Most of a second is still queued or playing when writing returns.
     const qint64 playedAfterWrite = device->playedFrames();
-    ASSERT_TRUE(stream.finish());
+    ASSERT_TRUE(EndsInTime(
+        stream, [&] { return stream.finish(); }, "the tone to be played"));
     EXPECT_LT(playedAfterWrite, 22050);
     EXPECT_EQ(device->playedFrames(), 22050);
     ASSERT_EQ(marks.size(), 3U);
@@ -72,18 +105,28 @@ TEST_F(PulseAudioDeviceTest, PauseHoldsThePositionAndResumeContinues)
     ASSERT_TRUE(device->open(Engine)) << device->errorString().toStdString();
     MarkedStream stream(*device);
     const QByteArray tone = sineTone(Engine, 1500);
+    std::atomic<bool> done = false;
     std::atomic<bool> ok = false;
-    std::thread writer(
-        [&] { ok = stream.write(tone.constData(), tone.size()) && stream.finish(); });
-    while (device->playedFrames() < 4000)
-        QThread::msleep(5);
+    std::thread writer([&] {
+        ok = stream.write(tone.constData(), tone.size()) && stream.finish();
+        done = true;
+    });
+    // A writer still waiting on the server when the test ends is cancelled, so it returns.
+    const auto joinWriter = qScopeGuard([&] {
+        if (!done)
+            stream.cancel();
+        writer.join();
+    });
+    ASSERT_TRUE(SinkWaitUntil([&] { return device->playedFrames() >= 4000; }, PlayBoundMs))
+        << "waited in vain for the first 4000 frames to be played";
     device->pause();
     const qint64 held = device->playedFrames();
-    QThread::msleep(500);
+    QThread::msleep(NoMoreMs);
     EXPECT_EQ(device->playedFrames(), held);
     EXPECT_LT(held, 33075);
     device->resume();
-    writer.join();
+    ASSERT_TRUE(SinkWaitUntil([&] { return done.load(); }, PlayBoundMs))
+        << "waited in vain for the tone to be played after the resume";
     EXPECT_TRUE(ok);
     EXPECT_EQ(device->playedFrames(), 33075);
 }
@@ -98,7 +141,9 @@ TEST_F(PulseAudioDeviceTest, ResetDropsQueuedAudioAndStartsOver)
     EXPECT_EQ(device->writtenFrames(), 0);
     EXPECT_EQ(device->playedFrames(), 0);
     MarkedStream stream(*device);
-    EXPECT_TRUE(stream.write(tone.constData(), tone.size()) && stream.finish());
+    ASSERT_TRUE(EndsInTime(
+        stream, [&] { return stream.write(tone.constData(), tone.size()) && stream.finish(); },
+        "the tone to be played after the reset"));
     EXPECT_EQ(device->playedFrames(), 2205);
 }
 
@@ -110,18 +155,20 @@ TEST_F(PulseAudioDeviceTest, AStreamWaitingToStartHasPlayedNothingMore)
     std::unique_ptr<AudioDevice> device = createSoundCardDevice();
     ASSERT_TRUE(device->open(Engine));
     const QByteArray tone = sineTone(Engine, 500);
-    QThread::msleep(1000);
+    QThread::msleep(NoMoreMs);
     ASSERT_EQ(device->writeSome(tone.constData(), tone.size()), tone.size());
-    QThread::msleep(700);
+    QThread::msleep(NoMoreMs);
     EXPECT_EQ(device->playedFrames(), 0);
 
     device->startPlaying();
-    ASSERT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 11025; }, 10000));
+    ASSERT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 11025; }, PlayBoundMs))
+        << "waited in vain for the started stream to play its half second";
     ASSERT_EQ(device->writeSome(tone.constData(), tone.size()), tone.size());
-    QThread::msleep(700);
+    QThread::msleep(NoMoreMs);
     EXPECT_EQ(device->playedFrames(), 11025);
     device->startPlaying();
-    EXPECT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 22050; }, 10000));
+    EXPECT_TRUE(SinkWaitUntil([&] { return device->playedFrames() == 22050; }, PlayBoundMs))
+        << "waited in vain for the stream started again to play the next half second";
 }
 
 TEST(PulseAudioDevice, WithoutASoundServerOpenFailsWithAClearMessage)
@@ -149,7 +196,9 @@ TEST_F(PulseAudioDeviceTest, WaveOutVolumeScalesWhatIsHeard)
         EXPECT_EQ(device->volume(), volume);
         MarkedStream stream(*device);
         const QByteArray tone = sineTone(Engine, 600);
-        EXPECT_TRUE(stream.write(tone.constData(), tone.size()) && stream.finish());
+        EXPECT_TRUE(EndsInTime(
+            stream, [&] { return stream.write(tone.constData(), tone.size()) && stream.finish(); },
+            "the tone to be played"));
         recording.stop();
         return readWave(recording.file());
     };

@@ -83,7 +83,8 @@ TEST_F(VoiceSettingsModelTest, ListsTheEnabledVoicesInTheStoredOrder)
     EXPECT_FALSE(engines[espeak].Vendor.isEmpty());
 }
 
-enum class Pick { Flite0, Flite1, Espeak, PastTheList, None };
+// Absent: no voice stored at all, as on a first run.
+enum class Pick { Flite0, Flite1, Espeak, PastTheList, None, Absent };
 
 struct StoredVoiceCase
 {
@@ -113,19 +114,25 @@ protected:
         case Pick::PastTheList:
             return m_speech.EngineCount();
         case Pick::None:
+        case Pick::Absent:
             break;
         }
         return -1;
     }
 };
 
-// The list starts with the espeak-ng voice and leaves out the first flite voice.
-TEST_P(StoredVoiceTest, SelectsTheStoredVoiceOrTheFirstListed)
+// The list starts with the espeak-ng voice and leaves out the first flite voice. Showing a voice
+// is no choice of the user's: the stored key stays as it was, so another program's choice written
+// meanwhile is not overwritten; the user's choice is stored.
+TEST_P(StoredVoiceTest, SelectsTheStoredVoiceOrTheFirstListedAndStoresOnlyTheUsersChoice)
 {
     m_config.SetStr(id(espeak), u"1;First"_s, Voices);
     m_config.SetStr(id(flite0), u"0;Off"_s, Voices);
-    storeVocIdx(engineIndex(GetParam().stored));
-    const TVoiceSettings model(m_speech, m_config);
+    const bool absent = GetParam().stored == Pick::Absent;
+    if (!absent)
+        storeVocIdx(engineIndex(GetParam().stored));
+    const QString before = m_config.ToText();
+    TVoiceSettings model(m_speech, m_config);
 
     const int selected = engineIndex(GetParam().selected);
     EXPECT_EQ(model.voiceIndex(), selected);
@@ -134,7 +141,10 @@ TEST_P(StoredVoiceTest, SelectsTheStoredVoiceOrTheFirstListed)
     EXPECT_EQ(model.voiceName(),
               selected == espeak ? u"First"_s : m_speech.Engines()[selected].Name);
     EXPECT_EQ(m_speech.VocIdx(), selected);
-    EXPECT_EQ(storedVocIdx(), selected);
+    EXPECT_EQ(m_config.ToText(), before);
+
+    model.setVoiceIndex(flite1);
+    EXPECT_EQ(storedVocIdx(), flite1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredVoiceCase { "Listed", Pick::Flite1, Pick::Flite1 },
                       StoredVoiceCase { "Disabled", Pick::Flite0, Pick::Espeak },
                       StoredVoiceCase { "NoLongerInstalled", Pick::PastTheList, Pick::Espeak },
-                      StoredVoiceCase { "NoneSelected", Pick::None, Pick::Espeak }),
+                      StoredVoiceCase { "NoneSelected", Pick::None, Pick::Espeak },
+                      StoredVoiceCase { "NoneStored", Pick::Absent, Pick::Espeak }),
     CaseName());
 
 TEST_F(VoiceSettingsModelTest, WithoutAListedVoiceNothingIsSelectedOrStored)
@@ -158,7 +169,7 @@ TEST_F(VoiceSettingsModelTest, WithoutAListedVoiceNothingIsSelectedOrStored)
     EXPECT_EQ(model.voiceName(), QString());
     EXPECT_FALSE(model.hasPitch());
     EXPECT_FALSE(model.isRate());
-    EXPECT_EQ(storedVocIdx(), -1);
+    EXPECT_EQ(storedVocIdx(), espeak);
 
     model.setVoiceIndex(espeak);
     model.selectByIndexInList(0);

@@ -138,6 +138,14 @@ void SetOptChk(const QString &Name, bool Value)
     });
 }
 
+void DefaultOptStr(const QString &Name, const QString &Value)
+{
+    Guarded(u"DefaultOptStr(%s)"_s, Name, 0, [&] {
+        AppConfig->WriteDefault(OptionsSection, Name + u".Text"_s, QuoteConfigStr(Value));
+        return 0;
+    });
+}
+
 QString GetOptStr(const QString &Name, const QString &Default)
 {
     return Guarded(u"GetOptStr(%s)"_s, Name, Default,

@@ -35,4 +35,7 @@ public:
 void SetOptChk(const QString &Name, bool Value);
 [[nodiscard]] QString GetOptStr(const QString &Name, const QString &Default);
 void SetOptStr(const QString &Name, const QString &Value);
+// Gives a text option a first-run default, which config.ini takes only where it has no value
+// (TVxMemIniFile::WriteDefault).
+void DefaultOptStr(const QString &Name, const QString &Value);
 [[nodiscard]] int GetOptIdx(const QString &Name, int Default);

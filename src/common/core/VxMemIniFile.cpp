@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -62,6 +63,16 @@ QString UnescapeListValue(const QString &S)
         }
     }
     return out;
+}
+
+// The lines of a list section: entry i under key i, its line breaks written as "\n".
+QStringList ListLines(const QStringList &Strings)
+{
+    QStringList lines;
+    lines.reserve(Strings.size());
+    for (qsizetype i = 0; i < Strings.size(); ++i)
+        lines.append(QString::number(i) + u'=' + ReplaceLineBreaks(Strings[i], u"\\n"_s));
+    return lines;
 }
 
 QString ValueOfLine(const QString &Line)
@@ -146,6 +157,8 @@ void TVxMemIniFile::LoadValues(bool AdoptEncoding)
     m_loadNote.clear();
     m_marked.clear();
     m_erased.clear();
+    m_defaults.clear();
+    m_defaultLists.clear();
     m_baseFile = m_fileName;
     // Whatever the file held, the contents are now what this store last read from it.
     const auto adoptAsBase = qScopeGuard([this] {
@@ -248,6 +261,16 @@ TVxMemIniFile::TSection &TVxMemIniFile::AddSection(const QString &Section)
         return *sec;
     m_sections.append(TSection { ReplaceLineBreaks(Section, u" "_s), {} });
     return m_sections.last();
+}
+
+QList<QStringList> TVxMemIniFile::LinesOf(const QList<TSection> &Sections, const QString &Section)
+{
+    QList<QStringList> lines;
+    for (const TSection &sec : Sections) {
+        if (SameName(sec.Name, Section))
+            lines.append(sec.Lines);
+    }
+    return lines;
 }
 
 qsizetype TVxMemIniFile::FindKey(const TSection &Sec, const QString &Ident)
@@ -385,11 +408,7 @@ void TVxMemIniFile::WriteStrings(const QString &Section, const QStringList &Stri
     EraseSection(Section);
     if (Strings.isEmpty())
         return;
-    m_sections.append(TSection { ReplaceLineBreaks(Section, u" "_s), {} });
-    QStringList &lines = m_sections.last().Lines;
-    lines.reserve(Strings.size());
-    for (qsizetype i = 0; i < Strings.size(); ++i)
-        lines.append(QString::number(i) + u'=' + ReplaceLineBreaks(Strings[i], u"\\n"_s));
+    m_sections.append(TSection { ReplaceLineBreaks(Section, u" "_s), ListLines(Strings) });
     Changed();
 }
 
@@ -417,7 +436,51 @@ void TVxMemIniFile::MarkChanged(const QString &Section, const QString &Ident)
     m_marked.insert({ Section.toCaseFolded(), Ident.toCaseFolded() });
 }
 
-QSet<QString> TVxMemIniFile::ChangedSections() const
+void TVxMemIniFile::WriteDefault(const QString &Section, const QString &Ident, const QString &Value)
+{
+    WriteString(Section, Ident, Value);
+    const TSection &now = *FindSection(Section);
+    const QString &line = now.Lines[FindKey(now, Ident)];
+    // What was read holds it too: the same line in the last section of that name.
+    const auto base = std::find_if(m_base.rbegin(), m_base.rend(), [&Section](const TSection &sec) {
+        return SameName(sec.Name, Section);
+    });
+    if (base == m_base.rend()) {
+        m_base.append(TSection { now.Name, { line } });
+    } else if (const qsizetype k = FindKey(*base, Ident); k >= 0) {
+        base->Lines[k] = line;
+    } else {
+        base->Lines.append(line);
+    }
+    m_defaults.append({ Section, Ident });
+}
+
+void TVxMemIniFile::WriteDefaultStrings(const QString &Section, const QStringList &Strings)
+{
+    const auto named = [&Section](const TSection &sec) { return SameName(sec.Name, Section); };
+    m_sections.removeIf(named);
+    m_base.removeIf(named);
+    SectionsReplaced();
+    if (!Strings.isEmpty()) {
+        const TSection list { ReplaceLineBreaks(Section, u" "_s), ListLines(Strings) };
+        m_sections.append(list);
+        m_base.append(list);
+    }
+    m_defaultLists.append(Section);
+    Changed();
+}
+
+QSet<QString> TVxMemIniFile::RewrittenSections() const
+{
+    QSet<QString> rewritten;
+    for (const QString &section : m_erased) {
+        if (LinesOf(m_sections, section) != LinesOf(m_base, section))
+            rewritten.insert(section);
+    }
+    return rewritten;
+}
+
+QSet<QString> TVxMemIniFile::ChangedSections(const QSet<QString> &Rewritten) const
 {
     // A section this store has not touched still shares its name's and lines' storage with the
     // copy taken when the file was read, so only the others need comparing key by key.
@@ -431,7 +494,7 @@ QSet<QString> TVxMemIniFile::ChangedSections() const
     nowIds.reserve(m_sections.size());
     for (const TSection &sec : m_base)
         baseIds.insert(idOf(sec));
-    QSet<QString> changed = m_erased;
+    QSet<QString> changed = Rewritten;
     for (const TSection &sec : m_sections) {
         nowIds.insert(idOf(sec));
         if (!baseIds.contains(idOf(sec)))
@@ -448,16 +511,17 @@ QSet<QString> TVxMemIniFile::ChangedSections() const
 
 void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
 {
-    const QSet<QString> changed = ChangedSections();
+    const QSet<QString> rewritten = RewrittenSections();
+    const QSet<QString> changed = ChangedSections(rewritten);
     if (changed.isEmpty())
         return;
     const TContentsView base = ViewOf(m_base, changed);
     const TContentsView now = ViewOf(m_sections, changed);
     for (const QString &section : base.Order) {
-        if (!now.Sections.contains(section) || m_erased.contains(section))
+        if (!now.Sections.contains(section) || rewritten.contains(section))
             Target.EraseSection(section);
     }
-    for (const QString &section : m_erased)
+    for (const QString &section : rewritten)
         Target.EraseSection(section);
     QSet<QString> done;
     for (const TSection &ours : m_sections) {
@@ -465,7 +529,7 @@ void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
         if (!changed.contains(section))
             continue;
         // A section this store erased is taken whole, where this store has it: at the end.
-        if (m_erased.contains(section)) {
+        if (rewritten.contains(section)) {
             Target.m_sections.append(ours);
             continue;
         }
@@ -494,6 +558,39 @@ void TVxMemIniFile::ApplyChanges(TVxMemIniFile &Target) const
         const auto sec = now.Sections.constFind(marked.first);
         if (sec == now.Sections.cend() || !sec->Keys.contains(marked.second))
             Target.DeleteKey(marked.first, marked.second);
+    }
+}
+
+void TVxMemIniFile::ApplyDefaults(TVxMemIniFile &Target) const
+{
+    // A default this store changed since it gave it is written as the change it is.
+    const QSet<QString> rewritten = RewrittenSections();
+    for (const auto &[section, ident] : m_defaults) {
+        const QString folded = section.toCaseFolded();
+        if (rewritten.contains(folded) || m_marked.contains({ folded, ident.toCaseFolded() }))
+            continue;
+        const TSection *now = FindSection(section);
+        const qsizetype k = now ? FindKey(*now, ident) : -1;
+        if (k < 0)
+            continue;
+        const auto base = std::find_if(m_base.crbegin(), m_base.crend(), [&](const TSection &sec) {
+            return SameName(sec.Name, section);
+        });
+        const qsizetype b = base == m_base.crend() ? -1 : FindKey(*base, ident);
+        if (b < 0 || base->Lines[b] != now->Lines[k])
+            continue;
+        if (Target.ValueIsEmpty(section, ident))
+            Target.WriteString(now->Name, ident, ValueOfLine(now->Lines[k]));
+    }
+    for (const QString &section : m_defaultLists) {
+        if (rewritten.contains(section.toCaseFolded()) || Target.SectionExists(section))
+            continue;
+        const QList<QStringList> ours = LinesOf(m_sections, section);
+        if (ours.size() != 1 || ours != LinesOf(m_base, section))
+            continue;
+        // A header left without keys goes; the list comes at the end, where a write puts it.
+        Target.EraseSection(section);
+        Target.m_sections.append(*FindSection(section));
     }
 }
 
@@ -547,6 +644,7 @@ bool TVxMemIniFile::UpdateFile()
     }
     if (m_baseFile == m_fileName) {
         ApplyChanges(merged);
+        ApplyDefaults(merged);
     } else {
         merged.m_sections = m_sections;
         merged.SectionsReplaced();
@@ -569,6 +667,8 @@ bool TVxMemIniFile::UpdateFile()
     m_baseFile = m_fileName;
     m_marked.clear();
     m_erased.clear();
+    m_defaults.clear();
+    m_defaultLists.clear();
     Changed();
     return true;
 }
@@ -589,6 +689,8 @@ void TVxMemIniFile::StartFrom(const QString &DefaultsName)
     m_baseFile = m_fileName;
     m_marked.clear();
     m_erased.clear();
+    m_defaults.clear();
+    m_defaultLists.clear();
     m_loadError = defaults.m_loadError;
     Changed();
 }

@@ -66,17 +66,25 @@ public:
     // read as it is now and this store's changes since it last read or wrote the file are made
     // to it: a key whose value differs from the one read then (or that MarkChanged named) takes
     // this store's value, a key this store deleted is deleted, a section it erased is removed,
-    // or replaced whole at the end when the store wrote it anew (a list); everything else, the
-    // other programs' changes included, stays as it is in the file. The store then holds the
-    // file as written. When the contents were loaded from another file (Rename with Reload,
-    // then Rename back), they replace the file's whole. The file keeps the encoding it is found
-    // in. A failure is logged and leaves the old file and this store's changes intact;
-    // WriteError() tells why.
+    // or replaced whole at the end when the store wrote it anew (a list) other than it was read;
+    // defaults (WriteDefault) fill what the file lacks; everything else, the other programs'
+    // changes included, stays as it is in the file. The store then holds the file as written.
+    // When the contents were loaded from another file (Rename with Reload, then Rename back),
+    // they replace the file's whole. The file keeps the encoding it is found in. A failure is
+    // logged and leaves the old file and this store's changes intact; WriteError() tells why.
     [[nodiscard]] bool UpdateFile();
     // Counts a key as changed by this store even when its value is the one last read, so the
     // next UpdateFile writes it (or, when the store has no such key, removes it) whatever
     // another program wrote there meanwhile.
     void MarkChanged(const QString &Section, const QString &Ident);
+    // Gives a key a value the program chose for the user (a first-run default) rather than one
+    // the user made: it stands in this store as if it had been read, so it is no change of
+    // this store's, and UpdateFile writes it only where the file then holds no value for the
+    // key. It fills what nobody set and never replaces what another program wrote. A later
+    // write of the key is a change as any other.
+    void WriteDefault(const QString &Section, const QString &Ident, const QString &Value);
+    // The same for a list section: written whole where the file's section has no key.
+    void WriteDefaultStrings(const QString &Section, const QStringList &Strings);
     // Differs after every change of the contents, and between any two stores: what a reader
     // derived from the store holds as long as this stays the same.
     [[nodiscard]] quint64 ChangeStamp() const { return m_changeStamp; }
@@ -105,15 +113,23 @@ private:
     void Changed();
     // To be called whenever sections are removed or the list is replaced; appends need not.
     void SectionsReplaced();
+    // The sections, case folded, erased since the file was last read or written whose
+    // contents now differ from what was read: one written anew as it was is no change.
+    [[nodiscard]] QSet<QString> RewrittenSections() const;
     // The case-folded names of the sections this store changed, erased or marked since the
     // file was last read or written.
-    [[nodiscard]] QSet<QString> ChangedSections() const;
+    [[nodiscard]] QSet<QString> ChangedSections(const QSet<QString> &Rewritten) const;
+    // Writes the defaults this store still holds as they were given where Target has no value.
+    void ApplyDefaults(TVxMemIniFile &Target) const;
     // Makes this store's changes since the file was last read or written to Target.
     void ApplyChanges(TVxMemIniFile &Target) const;
     [[nodiscard]] const TSection *FindSection(const QString &Section) const;
     TSection *FindSection(const QString &Section);
     TSection &AddSection(const QString &Section);
     [[nodiscard]] static qsizetype FindKey(const TSection &Sec, const QString &Ident);
+    // The lines of every section of that name, in order.
+    [[nodiscard]] static QList<QStringList> LinesOf(const QList<TSection> &Sections,
+                                                    const QString &Section);
 
     QString m_fileName;
     QList<TSection> m_sections;
@@ -128,6 +144,10 @@ private:
     QSet<QPair<QString, QString>> m_marked;
     // Sections, case folded, erased since then (also to be written anew).
     QSet<QString> m_erased;
+    // Keys (section, ident) and list sections given by WriteDefault and WriteDefaultStrings
+    // since then, as named.
+    QList<QPair<QString, QString>> m_defaults;
+    QStringList m_defaultLists;
     quint64 m_changeStamp = 0;
     TEncoding m_encoding = TEncoding::Utf8;
     bool m_encodingKnown = false;

@@ -18,6 +18,8 @@ namespace {
 constexpr char DesignedMark[] = "_vx_designed";
 constexpr char FormMarked[] = "_vx_designed_marked";
 constexpr char FontColorMark[] = "_vx_font_color";
+// Key (case folded) to the text of the value shown, for the keys LoadForm found blank.
+constexpr char BlankMark[] = "_vx_blank_keys";
 const QString FormInfoKey = u"FormInfo"_s;
 
 void EnsureMarked(QWidget &AForm)
@@ -119,32 +121,40 @@ void LoadProperty(TVxConfig &Config, const QString &Sec, const QString &Key, QOb
     }
 }
 
-void SaveProperty(TVxConfig &Config, const QString &Sec, const QString &Key, QObject &Comp,
-                  const QMetaProperty &Prop)
+// The property's value as the typed setters store it.
+QString PropertyText(const QObject &Comp, const QMetaProperty &Prop)
 {
     const QVariant v = Prop.read(&Comp);
     switch (KindOf(Prop)) {
     case TPropKind::Int:
-        Config.SetInt(Key, v.toInt(), Sec);
-        break;
+        return QString::number(v.toInt());
     case TPropKind::Float:
-        Config.SetFloat(Key, v.toDouble(), Sec);
-        break;
+        return FloatToConfigText(v.toDouble());
     case TPropKind::Str:
-        Config.SetStr(Key, v.toString(), Sec);
-        break;
+        return QuoteConfigStr(v.toString());
     case TPropKind::Color:
-        Config.SetInt(Key, QColorToColor(v.value<QColor>()), Sec);
-        break;
+        return QString::number(QColorToColor(v.value<QColor>()));
     case TPropKind::Font: {
         const auto *widget = qobject_cast<const QWidget *>(&Comp);
-        SaveFont(Config, Key, v.value<QFont>(), widget ? WidgetFontColor(*widget) : clWindowText,
-                 Sec);
-        break;
+        return QuoteConfigStr(
+            FontToText(v.value<QFont>(), widget ? WidgetFontColor(*widget) : clWindowText));
     }
     case TPropKind::None:
         break;
     }
+    return {};
+}
+
+// The bounds as "FormInfo" holds them; null while the window is minimised or maximised.
+QString FormInfoText(const QWidget &AForm)
+{
+    if (AForm.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return {};
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(AForm.x())
+        .arg(AForm.y())
+        .arg(AForm.width())
+        .arg(AForm.height());
 }
 
 // Bounds stored under other screens, or by hand, are brought onto the screens present, so a
@@ -359,9 +369,13 @@ void LoadForm(TVxConfig &Config, QWidget &AForm)
     const QStringList keys = FormKeys(Config, AForm);
     if (keys.isEmpty())
         return;
+    QVariantHash blank;
     try {
-        if (Config.ValueExists(sec, FormInfoKey))
+        if (Config.ValueExists(sec, FormInfoKey)) {
             LoadFormInfo(Config, AForm, sec);
+            if (Config.ValueIsEmpty(sec, FormInfoKey))
+                blank.insert(FormInfoKey.toCaseFolded(), FormInfoText(AForm));
+        }
     } catch (const std::exception &) {
         // A broken bounds value leaves the window where it was.
     }
@@ -370,7 +384,10 @@ void LoadForm(TVxConfig &Config, QWidget &AForm)
                            // An empty key keeps the designed value.
                            if (!Config.ValueIsEmpty(sec, Key))
                                LoadProperty(Config, sec, Key, Comp, Prop);
+                           else
+                               blank.insert(Key.toCaseFolded(), PropertyText(Comp, Prop));
                        });
+    AForm.setProperty(BlankMark, blank);
 }
 
 void SaveForm(TVxConfig &Config, QWidget &AForm)
@@ -379,17 +396,26 @@ void SaveForm(TVxConfig &Config, QWidget &AForm)
     const QStringList keys = FormKeys(Config, AForm);
     if (keys.isEmpty())
         return;
-    const Qt::WindowStates state = AForm.windowState();
-    if (Config.ValueExists(sec, FormInfoKey)
-        && !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        Config.WriteString(sec, FormInfoKey,
-                           QStringLiteral("%1;%2;%3;%4")
-                               .arg(AForm.x())
-                               .arg(AForm.y())
-                               .arg(AForm.width())
-                               .arg(AForm.height()));
+    // A key found blank stays blank while the form still shows what it had then (the designed
+    // value, or the centred bounds): that is no change of the user's, on the first run (whose
+    // defaults leave layouts blank) as on any other.
+    QVariantHash blank = AForm.property(BlankMark).toHash();
+    const auto save = [&](const QString &Key, const QString &Text) {
+        const auto found = blank.constFind(Key.toCaseFolded());
+        if (found != blank.cend()) {
+            if (found->toString() == Text)
+                return;
+            blank.erase(found);
+        }
+        Config.WriteString(sec, Key, Text);
+    };
+    if (Config.ValueExists(sec, FormInfoKey)) {
+        if (const QString bounds = FormInfoText(AForm); !bounds.isNull())
+            save(FormInfoKey, bounds);
+    }
     ForEachPropertyKey(AForm, keys,
                        [&](const QString &Key, QObject &Comp, const QMetaProperty &Prop) {
-                           SaveProperty(Config, sec, Key, Comp, Prop);
+                           save(Key, PropertyText(Comp, Prop));
                        });
+    AForm.setProperty(BlankMark, blank);
 }

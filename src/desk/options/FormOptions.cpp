@@ -245,6 +245,7 @@ void TfrmOptions::LoadOptions(TVxConfig &Store)
             node = *it;
     tvMain->setCurrentItem(node);
     tvMainChange(node);
+    m_shownPage = nbMain->currentIndex();
     ClearChangeFlags();
 }
 
@@ -254,7 +255,10 @@ void TfrmOptions::FormDestroy()
         return;
     m_destroyed = true;
     try {
-        AppConfig->SetInt(u"nbMain.PageIndex"_s, nbMain->currentIndex(), OptionsSection);
+        // The page the dialog opened on, in place of a stored one it does not have, is no
+        // choice of the user's.
+        if (nbMain->currentIndex() != m_shownPage)
+            AppConfig->SetInt(u"nbMain.PageIndex"_s, nbMain->currentIndex(), OptionsSection);
     } catch (...) {
         LogCurrentException(this);
     }

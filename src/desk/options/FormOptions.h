@@ -84,5 +84,7 @@ private:
     std::unique_ptr<TVxConfig> m_defaults;
     // The host's locked controls, in its order.
     QList<QWidget *> m_locked;
+    // The page shown when the options were last loaded.
+    int m_shownPage = -1;
     bool m_destroyed = false;
 };

@@ -18,10 +18,11 @@ void InitDefaultDocuments()
     const QString section = DocumentsSection.toString();
     QStringList keys;
     AppConfig->ReadSection(section, &keys);
+    // Defaults, not the user's changes: the other program's user may have set them meanwhile.
     if (keys.isEmpty())
-        AppConfig->WriteStrings(section, SampleDocuments());
+        AppConfig->WriteDefaultStrings(section, SampleDocuments());
     if (GetOptStr(u"edtDocDir"_s, QString()).isEmpty())
-        SetOptStr(u"edtDocDir"_s, AppDir + u"Documents/"_s);
+        DefaultOptStr(u"edtDocDir"_s, AppDir + u"Documents/"_s);
     if (GetOptStr(u"edtOutDir"_s, QString()).isEmpty())
-        SetOptStr(u"edtOutDir"_s, AppDir + u"Output/"_s);
+        DefaultOptStr(u"edtOutDir"_s, AppDir + u"Output/"_s);
 }

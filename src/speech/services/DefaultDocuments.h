@@ -11,5 +11,6 @@ inline constexpr QStringView DocumentsSection = u"Documents";
 
 // First-run defaults in AppConfig: the sample documents when section "Documents" holds no
 // key, and the documents and output folders (options edtDocDir, edtOutDir) when empty.
-// Values the user already has are left alone.
+// Values the user already has are left alone; these are written to config.ini only where it
+// still has none.
 void InitDefaultDocuments();

@@ -100,6 +100,8 @@ void TVoiceSettings::setVoiceIndex(int engineIndex)
 {
     const State before = state();
     select(engineIndex);
+    if (m_engineIndex >= 0 && m_engineIndex != m_config.GetInt(VocIdxKey, 0, NumbersSection))
+        m_config.SetInt(VocIdxKey, m_engineIndex, NumbersSection);
     notify(before);
 }
 
@@ -199,7 +201,6 @@ void TVoiceSettings::select(int engineIndex)
     m_engineIndex = engineIndex;
     if (indexInList() < 0)
         m_engineIndex = m_voices.isEmpty() ? -1 : m_voices.constFirst().engineIndex;
-    m_config.SetInt(VocIdxKey, m_engineIndex, NumbersSection);
     if (m_engineIndex >= 0 && !m_speech.SelectEngine(m_engineIndex))
         WriteLogFmt(u"The voice %s could not be selected"_s, voiceName());
     readLimits();

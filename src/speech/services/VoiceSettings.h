@@ -36,7 +36,9 @@ void EnumVoiceSettings(const TEngineInfoList &Engines, const TVxConfig &Config,
 // shows them sees them. The configuration holds it all: section "Voices" the list,
 // "Numbers/VocIdx" the selected voice's engine index, "Speed" and "Pitch" one value per voice
 // ID. Selecting a voice selects it in the speech component too; a request takes speed and pitch
-// with applyToSpeech. Used from the speech component's thread only.
+// with applyToSpeech. Only the user's choices are stored: showing the stored voice, or the first
+// one in place of a voice no longer listed, stores nothing, so another program's choice written
+// meanwhile is not overwritten. Used from the speech component's thread only.
 class TVoiceSettings final : public QObject
 {
     Q_OBJECT
@@ -66,10 +68,10 @@ public:
     [[nodiscard]] int voiceIndex() const { return m_engineIndex; }
     // The selected voice's position in voices(); -1 when no voice is listed.
     [[nodiscard]] int indexInList() const;
-    // Selects the listed voice with this engine index, or the first listed voice when none has
-    // it, and stores the choice. The engine is selected even when the voice is selected already
-    // (a selection that failed may work now), and speed and pitch are read from the
-    // configuration again.
+    // The user's choice: selects the listed voice with this engine index, or the first listed
+    // voice when none has it, and stores it where the configuration names another. The engine
+    // is selected even when the voice is selected already (a selection that failed may work
+    // now), and speed and pitch are read from the configuration again.
     void setVoiceIndex(int engineIndex);
     // The same by position in voices(); a position outside it selects the first listed voice.
     void selectByIndexInList(int listIndex);
