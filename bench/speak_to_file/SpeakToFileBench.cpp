@@ -602,8 +602,8 @@ bool TBench::Stopped(int Kilobytes)
             return false;
     }
     std::printf("Stop %.0f s into writing %d KB: Ctrl+Alt+C to the stopped file in place %s ms; "
-                "the window's longest unanswered ping %s ms; the file holds %s s of audio: "
-                "%s\n",
+                "the window's longest unanswered ping from Speak to File to then %s ms; the file "
+                "holds %s s of audio: %s\n",
                 StopAfterMs / 1000.0, Kilobytes, qPrintable(Show(stops, 1)),
                 qPrintable(Show(waits, 1)), qPrintable(Show(audioSeconds, 0)), qPrintable(audio));
     std::fflush(stdout);
