@@ -153,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(, AutomaticNaming,
                                          NamedOutput { "Mp3", u"mp3"_s, u"mp3"_s }),
                          CaseName());
 
+// A page whose title is only blanks has no title to name the file after: it is Temp.wav.
+TEST_F(BandHostE2E, APageTitledOnlyWithBlanksNamesItsFileTemp)
+{
+    BandProgram::Run run = BandProgram::run({ u"--page"_s, BandProgram::page(u"blank-title.html"_s),
+                                              u"--invoke"_s, u"wav"_s, u"--quit-when-idle"_s });
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(QDir(program.outputFolder()).entryList(QDir::Files), QStringList { u"Temp.wav"_s });
+}
+
 // "Zebra" and twelve "%" signs: ignoring "%" leaves two words; the correction turns "Zebra"
 // into twelve words.
 TEST_F(BandHostE2E, IgnoreCharactersAndCorrectionsApply)
