@@ -76,6 +76,8 @@ public:
     [[nodiscard]] TMemo *CurEditor() const;
     [[nodiscard]] TMemo *GetEditor(int i) const;
     void UpdCaptions();
+    // Document i's name as its tab shows it: the file name without folder and extension.
+    [[nodiscard]] QString DocCaption(int i) const;
     // The editor's background; a system colour (clBtnFace while read) follows the palette.
     void SetEditorColor(TMemo *Editor, TColor Color);
     // The background of an editor not being read: "pnlEdtSmpl.Color" of the options.
@@ -288,6 +290,7 @@ private:
     // The document list's changes shown in the tabs (FormMainDocs.cpp).
     void DocAdded(int i);
     void DocRemoved(int i);
+    void DocRenamed(int i);
     // What the window shows of a reading (FormMainSpeak.cpp).
     void ReadStarted();
     void ReadEnded(int Doc);
