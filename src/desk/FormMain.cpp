@@ -311,7 +311,7 @@ void TfrmMain::ConnectActions()
 
     for (const auto &[action, command] : EditCommands)
         connect(this->*action, &QAction::triggered, this,
-                [this, c = command] { RunEditCommand(c, EditTarget()); });
+                [this, c = command] { RunEditCommand(c, EditTarget(), m_search); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) {
         if (Now && !qobject_cast<QMenuBar *>(Now) && !qobject_cast<QMenu *>(Now))
             m_editFocus = Now;

@@ -3,6 +3,7 @@
 #include "OptionsHost.h"
 #include "ReadingSession.h"
 #include "VxColor.h"
+#include "VxEditCommands.h"
 #include "VxLists.h"
 
 #include <QList>
@@ -319,6 +320,8 @@ private:
     // every idle pass is a round trip to another program.
     // The last control other than a menu that had the focus.
     QPointer<QWidget> m_editFocus;
+    // What Find and Replace keep between uses.
+    TSearchMemory m_search;
     bool m_destroyed = false;
     bool m_closed = false;
     bool m_hideHints = false;
