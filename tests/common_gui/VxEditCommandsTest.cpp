@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,28 @@ void fillBox(const TBoxInput &Input, TSearchMemory *Proposed = nullptr)
     });
 }
 
-// Answers a "Cannot find" message, if one comes, and counts it.
-void answerNotFound(int *Count)
+// Answers every "Cannot find" message that comes while it lives, and counts them.
+class NotFoundAnswers final
 {
-    whenModal<QMessageBox>([Count](QMessageBox *Box) {
-        ++*Count;
-        Box->accept();
-    });
-}
+public:
+    NotFoundAnswers()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                ++count;
+                box->accept();
+            }
+        });
+        m_poll.start(10);
+    }
+    Q_DISABLE_COPY_MOVE(NotFoundAnswers)
+
+    int count = 0;
+
+private:
+    QTimer m_poll;
+};
 
 } // namespace
 
@@ -145,12 +160,11 @@ TEST(EditCommands, ReplaceLeavesASelectionThatDoesNotMatch)
     EXPECT_EQ(memo.Text(), u"One one"_s);
     EXPECT_EQ(memo.SelStart(), 4);
     // No other "one" follows, whichever end the search starts from.
-    int notFound = 0;
-    answerNotFound(&notFound);
+    NotFoundAnswers notFound;
     fillBox({ u"one"_s, u"1"_s, { true, false, true }, { u"btnReplace"_s } });
     RunEditCommand(TEditCommand::Replace, &memo, search);
     EXPECT_EQ(memo.Text(), u"One 1"_s);
-    EXPECT_EQ(notFound, 1);
+    EXPECT_EQ(notFound.count, 1);
 }
 
 // Find Next goes up or down from the selection, starting again at the far end; the box
@@ -161,8 +175,7 @@ TEST(EditCommands, FindGoesEitherWayAndRemembersTheChoices)
     memo.SetText(u"a A a A"_s);
     memo.SetSelStart(memo.textLength());
     TSearchMemory search;
-    int notFound = 0;
-    answerNotFound(&notFound);
+    NotFoundAnswers notFound;
     const TSearchOptions upMatching { true, false, false };
     fillBox({ u"A"_s, {}, upMatching, { u"btnFindNext"_s } });
     RunEditCommand(TEditCommand::Find, &memo, search);
@@ -181,11 +194,11 @@ TEST(EditCommands, FindGoesEitherWayAndRemembersTheChoices)
     EXPECT_TRUE(proposed.Options.MatchCase);
     EXPECT_FALSE(proposed.Options.Down);
     EXPECT_EQ(memo.SelStart(), 2);
-    EXPECT_EQ(notFound, 0);
+    EXPECT_EQ(notFound.count, 0);
 
     fillBox({ u"b"_s, {}, {}, { u"btnFindNext"_s } });
     RunEditCommand(TEditCommand::Find, &memo, search);
-    EXPECT_EQ(notFound, 1);
+    EXPECT_EQ(notFound.count, 1);
     EXPECT_EQ(memo.SelStart(), 2);
     EXPECT_EQ(memo.SelLength(), 1);
 }
