@@ -168,7 +168,8 @@ TEST(EditCommands, ReplaceLeavesASelectionThatDoesNotMatch)
 }
 
 // Find Next goes up or down from the selection, starting again at the far end; the box
-// offers the text and the choices of its last use, the selection when there is one.
+// offers the text and the choices of the last find or replace box, the selection when there is
+// one.
 TEST(EditCommands, FindGoesEitherWayAndRemembersTheChoices)
 {
     TMemo memo;
@@ -185,6 +186,10 @@ TEST(EditCommands, FindGoesEitherWayAndRemembersTheChoices)
     // The second press starts again at the end.
     EXPECT_EQ(memo.SelStart(), 6);
     EXPECT_EQ(memo.SelText(), u"A"_s);
+
+    // The replace box, which has no direction, leaves Find's as it was.
+    fillBox({ u"A"_s, {}, upMatching, {} });
+    RunEditCommand(TEditCommand::Replace, &memo, search);
 
     memo.SetSelStart(0);
     TSearchMemory proposed;

@@ -100,7 +100,11 @@ struct TSearchBox final
         buttons->addStretch(1);
         box.exec();
         Search.What = what->text();
-        Search.Options = options();
+        Search.Options.MatchCase = matchCase->isChecked();
+        Search.Options.WholeWord = wholeWord->isChecked();
+        // The replace box has no direction: Find's stays as it was chosen there.
+        if (up)
+            Search.Options.Down = !up->isChecked();
     }
 
     [[nodiscard]] TSearchOptions options() const
