@@ -311,7 +311,7 @@ void TfrmMain::ConnectActions()
 
     for (const auto &[action, command] : EditCommands)
         connect(this->*action, &QAction::triggered, this,
-                [this, c = command] { RunEditCommand(c, EditTarget()); });
+                [this, c = command] { RunEditCommand(c, EditTarget(), m_search); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) {
         if (Now && !qobject_cast<QMenuBar *>(Now) && !qobject_cast<QMenu *>(Now))
             m_editFocus = Now;
@@ -382,10 +382,7 @@ void TfrmMain::FormCreate()
     connect(m_docs.get(), &TDeskDocuments::docAdded, this, &TfrmMain::DocAdded);
     connect(m_docs.get(), &TDeskDocuments::docRemoved, this, &TfrmMain::DocRemoved);
     connect(m_docs.get(), &TDeskDocuments::mdfChanged, this, &TfrmMain::UpdTabImage);
-    connect(m_docs.get(), &TDeskDocuments::docRenamed, this, [this](int i) {
-        pcMain->setTabText(i, ExtractFileNameOnly(m_docs->FileName(i)));
-        UpdCaptions();
-    });
+    connect(m_docs.get(), &TDeskDocuments::docRenamed, this, &TfrmMain::DocRenamed);
     connect(m_docs.get(), &TDeskDocuments::docIdxChanged, this, [this](int i) {
         pcMain->setCurrentIndex(i);
         pcMainChange();

@@ -3,6 +3,7 @@
 #include "OptionsHost.h"
 #include "ReadingSession.h"
 #include "VxColor.h"
+#include "VxEditCommands.h"
 #include "VxLists.h"
 
 #include <QList>
@@ -76,6 +77,8 @@ public:
     [[nodiscard]] TMemo *CurEditor() const;
     [[nodiscard]] TMemo *GetEditor(int i) const;
     void UpdCaptions();
+    // Document i's name as its tab shows it: the file name without folder and extension.
+    [[nodiscard]] QString DocCaption(int i) const;
     // The editor's background; a system colour (clBtnFace while read) follows the palette.
     void SetEditorColor(TMemo *Editor, TColor Color);
     // The background of an editor not being read: "pnlEdtSmpl.Color" of the options.
@@ -288,6 +291,7 @@ private:
     // The document list's changes shown in the tabs (FormMainDocs.cpp).
     void DocAdded(int i);
     void DocRemoved(int i);
+    void DocRenamed(int i);
     // What the window shows of a reading (FormMainSpeak.cpp).
     void ReadStarted();
     void ReadEnded(int Doc);
@@ -316,6 +320,8 @@ private:
     // every idle pass is a round trip to another program.
     // The last control other than a menu that had the focus.
     QPointer<QWidget> m_editFocus;
+    // What Find and Replace keep between uses.
+    TSearchMemory m_search;
     bool m_destroyed = false;
     bool m_closed = false;
     bool m_hideHints = false;

@@ -6,6 +6,7 @@
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxFormLayout.h"
+#include "VxHotkeyText.h"
 #include "VxImageList.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
@@ -83,7 +84,8 @@ void TfrmMain::DocAdded(int i)
     connect(editor, &TMemo::modificationChanged, this, [this, editor] { EditorChange(editor); });
     connect(editor, &TMemo::keyTyped, m_echo.get(),
             [this, editor](const QString &Key) { m_echo->EditorKeyPress(editor, Key); });
-    pcMain->insertTab(i, page, ExtractFileNameOnly(m_docs->FileName(i)));
+    // A name is shown as it stands: an "&" in it marks no access key.
+    pcMain->insertTab(i, page, QuoteAmpersands(DocCaption(i)));
     pcMain->setVisible(true);
     UpdTabImage(i);
 }
@@ -96,6 +98,17 @@ void TfrmMain::DocRemoved(int i)
     page->deleteLater();
 }
 
+void TfrmMain::DocRenamed(int i)
+{
+    pcMain->setTabText(i, QuoteAmpersands(DocCaption(i)));
+    UpdCaptions();
+}
+
+QString TfrmMain::DocCaption(int i) const
+{
+    return ExtractFileNameOnly(m_docs->FileName(i));
+}
+
 void TfrmMain::UpdCaptions()
 {
     if (m_docs->DocCnt() > 0 && m_docs->DocIdx() >= 0)
@@ -103,7 +116,7 @@ void TfrmMain::UpdCaptions()
     else
         setWindowTitle(AppTitle());
     const int i = m_docs->DocIdx();
-    SetMiniCaption(i >= 0 ? pcMain->tabText(i) : QString());
+    SetMiniCaption(i >= 0 ? DocCaption(i) : QString());
     StatusPlayback();
 }
 

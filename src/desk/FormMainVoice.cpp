@@ -39,7 +39,7 @@ void TfrmMain::StatusPlayback()
     if (m_session->ReadType() == rtClipboard)
         title = u"Orvanta - (Clipboard)"_s;
     else if (m_docs->DocCnt() > 0 && m_docs->DocIdx() >= 0)
-        title = u"Orvanta - "_s + pcMain->tabText(m_docs->DocIdx());
+        title = u"Orvanta - "_s + DocCaption(m_docs->DocIdx());
     QString state;
     if (m_session->Paused())
         state = u" [Paused]"_s;

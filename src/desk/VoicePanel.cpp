@@ -5,6 +5,7 @@
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
+#include "VxHotkeyText.h"
 #include "VxTrackBar.h"
 #include "WaveOutVolume.h"
 
@@ -128,7 +129,8 @@ void TVoicePanel::InitVocCtrls()
     for (qsizetype m = 0; m < m_menus.size(); ++m) {
         qDeleteAll(m_menus[m]->actions());
         for (const TVoiceSettings::Voice &voice : m_voices->voices()) {
-            auto *item = new QAction(voice.name, m_menus[m]);
+            // A name the user gave is shown as it stands: an "&" in it marks no access key.
+            auto *item = new QAction(QuoteAmpersands(voice.name), m_menus[m]);
             item->setCheckable(true);
             item->setData(voice.engineIndex);
             item->setActionGroup(m_groups[m]);

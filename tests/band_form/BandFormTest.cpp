@@ -6,6 +6,7 @@
 #include "Pronunciation.h"
 #include "SinkRecorder.h"
 #include "StandInEncoder.h"
+#include "TestLog.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -446,6 +447,9 @@ TEST_P(Mp3Step, StoppedOrFailedEncoderKeepsTheAudio)
     }
     EXPECT_EQ(outputFiles(), QStringList { u"Page.wav"_s });
     EXPECT_GT(QFileInfo(dir.filePath(u"Output/Page.wav"_s)).size(), 1000);
+    // Said once in the log, with what ended the step.
+    EXPECT_EQ(readLogText(dir.filePath(u"log.txt"_s)).count(u"The audio was kept as a WAVE file"_s),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -69,6 +69,21 @@ TEST_F(BrowserObjects, BodyTextAndTitleAreWhatThePageShowsAfterItsScripts)
         EXPECT_FALSE(shown.contains(absent)) << absent.toStdString();
 }
 
+// The title is the document's own: a page without one, or with only blanks in it, has none,
+// where the browser's window shows the page's address instead.
+TEST_F(BrowserObjects, TitleIsEmptyForAPageWithoutOne)
+{
+    for (const QString &page : { u"blank-title.html"_s, u"untitled.html"_s }) {
+        ASSERT_TRUE(load(page)) << page.toStdString();
+        ASSERT_FALSE(window->page()->title().isEmpty()) << page.toStdString();
+        const TComPtr<IHTMLDocument2> document = Document(window->bandRow()->browser());
+        ASSERT_TRUE(document);
+        TBStr title;
+        ASSERT_EQ(document->get_title(&title), S_OK);
+        EXPECT_EQ(title.toString(), QString()) << page.toStdString();
+    }
+}
+
 TEST_F(BrowserObjects, SelectionRangeReadsWhatIsSelectedNowAlsoWhenAScriptSelectedIt)
 {
     ASSERT_TRUE(load(u"scripted.html"_s));

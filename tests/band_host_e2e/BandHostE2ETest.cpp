@@ -5,6 +5,7 @@
 #include "EngineSandbox.h"
 #include "EventPump.h"
 #include "LibraryBytes.h"
+#include "MapWatch.h"
 #include "RunningHost.h"
 #include "SinkRecorder.h"
 #include "WaveHeader.h"
@@ -152,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(, AutomaticNaming,
                          testing::Values(NamedOutput { "Wave", u"wav"_s, u"wav"_s },
                                          NamedOutput { "Mp3", u"mp3"_s, u"mp3"_s }),
                          CaseName());
+
+// A page whose title is only blanks has no title to name the file after: it is Temp.wav.
+TEST_F(BandHostE2E, APageTitledOnlyWithBlanksNamesItsFileTemp)
+{
+    BandProgram::Run run = BandProgram::run({ u"--page"_s, BandProgram::page(u"blank-title.html"_s),
+                                              u"--invoke"_s, u"wav"_s, u"--quit-when-idle"_s });
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(QDir(program.outputFolder()).entryList(QDir::Files), QStringList { u"Temp.wav"_s });
+}
 
 // "Zebra" and twelve "%" signs: ignoring "%" leaves two words; the correction turns "Zebra"
 // into twelve words.
@@ -402,18 +412,29 @@ TEST_F(BandHostE2E, ClosingWhileTheBandReadsEndsTheBrowserCleanly)
                      + " ms after Speak");
         QFile::remove(program.folder() + u"/orvband.log"_s);
         RunningHost host({ u"--page"_s, moment.page, u"--invoke"_s, u"speak"_s });
-        ASSERT_NE(host.window(moment.title), 0u) << host.errors().toStdString();
+        const quint32 window = host.window(moment.title);
+        ASSERT_NE(window, 0u) << host.errors().toStdString();
         ASSERT_TRUE(host.waitForOutput(u"page shown"_s)) << host.errors().toStdString();
         QThread::msleep(moment.afterMs);
-        // Looked up again at the close: the web engine may have put a new native window in
-        // place of the one first shown, and the old one no longer takes a close.
-        const auto close = [&] {
-            const quint32 window = host.window(moment.title);
-            return window != 0 && RunningHost::requestClose(window);
-        };
-        ASSERT_TRUE(close() || close()) << host.errors().toStdString();
+        ASSERT_TRUE(RunningHost::requestClose(window)) << host.errors().toStdString();
         EXPECT_EQ(host.finish(), 0) << host.errors().toStdString();
         EXPECT_TRUE(LogEndsWhole(program.folder()));
+    }
+}
+
+// The browser's window is made once: the window a screen reader takes at first sight is still
+// the browser's window once the page is shown. Watched over several starts, as the engine's
+// drawing surface comes at a moment of its own.
+TEST_F(BandHostE2E, TheWindowShownFirstIsTheWindowThatStays)
+{
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        TMapWatch watch;
+        ASSERT_TRUE(watch.IsValid());
+        RunningHost host({ u"--page"_s, BandProgram::page(u"plain.html"_s) });
+        const TMapWatch::TMapped first = watch.WaitMapped(host.pid(), 180000);
+        ASSERT_GE(first.seenNs, 0) << "no window was shown: " << host.errors().toStdString();
+        EXPECT_EQ(host.window(u"Plain page"_s), first.window) << host.errors().toStdString();
     }
 }
 

@@ -48,7 +48,6 @@ public:
     }
 
     // The browser's shown window once it shows the page titled `title`; 0 while it has none.
-    // (A window shown briefly at the start may be another one.)
     [[nodiscard]] quint32 window(const QString &title, int ms = 180000)
     {
         QString found;

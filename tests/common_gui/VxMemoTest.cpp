@@ -1,5 +1,6 @@
 #include "VxMemo.h"
 
+#include "CaseName.h"
 #include "MemoSupport.h"
 #include "VxFormLayout.h"
 
@@ -506,9 +507,11 @@ TEST(Memo, AltKeysAndReadOnlyTypingKeysGoToTheWindow)
 
 struct TFind
 {
+    const char *name;
     QString Text;
     int From;
     QString What;
+    TSearchOptions Options;
     bool Found;
     int Start;
 };
@@ -517,6 +520,8 @@ class MemoFind : public ::testing::TestWithParam<TFind>
 {
 };
 
+// A search goes down from the selection's end or up from its start, with the case matched and
+// only whole words when so chosen; a failed one leaves the selection.
 TEST_P(MemoFind, SelectsTheNextMatch)
 {
     const TFind &c = GetParam();
@@ -524,17 +529,35 @@ TEST_P(MemoFind, SelectsTheNextMatch)
     memo.SetText(c.Text);
     memo.SetSelStart(c.From);
     memo.SetSelLength(1);
-    EXPECT_EQ(memo.find(c.What), c.Found);
+    EXPECT_EQ(memo.find(c.What, c.Options), c.Found);
     EXPECT_EQ(memo.SelStart(), c.Start);
     EXPECT_EQ(memo.SelLength(), c.Found ? c.What.size() : 1);
+    EXPECT_EQ(memo.selectionIs(c.What, c.Options), c.Found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Memo, MemoFind,
-                         ::testing::Values(TFind { u"A cat, a CAT."_s, 0, u"cat"_s, true, 2 },
-                                           TFind { u"A cat, a CAT."_s, 2, u"cat"_s, true, 9 },
-                                           TFind { u"A cat, a CAT."_s, 9, u"cat"_s, false, 9 },
-                                           TFind { u"one\ntwo"_s, 0, u"e\nT"_s, true, 2 },
-                                           TFind { u"abc"_s, 0, u""_s, false, 0 }));
+const TSearchOptions Down;
+const TSearchOptions Up { false, false, false };
+const TSearchOptions Cased { true, false, true };
+const TSearchOptions Whole { false, true, true };
+const TSearchOptions WholeUp { false, true, false };
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoFind,
+    ::testing::Values(
+        TFind { "FromTheStart", u"A cat, a CAT."_s, 0, u"cat"_s, Down, true, 2 },
+        TFind { "AfterTheSelection", u"A cat, a CAT."_s, 2, u"cat"_s, Down, true, 9 },
+        TFind { "NoneAfter", u"A cat, a CAT."_s, 9, u"cat"_s, Down, false, 9 },
+        TFind { "AcrossALineBreak", u"one\ntwo"_s, 0, u"e\nT"_s, Down, true, 2 },
+        TFind { "NothingSought", u"abc"_s, 0, u""_s, Down, false, 0 },
+        TFind { "CaseMatched", u"A CAT, a cat."_s, 0, u"cat"_s, Cased, true, 9 },
+        TFind { "CaseMatchedNone", u"A CAT."_s, 0, u"cat"_s, Cased, false, 0 },
+        TFind { "UpBeforeTheSelection", u"cat cat cat"_s, 8, u"cat"_s, Up, true, 4 },
+        TFind { "UpNoneBefore", u"cat cat"_s, 0, u"cat"_s, Up, false, 0 },
+        TFind { "WholeWordSkipsParts", u"stone one_x one"_s, 0, u"one"_s, Whole, true, 12 },
+        TFind { "WholeWordBesidePunctuation", u"(one)."_s, 0, u"one"_s, Whole, true, 1 },
+        TFind { "WholeWordNotBeforeAMark", u"one\u0301 one"_s, 0, u"one"_s, Whole, true, 5 },
+        TFind { "WholeWordUp", u"one stone bones"_s, 14, u"one"_s, WholeUp, true, 0 }),
+    CaseName());
 
 TEST(Memo, FindCrossesTheSearchPieces)
 {
@@ -544,8 +567,13 @@ TEST(Memo, FindCrossesTheSearchPieces)
     text += u"edle"_s;
     TMemo memo;
     memo.SetText(text);
-    EXPECT_TRUE(memo.find(u"NEEDLE"_s));
+    EXPECT_TRUE(memo.find(u"NEEDLE"_s, {}));
     EXPECT_EQ(memo.SelStart(), (1 << 20) - 2);
+    // Going up, the first piece read ends at the text's end and begins just after the match.
+    memo.SetText(QString(10, u'x') + u"needle"_s + QString(1 << 20, u'x'));
+    memo.SetSelStart(memo.textLength());
+    EXPECT_TRUE(memo.find(u"NEEDLE"_s, { false, false, false }));
+    EXPECT_EQ(memo.SelStart(), 10);
 }
 
 TEST(Memo, Clipboard)

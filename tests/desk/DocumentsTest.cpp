@@ -1,12 +1,16 @@
 #include "CaseName.h"
 #include "DeskFixture.h"
 #include "EventPump.h"
+#include "FormMini.h"
 #include "SpeakSupport.h"
 #include "VxApp.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
 #include "VxTabStrip.h"
+#include "WhenModal.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +18,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStringEncoder>
 #include <QTest>
@@ -511,3 +517,70 @@ INSTANTIATE_TEST_SUITE_P(
                       TLineBreakCase { "NotUtf8ReadAsLatin1", "caf\xE9\r\n", u"caf\u00e9"_s },
                       TLineBreakCase { "Empty", "", QString() }),
     CaseName());
+
+struct TShownNameCase
+{
+    const char *name;
+    QString file;
+    QString shown;
+};
+
+class ShownNames : public ::testing::TestWithParam<TShownNameCase>
+{
+};
+
+// A document's name is shown as it stands, in its tab (as a screen reader hears it too), in the
+// floating bar and in the window's caption, also after Save As: an "&" in it marks no key.
+TEST_P(ShownNames, ShowAmpersandsAsTheyStand)
+{
+    const TShownNameCase &c = GetParam();
+    DeskFixture fx;
+    const QString file = fx.writeFile(c.file, "x");
+    TfrmMain &w = fx.open({ file });
+    ShowMini();
+    ASSERT_NE(frmMini, nullptr);
+    const auto shownTab = [&w] {
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(w.pcMain->tabBar());
+        return strip && strip->childCount() == 1 ? strip->child(0)->text(QAccessible::Name)
+                                                 : QString();
+    };
+    EXPECT_EQ(shownTab(), c.shown);
+    EXPECT_EQ(frmMini->windowTitle(), c.shown);
+    EXPECT_EQ(w.windowTitle(), AppTitle() + u" - ["_s + file + u']');
+
+    const QString renamed = fx.path(u"copy "_s + c.file);
+    fx.chooseInFileDialog(renamed);
+    w.actFileSaveAs->trigger();
+    ASSERT_EQ(w.Docs().FileName(0), renamed);
+    EXPECT_EQ(shownTab(), u"copy "_s + c.shown);
+    EXPECT_EQ(frmMini->windowTitle(), u"copy "_s + c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownNames,
+    ::testing::Values(TShownNameCase { "OneAmpersand", u"R&D notes.txt"_s, u"R&D notes"_s },
+                      TShownNameCase { "TwoAmpersands", u"Q&&A.txt"_s, u"Q&&A"_s },
+                      TShownNameCase { "AmpersandAtTheEnd", u"Tom&.txt"_s, u"Tom&"_s },
+                      TShownNameCase { "AmpersandFirst", u"&Lead.txt"_s, u"&Lead"_s }),
+    CaseName());
+
+// A name that looks like markup is shown, and read to a screen reader, as it stands in the save
+// question.
+TEST(Documents, ANameLikeMarkupIsAskedAboutAsItStands)
+{
+    DeskFixture fx;
+    const QString file = fx.writeFile(u"<b>draft.txt"_s, "x");
+    TfrmMain &w = fx.open({ file });
+    typeInto(w, 0, u"y"_s);
+    QString heard;
+    whenModal<QMessageBox>(
+        [&heard](QMessageBox *Box) {
+            if (auto *label = Box->findChild<QLabel *>(u"qt_msgbox_label"_s))
+                heard = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            Box->button(QMessageBox::Cancel)->click();
+        },
+        fx.window.get());
+    w.actFileClose->trigger();
+    EXPECT_EQ(heard, u"Save changes to <b>draft.txt?"_s);
+    EXPECT_EQ(w.Docs().DocCnt(), 1);
+}

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -227,6 +229,47 @@ TEST_F(OptionsDialog, TreeChoosesTheElevenPages)
         EXPECT_TRUE(dlg->Page(i)->isVisible()) << i;
     }
     EXPECT_EQ(i, 11);
+}
+
+// The help calls each page of the preferences by the name the tree shows, and its list of the
+// pages names every one.
+TEST_F(OptionsDialog, HelpNamesThePagesAsTheTreeDoes)
+{
+    auto dlg = open();
+    QStringList tree;
+    for (QTreeWidgetItemIterator it(dlg->tvMain); *it; ++it)
+        tree.append((*it)->text(0));
+
+    const QString help = QDir::cleanPath(QStringLiteral(ORV_TEST_DATA_DIR) + u"../../data/help"_s);
+    QStringList named;
+    QStringList listed;
+    // "the Clipboard page", "The <b>Talking Reminders</b> page", "Options...</b>, Misc,".
+    const QRegularExpression pageName(
+        u"[Tt]he (?:<b>)?([A-Z][a-z]*(?: [A-Z][a-z]*)*)(?:</b>)? page\\b"_s);
+    const QRegularExpression optionsPath(u"<b>Options\\.\\.\\.</b>, ([A-Z][A-Za-z ]*),"_s);
+    const QRegularExpression listItem(u"<li>(.*?):"_s);
+    const QRegularExpression bold(u"<b>([^<]+)</b>"_s);
+    QDirIterator files(help, { u"*.html"_s }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString text = QString::fromUtf8(readFileBytes(files.next()));
+        for (const QRegularExpression &re : { pageName, optionsPath })
+            for (const QRegularExpressionMatch &m : re.globalMatch(text))
+                named.append(m.captured(1));
+        const qsizetype preferences = text.indexOf(u"<h2>Preferences</h2>"_s);
+        if (preferences < 0)
+            continue;
+        const QString list
+            = text.mid(preferences, text.indexOf(u"</ul>"_s, preferences) - preferences);
+        for (const QRegularExpressionMatch &item : listItem.globalMatch(list))
+            for (const QRegularExpressionMatch &m : bold.globalMatch(item.captured(1)))
+                listed.append(m.captured(1));
+    }
+    ASSERT_FALSE(named.isEmpty());
+    for (const QString &name : std::as_const(named) + listed)
+        EXPECT_TRUE(tree.contains(name)) << name.toStdString();
+    listed.sort();
+    tree.sort();
+    EXPECT_EQ(listed, tree);
 }
 
 struct RoundTrip

@@ -3,6 +3,7 @@
 #include "ScopedEnv.h"
 #include "SpeakSupport.h"
 #include "StandInEncoder.h"
+#include "TestLog.h"
 #include "VxApp.h"
 #include "VxComboBox.h"
 #include "VxConfig.h"
@@ -384,6 +385,8 @@ TEST(SpeakingRoad, StopDuringTheMp3StepKeepsTheAudio)
     EXPECT_FALSE(w.CurEditor()->isReadOnly());
     EXPECT_EQ(AudioFiles(out), QStringList { u"Sample1.wav"_s });
     EXPECT_GT(QFileInfo(out + u"/Sample1.wav"_s).size(), 1000);
+    // Said once in the log, with what ended the step.
+    EXPECT_EQ(readLogText(fx.path(u"log.txt"_s)).count(u"The audio was kept as a WAVE file"_s), 1);
 }
 
 TEST(SpeakingRoad, NoVoiceStartsAndExplainsWhySpeakingDoesNothing)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,7 +202,8 @@ TEST(Window, EditCommandsWorkOnTheFocusedEditor)
                 if (Proposed)
                     *Proposed = edit->text();
                 edit->setText(What);
-                Box->accept();
+                Box->findChild<QPushButton *>(u"btnFindNext"_s)->click();
+                Box->reject();
             },
             fx.window.get());
         w.AppEvntsIdle();

@@ -26,6 +26,12 @@ TBrowserWindow::TBrowserWindow(QWidget *parent)
     layout->setSpacing(0);
     m_view = new QWebEngineView(central);
     m_view->setObjectName(u"viewPage"_s);
+    // The page's engine starts with the first call that needs it, and then gives the view the
+    // surface it draws on: an OpenGL child, for which Qt makes the top-level window anew. Started
+    // by show(), that would replace the window just shown, and a screen reader that took it at
+    // first sight would hold a window that is gone. Started here, the window is made once, with
+    // its final surface. Stopping a page that loads nothing changes nothing else.
+    m_view->page()->triggerAction(QWebEnginePage::Stop);
     m_bandRow = new TBandRow(m_view->page(), central);
     layout->addWidget(m_bandRow);
     layout->addWidget(m_view, 1);

@@ -4,11 +4,13 @@
 #include "ComServer.h"
 #include "HtmlElement.h"
 #include "HtmlSelection.h"
+#include "PageScript.h"
 #include "PageText.h"
 
 #include <QWebEnginePage>
 
 using namespace orv::com;
+using namespace Qt::StringLiterals;
 
 THtmlDocument::THtmlDocument(QWebEnginePage *page, TPageText *text)
     : TComObjectOf(ComServer())
@@ -32,9 +34,13 @@ HRESULT THtmlDocument::get_title(BSTR *p)
     if (!p)
         return E_POINTER;
     *p = nullptr;
-    if (!m_page)
-        return E_FAIL;
-    *p = SysAllocString(m_page->title());
+    // The document's own title: the view's title stands in the page's address where the page
+    // has none, or only blanks.
+    QVariant title;
+    const HRESULT hr = RunPageScript(m_page, u"document.title"_s, &title);
+    if (FAILED(hr))
+        return hr;
+    *p = SysAllocString(title.toString());
     return S_OK;
 }
 

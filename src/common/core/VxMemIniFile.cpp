@@ -658,7 +658,8 @@ bool TVxMemIniFile::UpdateFile()
         bytes = EncodeTextBytes(text, encoding);
     }
     // Replacing the name itself: a link put there since it was looked at is not followed.
-    if (!orv::system::replaceWholeFile(m_fileName, bytes, &reason))
+    if (!orv::system::replaceWholeFile(m_fileName, bytes, orv::system::TNewFileAccess::Owner,
+                                       &reason))
         return fail(reason);
     m_encoding = encoding;
     m_sections = std::move(merged.m_sections);

@@ -250,18 +250,29 @@ bool IsBidiControl(QChar C)
         || (c >= 0x2066 && c <= 0x2069);
 }
 
-// Without blanks and full stops at either end: a leading stop hides the file, a trailing one
-// stands before the extension.
-QString TrimBlanksAndStops(const QString &Name)
+// The name as a page title gives it: without blanks at either end, and one full stop at its end
+// removed, the stop before the extension. A name starting with a stop would be a hidden file: its
+// leading stops and the blanks they hid go too.
+QString TrimTitle(const QString &Name)
 {
-    const auto trimmed = [](QChar c) { return c == u'.' || c.isSpace(); };
     qsizetype first = 0;
     qsizetype last = Name.size();
-    while (first < last && trimmed(Name[first]))
-        ++first;
-    while (last > first && trimmed(Name[last - 1]))
+    while (last > first && Name[last - 1].isSpace())
         --last;
+    if (last > first && Name[last - 1] == u'.')
+        --last;
+    while (first < last && (Name[first].isSpace() || Name[first] == u'.'))
+        ++first;
     return Name.mid(first, last - first);
+}
+
+// After a cut: no blank or full stop the cut left at the end stands before the extension.
+QString TrimCutEnd(const QString &Name)
+{
+    qsizetype last = Name.size();
+    while (last > 0 && (Name[last - 1].isSpace() || Name[last - 1] == u'.'))
+        --last;
+    return Name.left(last);
 }
 
 } // namespace
@@ -277,7 +288,7 @@ QString ValidFileName(const QString &Text, qsizetype MaxBytes)
                  && c.category() != QChar::Separator_Paragraph && !IsBidiControl(c))
             name += c;
     }
-    name = TrimBlanksAndStops(name);
+    name = TrimTitle(name);
     qsizetype bytes = 0;
     qsizetype end = 0;
     while (end < name.size()) {
@@ -290,7 +301,8 @@ QString ValidFileName(const QString &Text, qsizetype MaxBytes)
         bytes += size;
         end += units;
     }
-    name = TrimBlanksAndStops(name.left(end));
+    if (end < name.size())
+        name = TrimCutEnd(name.left(end));
     return name.isEmpty() ? u"Temp"_s : name;
 }
 

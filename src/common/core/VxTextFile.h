@@ -19,10 +19,11 @@
 inline constexpr qsizetype MaxFileNameBytes = 255;
 // Text, such as a page title, made a file name: the characters Windows refuses in names
 // (\ / : * ? " < > |) become blanks; control characters, line and paragraph separators and the
-// marks that turn the direction text is shown in go; blanks and full stops at both ends are
-// removed (no hidden file, no stop before the extension), and the name is cut at a character to
-// at most MaxBytes of UTF-8, so that the caller's extension and counter still fit. "Temp" when
-// nothing usable is left.
+// marks that turn the direction text is shown in go; blanks at both ends are removed and then
+// one full stop at the end (a blank before it stays); full stops at the start go with the blanks
+// among them (no hidden file). A name longer than MaxBytes of UTF-8 is cut at a character, so
+// that the caller's extension and counter still fit, and loses the blanks and stops the cut
+// left at its end. "Temp" when nothing usable is left.
 [[nodiscard]] QString ValidFileName(const QString &Text, qsizetype MaxBytes = MaxFileNameBytes);
 // The user's documents folder: the "Personal" shell folder of the registry when it is set there,
 // otherwise the desktop's documents folder; without a trailing "/".

@@ -1,5 +1,6 @@
 #include "FormCustToolbar.h"
 
+#include "VxHotkeyText.h"
 #include "VxImageList.h"
 #include "VxListView.h"
 #include "VxLists.h"
@@ -32,19 +33,6 @@ const QString AllCategories = u"(All)"_s;
 const QString NoCategory = u"(None)"_s;
 // A drag this close to the top or bottom of the current list scrolls it by a line.
 constexpr int ScrollZone = 15;
-
-// The caption without its accelerator marks: "&&" stays as one "&".
-QString StripHotkey(const QString &Caption)
-{
-    QString out;
-    for (qsizetype i = 0; i < Caption.size(); ++i) {
-        // A mark goes; of a doubled mark one "&" stays.
-        if (Caption[i] == u'&' && ++i >= Caption.size())
-            break;
-        out.append(Caption[i]);
-    }
-    return out;
-}
 
 TListView *NewList(QWidget *Owner, const QString &Name)
 {

@@ -26,8 +26,6 @@ namespace {
 constexpr int Margin = 4;
 // Lines kept laid out beyond the window, so scrolling back a little costs nothing.
 constexpr qsizetype KeptLines = 64;
-// Find reads the text in pieces of this size, so a search never copies a whole document.
-constexpr qsizetype FindChunk = qsizetype(1) << 20;
 // The scroll bar keeps the rows of runs of this many lines.
 constexpr qsizetype BarChunk = 4096;
 // The private clipboard format that carries an editor's mark beside the copied text.
@@ -261,22 +259,22 @@ int TMemo::caretColumn() const
     return int(m_caret - m_buffer.lineStart(m_buffer.lineOfPosition(m_caret)));
 }
 
-bool TMemo::find(const QString &What)
+bool TMemo::find(const QString &What, const TSearchOptions &Options)
 {
-    if (What.isEmpty())
+    const qsizetype from = Options.Down ? std::max(m_caret, m_anchor) : std::min(m_caret, m_anchor);
+    const qsizetype hit = FindText(m_buffer, What, from, Options);
+    if (hit < 0)
         return false;
-    const qsizetype length = m_buffer.length();
-    for (qsizetype at = std::max(m_caret, m_anchor); at + What.size() <= length; at += FindChunk) {
-        // Each piece overlaps the next by the length of the search, so no match falls between.
-        const QString piece = m_buffer.mid(at, FindChunk + What.size() - 1);
-        const qsizetype hit = piece.indexOf(What, 0, Qt::CaseInsensitive);
-        if (hit >= 0) {
-            select(at + hit, at + hit + What.size());
-            ensureCaretVisible();
-            return true;
-        }
-    }
-    return false;
+    select(hit, hit + What.size());
+    ensureCaretVisible();
+    return true;
+}
+
+bool TMemo::selectionIs(const QString &What, const TSearchOptions &Options) const
+{
+    const qsizetype start = std::min(m_caret, m_anchor);
+    return std::max(m_caret, m_anchor) - start == What.size()
+        && IsMatchAt(m_buffer, What, start, Options);
 }
 
 QRect TMemo::characterRect(int Pos) const

@@ -2,6 +2,7 @@
 
 #include "VxMemoLayout.h"
 #include "VxTextBuffer.h"
+#include "VxTextSearch.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -75,8 +76,11 @@ public:
     [[nodiscard]] int caretLine() const;
     [[nodiscard]] int caretColumn() const;
 
-    // Searches forward from the caret, ignoring case, and selects the first match.
-    bool find(const QString &What);
+    // Searches from the selection on as Options say (down from its end, up from its start) and
+    // selects the match found.
+    bool find(const QString &What, const TSearchOptions &Options);
+    // Whether the selection is What as a search with Options finds it.
+    [[nodiscard]] bool selectionIs(const QString &What, const TSearchOptions &Options) const;
 
     // Where a character is drawn, and which position is nearest a point; both in viewport
     // coordinates. A character outside the visible lines has an empty rectangle.

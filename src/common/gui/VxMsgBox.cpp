@@ -87,6 +87,8 @@ int MsgBox(const QString &Text, int Flags)
 {
     try {
         QMessageBox box(iconOf(Flags), AppTitle(), Text, QMessageBox::NoButton, DialogOwner());
+        // File names and page titles are shown as they stand, never read as markup.
+        box.setTextFormat(Qt::PlainText);
         const QList<TButton> buttons = buttonsOf(Flags);
         QList<QPushButton *> pushButtons;
         for (const TButton &button : buttons)

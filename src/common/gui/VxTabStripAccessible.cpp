@@ -1,5 +1,6 @@
 #include "VxTabStripAccessible.h"
 
+#include "VxHotkeyText.h"
 #include "VxTabStrip.h"
 
 #include <QAccessibleWidget>
@@ -9,15 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The text a tab shows: a single "&" marks the mnemonic, "&&" stands for "&".
-QString ShownText(QString Text)
-{
-    for (qsizetype i = 0; i < Text.size(); ++i)
-        if (Text.at(i) == u'&')
-            Text.remove(i, 1);
-    return Text;
-}
 
 class TTabAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
@@ -48,7 +40,7 @@ public:
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::PageTab; }
     [[nodiscard]] QString text(QAccessible::Text Type) const override
     {
-        return isValid() && Type == QAccessible::Name ? ShownText(m_strip->tabText(m_index))
+        return isValid() && Type == QAccessible::Name ? StripHotkey(m_strip->tabText(m_index))
                                                       : QString();
     }
     void setText(QAccessible::Text, const QString &) override { }
@@ -134,7 +126,7 @@ public:
     [[nodiscard]] QString text(QAccessible::Text Type) const override
     {
         if (Type == QAccessible::Name)
-            return ShownText(Strip()->tabText(Strip()->currentIndex()));
+            return StripHotkey(Strip()->tabText(Strip()->currentIndex()));
         return QAccessibleWidget::text(Type);
     }
 

@@ -177,7 +177,9 @@ bool SaveDocText(const TDocText &Doc, const QString &FileName, QString *Error)
     if (!encoded)
         reason = QCoreApplication::translate(
             "TDocText", "The file is Latin-1, which cannot hold some characters of the text.");
-    if (encoded && orv::system::replaceWholeFile(FileName, bytes, &reason))
+    if (encoded
+        && orv::system::replaceWholeFile(FileName, bytes, orv::system::TNewFileAccess::AsUserFiles,
+                                         &reason))
         return true;
     LogException(u"SaveDocText(%1): %2"_s.arg(FileName, reason));
     if (Error)

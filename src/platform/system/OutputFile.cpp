@@ -1,9 +1,10 @@
 #include "OutputFile.h"
 
+#include "WholeFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ bool ReplacingFile::open(const QString &fileName, QString *error)
     cancel();
     const QByteArray path = QFile::encodeName(fileName);
     struct stat st = {};
-    mode_t mode = 0;
+    bool replaces = false;
     if (::lstat(path.constData(), &st) == 0) {
         if (const QString why = refusal(st.st_mode); !why.isEmpty()) {
             *error = why;
@@ -81,38 +82,26 @@ bool ReplacingFile::open(const QString &fileName, QString *error)
             *error = qt_error_string(errno);
             return false;
         }
-        mode = st.st_mode & 07777;
+        replaces = true;
     } else if (errno != ENOENT) {
         *error = qt_error_string(errno);
         return false;
     }
-    const QFileInfo info(fileName);
-    const QByteArray stem = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temp
-            = stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        // A new name of our own: created here, so nothing planted can stand there.
-        const int fd
-            = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            *error = qt_error_string(errno);
-            return false;
-        }
-        if (mode != 0 && ::fchmod(fd, mode) != 0) {
-            *error = qt_error_string(errno);
-            ::close(fd);
-            ::unlink(temp.constData());
-            return false;
-        }
-        m_fd = fd;
-        m_temp = temp;
-        m_fileName = fileName;
-        return true;
+    // A file that replaces another is its owner's alone until it has the other's permissions.
+    QByteArray temp;
+    const int fd = createFileBeside(fileName, replaces ? 0600 : 0666, &temp, error);
+    if (fd < 0)
+        return false;
+    if (replaces && ::fchmod(fd, st.st_mode & 07777) != 0) {
+        *error = qt_error_string(errno);
+        ::close(fd);
+        ::unlink(temp.constData());
+        return false;
     }
-    *error = tr("No temporary file could be made beside it.");
-    return false;
+    m_fd = fd;
+    m_temp = temp;
+    m_fileName = fileName;
+    return true;
 }
 
 bool ReplacingFile::commit(QString *error)

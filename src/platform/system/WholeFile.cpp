@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -90,31 +91,78 @@ bool writeWholeFile(const QString &fileName, QByteArrayView bytes, QString *erro
     return true;
 }
 
-bool replaceWholeFile(const QString &fileName, QByteArrayView bytes, QString *error)
+int createFileBeside(const QString &fileName, unsigned mode, QByteArray *tempName, QString *error)
 {
-    const auto fail = [&](const QString &reason) {
+    const QFileInfo info(fileName);
+    const QByteArray stem = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temp
+            = stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        // The kernel applies the umask to mode, as for any file the user makes.
+        const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode_t(mode));
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            *error = qt_error_string(errno);
+            return -1;
+        }
+        *tempName = temp;
+        return fd;
+    }
+    *error = QCoreApplication::translate("WholeFile", "No temporary file could be made beside it.");
+    return -1;
+}
+
+bool replaceWholeFile(const QString &fileName, QByteArrayView bytes, TNewFileAccess access,
+                      QString *error)
+{
+    QString reason;
+    const auto fail = [&] {
         if (error)
             *error = reason;
         return false;
     };
     const QByteArray path = QFile::encodeName(fileName);
-    const QFileInfo info(fileName);
-    QTemporaryFile temp(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
-    if (!temp.open())
-        return fail(temp.errorString());
     struct stat st = {};
-    const mode_t mode
-        = ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0600;
-    if (::fchmod(temp.handle(), mode) != 0)
-        return fail(qt_error_string(errno));
-    if (temp.write(bytes.data(), bytes.size()) != bytes.size() || !temp.flush())
-        return fail(temp.errorString());
-    if (::fsync(temp.handle()) != 0 && errno != EINVAL)
-        return fail(qt_error_string(errno));
+    const bool replacesFile = ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file that replaces another is its owner's alone until it has the other's permissions,
+    // so nobody can open it in between and read what it is given later.
+    const mode_t created = replacesFile || access == TNewFileAccess::Owner ? 0600 : 0666;
+    QByteArray temp;
+    const int fd = createFileBeside(fileName, created, &temp, &reason);
+    if (fd < 0)
+        return fail();
+    bool renamed = false;
+    const auto cleanup = qScopeGuard([&] {
+        ::close(fd);
+        if (!renamed)
+            ::unlink(temp.constData());
+    });
+    if (replacesFile && ::fchmod(fd, st.st_mode & 07777) != 0) {
+        reason = qt_error_string(errno);
+        return fail();
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = qt_error_string(errno);
+            return fail();
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        reason = qt_error_string(errno);
+        return fail();
+    }
     // rename() takes the name itself, a symbolic link included, and never follows it.
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), path.constData()) != 0)
-        return fail(qt_error_string(errno));
-    temp.setAutoRemove(false);
+    if (::rename(temp.constData(), path.constData()) != 0) {
+        reason = qt_error_string(errno);
+        return fail();
+    }
+    renamed = true;
     return true;
 }
 

@@ -34,10 +34,25 @@ enum class TReadResult { Read, Missing, NotRegular, Failed };
 [[nodiscard]] bool writeWholeFile(const QString &fileName, QByteArrayView bytes,
                                   QString *error = nullptr);
 
+// Who may read and write a file made where no regular file stood.
+enum class TNewFileAccess {
+    // Its owner alone.
+    Owner,
+    // As for any file the user makes: read and write for all, less the process's file mode
+    // creation mask (umask).
+    AsUserFiles,
+};
+
 // The same, but never through a symbolic link: the new file takes the place of the name itself,
 // so a link standing there is replaced and the file it leads to stays as it was. The new file
-// keeps the permissions of a regular file it replaces, and is its owner's alone otherwise.
+// keeps the permissions of a regular file it replaces, and gets those of access otherwise.
 [[nodiscard]] bool replaceWholeFile(const QString &fileName, QByteArrayView bytes,
-                                    QString *error = nullptr);
+                                    TNewFileAccess access, QString *error = nullptr);
+
+// Creates a new file of its own beside fileName, under a hidden name that nothing stood under
+// (so no link planted there is followed), with the permissions mode less the umask. Its
+// descriptor, with *tempName set; -1, with *error saying why, when none could be made.
+[[nodiscard]] int createFileBeside(const QString &fileName, unsigned mode, QByteArray *tempName,
+                                   QString *error);
 
 } // namespace orv::system

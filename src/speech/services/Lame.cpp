@@ -149,7 +149,6 @@ TMp3Result fail(const QString &Reason, const QString &WavFile, const QString &Mp
         : QCoreApplication::translate(
               "Lame", "The MP3 file could not be made: %1\nThe audio was kept as a WAVE file: %2")
               .arg(Reason, QDir::toNativeSeparators(result.keptWave));
-    WriteLogFmt(u"Lame.WavToMp3: %s"_s, result.error);
     return result;
 }
 

@@ -52,7 +52,7 @@ struct TMp3Result
 // intended MP3 as "<name>.wav" (a free name is chosen when that exists) with the permissions of a
 // new output file, or left where it was when it cannot be moved, and keptWave names it; the caller
 // must then not delete it. The encoder is ended, as a failure, once *Cancel turns true; Cancel may
-// be set from any thread.
+// be set from any thread. The caller logs the error, with what it was doing.
 [[nodiscard]] TMp3Result WavToMp3(const QString &WavFile, const QString &Mp3File,
                                   const QString &Resample, const QString &Bitrate,
                                   const QString &Mode, const QString &Quality,
