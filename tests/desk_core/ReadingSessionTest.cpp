@@ -6,6 +6,7 @@
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
+#include "Watchdogs.h"
 #include "WaveHeader.h"
 
 #include <QDir>
@@ -570,6 +571,46 @@ TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
     QTimer::singleShot(0, &context, [&fx] { fx.session.reset(); });
     fx.readCurrent();
     EXPECT_EQ(fx.session, nullptr);
+}
+
+// A flite voice is given the corrected text whole. Corrections that swell a letter into a
+// megabyte, ten reading one another's, are being made when Stop comes, or the session goes:
+// the request ends at once, holding nothing of what they made.
+TEST(ReadingSession, SwellingCorrectionsMadeWholeEndWithStop)
+{
+    QString text;
+    while (text.size() < 40 * 1024)
+        text += u"on and on a list goes without any end "_s;
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += u"banana "_s;
+    for (const bool sessionGoes : { false, true }) {
+        SessionFixture fx;
+        fx.open({ u"Long.txt"_s }, { text });
+        TReadingSession &s = fx.start();
+        ASSERT_TRUE(fx.selectVoice(sapi4));
+        SetOptChk(u"chkPronEditor"_s, true);
+        *mssPron = QStringList(10, u"1;a;%1;1;0"_s.arg(megabyte));
+        QSignalSpy started(&s, &TReadingSession::readStarted);
+        MemoryWatch watch(200 * 1024, "corrections made whole, then stopped");
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            if (sessionGoes)
+                fx.session.reset();
+            else
+                s.Stop();
+        });
+        {
+            const StepDeadline deadline(30000, "a reading stopped while its corrections are made");
+            fx.readCurrent();
+        }
+        if (sessionGoes) {
+            EXPECT_EQ(fx.session, nullptr);
+            continue;
+        }
+        EXPECT_EQ(s.ReadType(), rtNone);
+        EXPECT_EQ(started.count(), 0);
+    }
 }
 
 // An espeak-ng voice takes the corrections as it reads: the request starts at once, with no
