@@ -300,7 +300,7 @@ bool SpeechText::takeRuns() const
                                  int(run.start),
                                  int(run.length),
                                  m_spokenEnd });
-            m_spokenEnd += int(heard);
+            m_spokenEnd += heard;
         }
     }
     return true;
@@ -403,9 +403,9 @@ TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
     return { token.start + int(i), token.start + int(i) + 1 };
 }
 
-int SpeechText::spokenAt(const Token &token, qsizetype i)
+qint64 SpeechText::spokenAt(const Token &token, qsizetype i)
 {
-    return token.spoken < 0 ? originOf(token, i).start : token.spoken + int(i);
+    return token.spoken < 0 ? originOf(token, i).start : token.spoken + i;
 }
 
 int SpeechText::findSentences(int count) const
@@ -433,7 +433,7 @@ int SpeechText::findSentences(int count) const
         const size_t found = sentenceEnd();
         for (; i < text.size() && sentenceEnd() == found; ++i) {
             const char16_t c = chars[i];
-            const int heard
+            const qint64 heard
                 = spokenAt(current, i) - (m_sentences.empty() ? 0 : m_sentences.back().spoken);
             if (heard >= LongestSentence && !QChar::isLowSurrogate(c)) {
                 scan.ended = true;

@@ -93,14 +93,14 @@ private:
         int length = 0; // Text: its UTF-16 units there
         // Text of runs: where its characters stand in the text heard, one position each; -1
         // when that is where they come from.
-        int spoken = -1;
+        qint64 spoken = -1;
     };
     struct SentenceStart
     {
         size_t token = 0;
         qsizetype offset = 0;
         int position = 0; // in the original text
-        int spoken = 0; // in the text heard, which sentence lengths count
+        qint64 spoken = 0; // in the text heard, which sentence lengths count
     };
 
     // Where the search for sentences stands: the next character to look at, and what the
@@ -125,7 +125,7 @@ private:
     // `first`, or the last sentence when there are fewer, or the first not forgotten.
     [[nodiscard]] int firstKept(int first) const;
     [[nodiscard]] static TextOrigin originOf(const Token &token, qsizetype i);
-    [[nodiscard]] static int spokenAt(const Token &token, qsizetype i);
+    [[nodiscard]] static qint64 spokenAt(const Token &token, qsizetype i);
     // Takes the next runs as tokens; false once the runs have ended (or there are none).
     bool takeRuns() const;
 
@@ -135,7 +135,8 @@ private:
     size_t m_tokensGone = 0;
     std::shared_ptr<orv::system::SpokenRuns> m_runs;
     const std::atomic<bool> *m_stop = nullptr;
-    mutable int m_spokenEnd = 0;
+    // What corrections make may be heard for longer than an int counts.
+    mutable qint64 m_spokenEnd = 0;
     mutable std::deque<SentenceStart> m_sentences;
     size_t m_sentencesGone = 0;
     mutable SentenceScan m_scan;
