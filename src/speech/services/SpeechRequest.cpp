@@ -68,8 +68,11 @@ std::optional<TPronunciationResult> TCorrectionPass::Run(const QString &Text,
     TPronunciationResult result;
     std::atomic<bool> completed = false;
     QEventLoop loop;
+    // Copies the worker reads while the caller's events may change the originals.
+    const QString text = Text;
+    const QStringList records = Records;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = ApplyPronunciations(Text, Records, &m_cancel);
+        result = ApplyPronunciations(text, records, &m_cancel);
         completed = true;
     }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
