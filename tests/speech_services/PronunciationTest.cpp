@@ -352,8 +352,9 @@ TEST(PronunciationRuns, SwellingRecordsGiveWhatTheWholeTextPassGives)
             u"1;b;;1;0"_s,
             u"1;xa;%1;1;0"_s.arg(long_(u"\u00e9a"_s, 200)),
         };
+        // Records whose words only earlier records' pronunciations can make, if any.
         if (seed % 2 == 0)
-            records.append(u"1;aa;Q;0;0"_s);
+            records << u"1;aa;Q;0;0"_s << u"1;Q;zz;1;0"_s << u"1;ZZ;y;0;0"_s;
         std::shuffle(records.begin(), records.end(), rng);
         TPronunciationResult oneByOne { text, TPronunciationMap(text.size()) };
         for (const QString &record : records)

@@ -195,6 +195,14 @@ std::vector<TSegment> segmentsOf(const TPronunciationMap &Map)
 
 // Upper case, one character for one character, so positions in the folded copy are
 // positions in the text. A character whose upper case would change length stays as it is.
+// The upper case of a character that is no half of a surrogate pair.
+QChar foldUnit(QChar C)
+{
+    if (C.unicode() < 128)
+        return (C >= u'a' && C <= u'z') ? QChar(C.unicode() - 32) : C;
+    return C.toUpper();
+}
+
 QString foldCase(QStringView Text)
 {
     QString out(Text.size(), Qt::Uninitialized);
@@ -203,7 +211,7 @@ QString foldCase(QStringView Text)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = Text[i];
         if (c.unicode() < 128) {
-            dst[i] = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+            dst[i] = foldUnit(c);
         } else if (c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate()) {
             const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, Text[i + 1]));
             const bool pair = QChar::requiresSurrogates(upper);
@@ -211,7 +219,7 @@ QString foldCase(QStringView Text)
             dst[i + 1] = pair ? QChar(QChar::lowSurrogate(upper)) : Text[i + 1];
             ++i;
         } else {
-            dst[i] = c.toUpper();
+            dst[i] = foldUnit(c);
         }
     }
     return out;
@@ -474,6 +482,9 @@ constexpr qsizetype StretchGrowth(qsizetype Length)
 constexpr qsizetype FeedChars = 1024;
 constexpr qsizetype StepChars = 1024;
 constexpr qsizetype SliceChars = 4096;
+// Steps of its records a stretch read lazily takes at most for one piece of runs: a few
+// milliseconds however long the list.
+constexpr int StepsPerCall = 4096;
 
 struct TRange
 {
@@ -822,9 +833,43 @@ TStep TStage::step(TFlow &In, TFlow &Out, quint64 &LastId)
     return moved ? TStep::Progress : TStep::NeedInput;
 }
 
+// The characters a stretch read lazily may hold by some record, as they stand and with letter
+// case folded: its text's and the pronunciations' of the records before. A record whose word
+// needs another can never match there, and is left out of the stretch's reading, which it would
+// not change. Surrogates fold in pairs, so one seen may stand for any.
+class TUnitsSeen
+{
+public:
+    void add(QStringView Text)
+    {
+        for (const QChar c : Text) {
+            if (c.isSurrogate()) {
+                m_surrogate = true;
+                continue;
+            }
+            m_raw.set(c.unicode());
+            m_folded.set(foldUnit(c).unicode());
+        }
+    }
+    [[nodiscard]] bool mayMatch(const TPreparedRecord &Rec) const
+    {
+        const QString &word = Rec.ignoreCase ? Rec.foldedWord : Rec.word;
+        const std::bitset<65536> &seen = Rec.ignoreCase ? m_folded : m_raw;
+        return std::all_of(word.begin(), word.end(), [&](QChar c) {
+            return c.isSurrogate() ? m_surrogate : seen.test(c.unicode());
+        });
+    }
+
+private:
+    std::bitset<65536> m_raw;
+    std::bitset<65536> m_folded;
+    bool m_surrogate = false;
+};
+
 // A stretch read lazily: its text as the records before the first of its own left it, taken a
 // slice at a time through each of its records in turn. What it holds at a time is a few slices
-// per record, whatever the records make.
+// per record, whatever the records make; each call does a bounded number of steps, so a long
+// list reading a swollen stretch never holds its reader up for long.
 class TLazyStretch
 {
 public:
@@ -841,12 +886,20 @@ public:
             if (!s.verbatim)
                 s.id = ++LastId;
         }
-        for (size_t r = First; r < Recs.size(); ++r)
+        const auto seen = std::make_unique<TUnitsSeen>();
+        seen->add(QStringView(m_text).sliced(m_pos, m_end - m_pos));
+        std::vector<bool> folds;
+        for (size_t r = First; r < Recs.size(); ++r) {
+            if (!seen->mayMatch(Recs[r]))
+                continue;
             m_stages.emplace_back(Recs[r]);
+            folds.push_back(Recs[r].ignoreCase);
+            seen->add(Recs[r].pronunciation);
+        }
         m_flows.resize(m_stages.size() + 1);
         for (size_t k = 0; k < m_stages.size(); ++k)
-            m_flows[k].folds = Recs[First + k].ignoreCase;
-        m_at = m_stages.size() - 1;
+            m_flows[k].folds = folds[k];
+        m_at = m_stages.empty() ? 0 : m_stages.size() - 1;
     }
 
     // Appends the runs of about the next Chars characters heard; false once the stretch has
@@ -854,7 +907,12 @@ public:
     bool produce(std::vector<orv::system::SpokenRuns::Run> &Runs, qsizetype Chars)
     {
         TFlow &out = m_flows.back();
-        while (out.text.size() < Chars && !out.ended) {
+        for (int steps = 0; out.text.size() < Chars && !out.ended && steps < StepsPerCall;
+             ++steps) {
+            if (m_stages.empty()) {
+                feed();
+                continue;
+            }
             const size_t k = m_at;
             switch (m_stages[k].step(m_flows[k], m_flows[k + 1], *m_lastId)) {
             case TStep::Progress:
