@@ -399,17 +399,9 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    // Ends the program as an end signal does (as File > Exit); the milliseconds it took, or -1
-    // when it had not ended after LimitMs and was killed.
-    double end(int LimitMs)
-    {
-        const qint64 sent = SteadyNs();
-        m_process.terminate();
-        if (m_process.waitForFinished(LimitMs))
-            return double(SteadyNs() - sent) / 1e6;
-        kill();
-        return -1;
-    }
+    // Asks the program to end as an end signal does (as File > Exit).
+    void terminate() { m_process.terminate(); }
+    [[nodiscard]] bool finished() const { return m_process.state() == QProcess::NotRunning; }
     void kill()
     {
         m_process.kill();
@@ -513,9 +505,11 @@ struct TSwellResult
 constexpr long SwellMemoryLimitKb = 3L * 1024 * 1024;
 constexpr int SwellEndLimitMs = 15000;
 
-// One Speak under swelling corrections, the program ended after it: the first sound, the peak
-// memory above the open document until three seconds of speech (or six seconds without any),
-// how long Stop took to silence the sound, and how long the program took to end on SIGTERM.
+// One Speak under swelling corrections, the program ended after it: the first sound (waited for
+// a second and a half), the peak memory above the open document until three seconds of speech,
+// how long Stop takes to silence it (without sound: what memory does in the second after Stop),
+// and how long the program takes to end on SIGTERM. A program past 3 GB, or not ended 15 s after
+// SIGTERM, is killed and said so.
 void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
 {
     (void)WaitFor([&] { return Monitor.silentFor(300); }, 20000);
@@ -524,56 +518,63 @@ void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
     Monitor.arm();
     const qint64 pressed = SteadyNs();
     long grown = 0;
+    long now = 0;
     const auto watch = [&] {
-        grown = std::max(grown, Desk.rss() - open);
+        now = std::max(now, Desk.rss() - open);
+        grown = std::max(grown, now);
         return grown > SwellMemoryLimitKb;
+    };
+    const auto since = [](qint64 From) { return double(SteadyNs() - From) / 1e9; };
+    const auto killed = [&](const QString &When) {
+        Result.notes << u"%1: memory past %2 GB, killed"_s.arg(When).arg(SwellMemoryLimitKb / 1024
+                                                                         / 1024);
+        Desk.kill();
     };
     if (!Key("ctrl+alt+z")) {
         Result.notes << u"the Speak key could not be sent"_s;
         return;
     }
     const bool heard
-        = WaitFor([&] { return watch() || Monitor.heardNs() > 0; }, 6000) && Monitor.heardNs() > 0;
-    const qint64 speakingFrom = SteadyNs();
+        = WaitFor([&] { return watch() || Monitor.heardNs() > 0; }, 1500) && Monitor.heardNs() > 0;
     if (heard) {
         Result.firstMs.add(double(Monitor.heardNs() - pressed) / 1e6);
         (void)WaitFor(watch, 3000);
     }
-    const double seconds = double(SteadyNs() - pressed) / 1e9;
-    if (grown > SwellMemoryLimitKb) {
-        Result.notes << u"%1 s in: memory past %2 GB, killed"_s.arg(seconds, 0, 'f', 1)
-                            .arg(SwellMemoryLimitKb / 1024 / 1024);
-        Desk.kill();
-        return;
-    }
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"%1 s after Speak"_s.arg(since(pressed), 0, 'f', 1));
     Result.peakMb.add(double(std::max(Desk.peak() - open, grown)) / 1024.0);
-    if (!heard)
-        Result.notes << u"no sound in %1 s, memory %2 MB above the open document"_s
-                            .arg(double(speakingFrom - pressed) / 1e9, 0, 'f', 1)
-                            .arg(double(grown) / 1024.0, 0, 'f', 0);
+    const double atStopMb = double(grown) / 1024.0;
     const qint64 stopped = SteadyNs();
     if (!Key("ctrl+alt+c")) {
         Result.notes << u"the Stop key could not be sent"_s;
         return;
     }
-    // Silence for half a second after the key, or a program still growing, tells.
-    const bool silent = WaitFor([&] { return watch() || Monitor.silentFor(500); }, 10000)
-        && grown <= SwellMemoryLimitKb;
-    if (heard && silent)
-        Result.stopMs.add(std::max(0.0, double(Monitor.lastLoudNs() - stopped) / 1e6));
-    else if (heard)
-        Result.notes << u"still heard 10 s after Stop"_s;
-    if (grown > SwellMemoryLimitKb) {
-        Result.notes << u"after Stop: memory past %1 GB, killed"_s.arg(SwellMemoryLimitKb / 1024
-                                                                       / 1024);
-        Desk.kill();
+    if (heard) {
+        // Silence for half a second after the key, or a program still growing, tells.
+        if (WaitFor([&] { return watch() || Monitor.silentFor(500); }, 10000)
+            && grown <= SwellMemoryLimitKb)
+            Result.stopMs.add(std::max(0.0, double(Monitor.lastLoudNs() - stopped) / 1e6));
+        else
+            Result.notes << u"still heard 10 s after Stop"_s;
+    } else {
+        now = 0;
+        (void)WaitFor(watch, 1000);
+        Result.notes << u"no sound 1.5 s after Speak; memory %1 MB above the open document at "
+                        u"Stop, %2 MB a second later"_s.arg(atStopMb, 0, 'f', 0)
+                            .arg(double(now) / 1024.0, 0, 'f', 0);
+    }
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"%1 s after Stop"_s.arg(since(stopped), 0, 'f', 1));
+    const qint64 sent = SteadyNs();
+    Desk.terminate();
+    if (WaitFor([&] { return Desk.finished() || watch(); }, SwellEndLimitMs) && Desk.finished()) {
+        Result.endMs.add(since(sent) * 1000.0);
         return;
     }
-    const double ended = Desk.end(SwellEndLimitMs);
-    if (ended >= 0)
-        Result.endMs.add(ended);
-    else
-        Result.notes << u"not ended %1 s after SIGTERM, killed"_s.arg(SwellEndLimitMs / 1000);
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"not ended %1 s after SIGTERM"_s.arg(since(sent), 0, 'f', 1));
+    Result.notes << u"not ended %1 s after SIGTERM, killed"_s.arg(SwellEndLimitMs / 1000);
+    Desk.kill();
 }
 
 // Speak under swelling corrections: the cases of "swell", each run in a program of its own.
