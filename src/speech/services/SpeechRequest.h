@@ -28,7 +28,6 @@ class TCorrectionPass final
 
 public:
     TCorrectionPass() = default;
-    ~TCorrectionPass() = default;
 
     // The corrected text; nothing when cancelled or when the program ends meanwhile. A text cut
     // at CorrectedTextLimit is logged.
