@@ -8,8 +8,12 @@
 // the key press until it has spoken a while.
 // Each size is spoken with pronunciation corrections off, with 10 and with 10,000 in force.
 // Warm against warm: each side runs once unmeasured at every size first.
+// "swell" speaks a 40 KB document without a sentence end under corrections that swell a letter
+// into a megabyte or a thousand characters, one or ten reading one another's: the first sound,
+// the memory while speaking, how long Stop takes to silence it and the program to end on SIGTERM
+// (a program past 3 GB, or not ended after 15 s, is killed and said so).
 // Run under test.sh's services (or scripts/services.sh):
-//   [ORV_BENCH_DESK=other/orvdesk] bench_desk_bigspeak [runs] [off|10|10000 ...]
+//   [ORV_BENCH_DESK=other/orvdesk] bench_desk_bigspeak [runs] [off|10|10000|swell ...]
 
 #include "ProgramFolder.h"
 #include "SinkRecorder.h"
@@ -107,6 +111,8 @@ public:
         m_armed = true;
     }
     [[nodiscard]] qint64 heardNs() const { return m_heardNs; }
+    // When the last loud sample arrived; -1 before any.
+    [[nodiscard]] qint64 lastLoudNs() const { return m_lastLoudNs; }
     // Whether the sink has been silent for the last Ms.
     [[nodiscard]] bool silentFor(int Ms) const
     {
@@ -124,9 +130,10 @@ private:
             if (std::abs(int(samples[i])) < Loud)
                 continue;
             m_lastLoudFrame = m_frames + i;
+            // The sample arrived with those after it in this read: back by their length.
+            m_lastLoudNs = now - qint64(frames - i) * 1'000'000'000 / Rate;
             if (m_armed) {
-                // The sample arrived with those after it in this read: back by their length.
-                m_heardNs = now - qint64(frames - i) * 1'000'000'000 / Rate;
+                m_heardNs = m_lastLoudNs;
                 m_armed = false;
             }
         }
@@ -139,6 +146,7 @@ private:
     qint64 m_frames = 0;
     qint64 m_lastLoudFrame = 0;
     qint64 m_heardNs = -1;
+    qint64 m_lastLoudNs = -1;
     bool m_armed = false;
 };
 
@@ -391,6 +399,15 @@ public:
         m_process.waitForFinished(5000);
     }
 
+    // Asks the program to end as an end signal does (as File > Exit).
+    void terminate() { m_process.terminate(); }
+    [[nodiscard]] bool finished() const { return m_process.state() == QProcess::NotRunning; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
     [[nodiscard]] qint64 pid() const { return m_process.processId(); }
     [[nodiscard]] long rss() const { return ProcKb(pid(), "VmRSS:"); }
     [[nodiscard]] long peak() const { return ProcKb(pid(), "VmHWM:"); }
@@ -458,6 +475,154 @@ bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
     return true;
 }
 
+// A document of about Bytes bytes without a sentence end: no stop and no line break.
+QByteArray MakeRunOnDocument(qint64 Bytes)
+{
+    QByteArray text;
+    while (text.size() < Bytes)
+        text += "on and on a list goes without any end ";
+    return text;
+}
+
+// Count records that each make a letter into Chars characters of a text full of that letter.
+QStringList SwellingCorrections(int Count, qsizetype Chars)
+{
+    QString pronunciation;
+    while (pronunciation.size() + 7 <= Chars)
+        pronunciation += u"banana "_s;
+    return QStringList(Count, u"1;a;%1;1;0"_s.arg(pronunciation));
+}
+
+struct TSwellResult
+{
+    TFigures firstMs;
+    TFigures peakMb;
+    TFigures stopMs;
+    TFigures endMs;
+    QStringList notes;
+};
+
+constexpr long SwellMemoryLimitKb = 3L * 1024 * 1024;
+constexpr int SwellEndLimitMs = 15000;
+
+// One Speak under swelling corrections, the program ended after it: the first sound (waited for
+// a second and a half), the peak memory above the open document until three seconds of speech,
+// how long Stop takes to silence it (without sound: what memory does in the second after Stop),
+// and how long the program takes to end on SIGTERM. A program past 3 GB, or not ended 15 s after
+// SIGTERM, is killed and said so.
+void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
+{
+    (void)WaitFor([&] { return Monitor.silentFor(300); }, 20000);
+    const long open = Desk.rss();
+    (void)ResetPeak(Desk.pid());
+    Monitor.arm();
+    const qint64 pressed = SteadyNs();
+    long grown = 0;
+    long now = 0;
+    const auto watch = [&] {
+        now = std::max(now, Desk.rss() - open);
+        grown = std::max(grown, now);
+        return grown > SwellMemoryLimitKb;
+    };
+    const auto since = [](qint64 From) { return double(SteadyNs() - From) / 1e9; };
+    const auto killed = [&](const QString &When) {
+        Result.notes << u"%1: memory past %2 GB, killed"_s.arg(When).arg(SwellMemoryLimitKb / 1024
+                                                                         / 1024);
+        Desk.kill();
+    };
+    if (!Key("ctrl+alt+z")) {
+        Result.notes << u"the Speak key could not be sent"_s;
+        return;
+    }
+    const bool heard
+        = WaitFor([&] { return watch() || Monitor.heardNs() > 0; }, 1500) && Monitor.heardNs() > 0;
+    if (heard) {
+        Result.firstMs.add(double(Monitor.heardNs() - pressed) / 1e6);
+        (void)WaitFor(watch, 3000);
+    }
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"%1 s after Speak"_s.arg(since(pressed), 0, 'f', 1));
+    Result.peakMb.add(double(std::max(Desk.peak() - open, grown)) / 1024.0);
+    const double atStopMb = double(grown) / 1024.0;
+    const qint64 stopped = SteadyNs();
+    if (!Key("ctrl+alt+c")) {
+        Result.notes << u"the Stop key could not be sent"_s;
+        return;
+    }
+    if (heard) {
+        // Silence for half a second after the key, or a program still growing, tells.
+        if (WaitFor([&] { return watch() || Monitor.silentFor(500); }, 10000)
+            && grown <= SwellMemoryLimitKb)
+            Result.stopMs.add(std::max(0.0, double(Monitor.lastLoudNs() - stopped) / 1e6));
+        else
+            Result.notes << u"still heard 10 s after Stop"_s;
+    } else {
+        now = 0;
+        (void)WaitFor(watch, 1000);
+        Result.notes << u"no sound 1.5 s after Speak; memory %1 MB above the open document at "
+                        u"Stop, %2 MB a second later"_s.arg(atStopMb, 0, 'f', 0)
+                            .arg(double(now) / 1024.0, 0, 'f', 0);
+    }
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"%1 s after Stop"_s.arg(since(stopped), 0, 'f', 1));
+    const qint64 sent = SteadyNs();
+    Desk.terminate();
+    if (WaitFor([&] { return Desk.finished() || watch(); }, SwellEndLimitMs) && Desk.finished()) {
+        Result.endMs.add(since(sent) * 1000.0);
+        return;
+    }
+    if (grown > SwellMemoryLimitKb)
+        return killed(u"not ended %1 s after SIGTERM"_s.arg(since(sent), 0, 'f', 1));
+    Result.notes << u"not ended %1 s after SIGTERM, killed"_s.arg(SwellEndLimitMs / 1000);
+    Desk.kill();
+}
+
+// Speak under swelling corrections: the cases of "swell", each run in a program of its own.
+bool SwellCases(int Runs, const QTemporaryDir &Dir, int Voice, const QString &Registry,
+                TMonitor &Monitor)
+{
+    const QString file = Dir.filePath(u"runon.txt"_s);
+    {
+        QFile out(file);
+        const QByteArray text = MakeRunOnDocument(40 * 1024);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            return false;
+    }
+    const struct
+    {
+        const char *label;
+        int count;
+        qsizetype chars;
+    } cases[] = { { "\"a\" -> 1 MB, one record", 1, 1024 * 1024 },
+                  { "\"a\" -> 1,000 characters, one record", 1, 1000 },
+                  { "\"a\" -> 1,000 characters, ten records", 10, 1000 } };
+    std::printf("Speak on 40 KB without a sentence end, under swelling corrections; median of %d "
+                "(min, max)\n",
+                Runs);
+    for (const auto &c : cases) {
+        const QStringList records = SwellingCorrections(c.count, c.chars);
+        TSwellResult result;
+        for (int i = 0; i < Runs; ++i) {
+            TDesk desk;
+            if (!desk.start(Dir.filePath(u"swell%1_%2_%3"_s.arg(c.count).arg(c.chars).arg(i)), file,
+                            Voice, Registry, records)) {
+                std::fprintf(stderr, "%s: orvdesk did not start\n", c.label);
+                return false;
+            }
+            SwellOnce(desk, Monitor, result);
+        }
+        std::printf("%s\n  first sound %s; peak memory above the open document %s\n"
+                    "  Stop to silence %s; SIGTERM to the program's end %s\n",
+                    c.label, qPrintable(result.firstMs.text("ms")),
+                    qPrintable(result.peakMb.text("MB")), qPrintable(result.stopMs.text("ms")),
+                    qPrintable(result.endMs.text("ms")));
+        for (const QString &note : std::as_const(result.notes))
+            std::printf("  %s\n", qPrintable(note));
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 // espeak-ng reading the same file: first sound in ms, or nothing when none came.
 std::optional<double> EspeakOnce(const QString &File, TMonitor &Monitor)
 {
@@ -516,8 +681,16 @@ int main(int argc, char **argv)
                                                       { "20 MB", 20 * 1024 * 1024 },
                                                       { "50 MB", 50 * 1024 * 1024 } };
     std::vector<int> cases;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "swell") == 0) {
+            if (!SwellCases(runs, dir, voice, registry, monitor))
+                return 1;
+            continue;
+        }
         cases.push_back(std::strcmp(argv[i], "off") == 0 ? 0 : std::atoi(argv[i]));
+    }
+    if (cases.empty() && argc > 2)
+        return 0;
     if (cases.empty())
         cases = { 0, 10, 10000 };
     std::printf("Speak in orvdesk against espeak-ng -f, voice %s; median of %d (min, max)\n",

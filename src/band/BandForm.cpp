@@ -499,7 +499,20 @@ void TBandForm::ReadPage()
     QString text;
     if (!PageText(doc, text))
         return;
-    text = PrepareSpeechText(text, false).text;
+    text = SpeechTextWithoutCorrections(text);
+    if (CorrectionsApply(false)) {
+        // The corrections are made beside the browser's thread; Stop, or the browser's close,
+        // ends them.
+        TCorrectionPass correction;
+        m_correction = &correction;
+        actStop->setEnabled(true);
+        std::optional<TPronunciationResult> corrected = correction.Run(text, *mssPron);
+        m_correction = nullptr;
+        actStop->setEnabled(false);
+        if (!corrected)
+            return;
+        text = std::move(corrected->text);
+    }
     // A file of silence, or a speech of nothing, is no reading.
     if (TrimBlanks(text).isEmpty()) {
         MsgInfo(u"There is nothing to read on this page."_s, MB_OK | MB_ICONINFORMATION);
@@ -632,6 +645,10 @@ void TBandForm::actPauseExecute()
 
 void TBandForm::actStopExecute()
 {
+    if (m_correction) {
+        m_correction->Cancel();
+        return;
+    }
     if (isConverting()) {
         WriteLogFmt(u"MP3 conversion stopped: %s"_s, m_mp3.cancel().error);
         SetBusy(false);

@@ -17,6 +17,7 @@ class QFrame;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class TCorrectionPass;
 class TImageList;
 class TVoiceSettings;
 
@@ -163,4 +164,6 @@ private:
     TMp3Step m_mp3;
     // The save dialog starts in the output folder once, then stays where the user went.
     bool m_sdDirSet = false;
+    // The corrections being made for a reading about to start; Stop ends them.
+    TCorrectionPass *m_correction = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxImageList.h"
+#include "Watchdogs.h"
 #include "WaveOutVolume.h"
 #include "WhenModal.h"
 
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -518,6 +520,43 @@ TEST_F(BandWindow, SpeaksThePageAloudPausesAndStops)
     ASSERT_TRUE(pumpUntil([&] { return isIdle(f); }));
     EXPECT_EQ(f.actPause->text(), u"Pause"_s);
     EXPECT_FALSE(f.actPause->isEnabled());
+}
+
+// Corrections that swell a letter into a megabyte, ten reading one another's, are made for the
+// band beside the browser's thread, Stop ready: Stop ends them at once, nothing is read, nothing
+// they made is held, and the band is ready again.
+TEST_F(BandWindow, StopEndsCorrectionsBeingMade)
+{
+    if (voiceOf(sapi5) < 0)
+        GTEST_SKIP() << "no espeak-ng voice";
+    QString text;
+    while (text.size() < 40 * 1024)
+        text += u"on and on a list goes without any end "_s;
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += u"banana "_s;
+    browser->page.body = text;
+    SetOptChk(u"chkPronEditor"_s, true);
+    *mssPron = QStringList(10, u"1;a;%1;1;0"_s.arg(megabyte));
+    TBandForm &f = open();
+    MemoryWatch watch(200 * 1024, "the band's corrections, then stopped");
+    bool stopped = false;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &stop, [&] {
+        if (!stopped && f.actStop->isEnabled()) {
+            stopped = true;
+            f.actStop->trigger();
+        }
+    });
+    stop.start(1);
+    {
+        const StepDeadline deadline(30000, "the band stopped while its corrections are made");
+        f.actTTS->trigger();
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(isIdle(f));
+    EXPECT_TRUE(msMain()->Stopped());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 TEST_F(BandWindow, SpeedItemsOfARateVoice)

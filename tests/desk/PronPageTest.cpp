@@ -320,6 +320,55 @@ TEST_F(PronPage, BackupWritesUtf8WithoutAMarkAndRestoreReadsAnyMark)
     EXPECT_EQ(changed.count(), int(std::size(files)) + 1);
 }
 
+// A pronunciation too long to be meant is refused where it is entered, saying why: the entry
+// dialog stays open for it to be shortened, and one at the bound is taken.
+TEST_F(PronPage, APronunciationTooLongToBeMeantIsRefusedWhenEntered)
+{
+    const QString longest(MaxPronunciationLength, u'x');
+    QStringList texts;
+    bool stayed = false;
+    whenModal<TfrmPron>(
+        [&](TfrmPron *form) {
+            form->edtWord->setText(u"a"_s);
+            form->edtPron->setText(longest + u'x');
+            fx.answerBoxes(u"o"_s, &texts);
+            form->btnOk->click();
+            stayed = form->isVisible() && form->result() != QDialog::Accepted;
+            form->edtPron->setText(longest);
+            form->btnOk->click();
+        },
+        &page);
+    page.btnPronNewClick();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(texts, QStringList { PronunciationTooLongText() });
+    EXPECT_EQ(texts.value(0),
+              u"The pronunciation of a correction cannot be longer than 1000 characters."_s);
+    EXPECT_EQ(records(), QStringList { u"1;a;%1;1;1"_s.arg(longest) });
+    EXPECT_EQ(changed.count(), 1);
+}
+
+// A restored file's record whose pronunciation is too long to be meant is left out, the user
+// told which; the others are restored in their order.
+TEST_F(PronPage, RestoreLeavesOutAPronunciationTooLongToBeMeant)
+{
+    const QString longest(MaxPronunciationLength, u'x');
+    const QStringList fitting { u"1;Dr;Doctor;1;1"_s, u"1;b;%1;1;0"_s.arg(longest),
+                                u"0;St;Street;1;1"_s };
+    const QString file = fx.writeFile(u"long.prn"_s,
+                                      (fitting[0] + u"\r\n1;a;%1x;1;0\r\n"_s.arg(longest)
+                                       + fitting[1] + u"\r\n"_s + fitting[2] + u"\r\n"_s)
+                                          .toUtf8());
+    QStringList texts;
+    fx.chooseInFileDialog(file);
+    fx.answerBoxes(u"o"_s, &texts);
+    page.btnPronRestoreClick();
+    EXPECT_EQ(records(), fitting);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(PronunciationTooLongText())) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(u"not restored: \"a\"."_s)) << texts[0].toStdString();
+}
+
 TEST_F(PronPage, AFailedBackupOrRestoreTellsTheUser)
 {
     page.LoadPronunciations({ u"1;a;b;1;1"_s });

@@ -6,6 +6,7 @@
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
+#include "Watchdogs.h"
 #include "WaveHeader.h"
 
 #include <QDir>
@@ -570,6 +571,54 @@ TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
     QTimer::singleShot(0, &context, [&fx] { fx.session.reset(); });
     fx.readCurrent();
     EXPECT_EQ(fx.session, nullptr);
+}
+
+// A flite voice is given the corrected text whole. Corrections that swell a letter into a
+// thousand characters, ten reading one another's, have made some megabytes of it when Stop
+// comes, or the session goes: the request ends at once, holding nothing of what they made.
+TEST(ReadingSession, SwellingCorrectionsMadeWholeEndWithStop)
+{
+    QString text;
+    while (text.size() < 40 * 1024)
+        text += u"on and on a list goes without any end "_s;
+    QString thousand;
+    while (thousand.size() < 990)
+        thousand += u"banana "_s;
+    for (const bool sessionGoes : { false, true }) {
+        SessionFixture fx;
+        fx.open({ u"Long.txt"_s }, { text });
+        TReadingSession &s = fx.start();
+        ASSERT_TRUE(fx.selectVoice(sapi4));
+        SetOptChk(u"chkPronEditor"_s, true);
+        *mssPron = QStringList(10, u"1;a;%1;1;0"_s.arg(thousand));
+        QSignalSpy started(&s, &TReadingSession::readStarted);
+        MemoryWatch watch(200 * 1024, "corrections made whole, then stopped");
+        // Once the corrections have made a few megabytes of text, halfway to their bound.
+        const long before = residentKb();
+        bool ended = false;
+        QTimer end;
+        QObject::connect(&end, &QTimer::timeout, &end, [&] {
+            if (ended || residentKb() - before < 8 * 1024)
+                return;
+            ended = true;
+            if (sessionGoes)
+                fx.session.reset();
+            else
+                s.Stop();
+        });
+        end.start(1);
+        {
+            const StepDeadline deadline(30000, "a reading stopped while its corrections are made");
+            fx.readCurrent();
+        }
+        EXPECT_TRUE(ended);
+        if (sessionGoes) {
+            EXPECT_EQ(fx.session, nullptr);
+            continue;
+        }
+        EXPECT_EQ(s.ReadType(), rtNone);
+        EXPECT_EQ(started.count(), 0);
+    }
 }
 
 // An espeak-ng voice takes the corrections as it reads: the request starts at once, with no

@@ -12,6 +12,7 @@
 #include "VxConfig.h"
 #include "VxMemo.h"
 #include "VxPageControl.h"
+#include "Watchdogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,6 +205,56 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
         std::any_of(carets.cbegin(), carets.cend(), [&](int At) { return At > paragraph; }));
     EXPECT_EQ(hidden, QList<int>()) << "spoken words out of sight";
     EXPECT_GT(MaxAmplitude(recording), 0.05);
+}
+
+// Corrections that swell a letter into a megabyte of text, alone or ten reading one another's,
+// over a document without a sentence end, read by espeak-ng into the sound server: the reading
+// is heard, memory stays within a bound however long it goes on, Stop ends it, and the window
+// closes while it is read. A step that would take memory past the bound or hang ends the test.
+TEST_F(DeskE2E, CorrectionsThatSwellTheTextAreReadAPieceAtATime)
+{
+    usePrivateSink();
+    QString text;
+    while (text.size() < 40 * 1024)
+        text += u"on and on a list goes without any end "_s;
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += u"banana "_s;
+    SetOptChk(u"chkPronEditor"_s, true);
+    constexpr long BoundKb = 300 * 1024;
+    for (const int count : { 1, 10 }) {
+        *mssPron = QStringList(count, u"1;a;%1;1;0"_s.arg(megabyte));
+        TfrmMain &w = show();
+        const int voice = FirstVoiceOf(w.Session().Speech(), sapi5);
+        if (voice < 0)
+            GTEST_SKIP() << "no espeak-ng voice";
+        w.Session().Voices().setVoiceIndex(voice);
+        w.CurEditor()->SetText(text);
+        w.CurEditor()->SetModified(false);
+        const auto idle = [&w] { return w.Session().ReadType() == rtNone; };
+        MemoryWatch watch(BoundKb, "reading corrections that swell the text");
+        {
+            SinkRecorder recorder(path(u"swell%1.wav"_s.arg(count)), monitor());
+            ASSERT_TRUE(recorder.start());
+            w.actSpchTTS->trigger();
+            ASSERT_TRUE(pumpUntil([&w] { return w.Session().Speech().Position() > 0; }, 30000))
+                << "nothing heard with " << count;
+            // The reading goes on a while: whatever it keeps is held by now.
+            pumpFor(3000);
+            w.actSpchStop->trigger();
+            ASSERT_TRUE(pumpUntil(idle, 10000)) << "Stop did not end the reading";
+            recorder.stop();
+            EXPECT_GT(MaxAmplitude(recorder.file()), 0.05) << count;
+        }
+        w.actSpchTTS->trigger();
+        ASSERT_TRUE(pumpUntil([&w] { return w.Session().Speech().Position() > 0; }, 30000));
+        {
+            const StepDeadline deadline(30000, "closing the window while it reads");
+            w.close();
+            window.reset();
+        }
+        EXPECT_LT(watch.peakKb(), BoundKb) << count;
+    }
 }
 
 // Pause holds the speech where it is and Resume carries on; Forward skips to a later sentence.

@@ -313,9 +313,12 @@ TEST(SpeechTextRuns, ReadLikeTheirTextWrittenOut)
     ASSERT_GT(sentences, 10);
     for (const size_t perCall : { size_t(1), size_t(2), size_t(7), runs.size() }) {
         for (const int chars : { 1, 40, 1500, 4000 }) {
-            const SpeechText read
+            SpeechText read
                 = SpeechText::fromRuns(std::make_shared<ListedRuns>(source, runs, perCall));
             for (int first = 0; first < sentences;) {
+                // As a file is written: nothing behind the piece is read again.
+                if (chars == 1500)
+                    read.forgetBefore(first);
                 const int last = whole.pieceEnd(first, chars);
                 ASSERT_EQ(read.pieceEnd(first, chars), last) << perCall << " " << chars;
                 OriginMap wholeOrigins;
@@ -344,6 +347,59 @@ TEST(SpeechTextRuns, ReadLikeTheirTextWrittenOut)
         while (origins.at(cp).start < 0)
             ++cp;
         EXPECT_EQ(read.sentenceAt(originOf[size_t(origins.at(cp).start)]), sentence);
+    }
+}
+
+// A sentence that never stops is still cut: at a line break once long, at a blank once longer,
+// anywhere but inside a surrogate pair once longer still. Every piece of speech is then a few
+// thousand characters whatever the text, read whole or from runs (here one correction heard
+// as the whole text), and the pieces hold the text, all of it, once.
+TEST(SpeechTextSentences, NoPieceIsLongWhateverTheText)
+{
+    const auto repeated = [](const QString &unit, qsizetype chars) {
+        QString s;
+        while (s.size() < chars)
+            s += unit;
+        return s;
+    };
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool atBlanks;
+    } cases[] = {
+        { "words without stops or line breaks", repeated(u"word "_s, 100000), true },
+        { "one endless word", QString(100000, u'a'), false },
+        { "letters outside the basic plane", repeated(u"\U0001F600"_s, 100000), false },
+        { "blanks before a word", QString(50000, u' ') + u"end"_s, false },
+    };
+    for (const auto &c : cases) {
+        const QString source = u"x"_s;
+        for (const bool runs : { false, true }) {
+            const SpeechText text = runs
+                ? SpeechText::fromRuns(std::make_shared<ListedRuns>(
+                    source, std::vector<orv::system::SpokenRuns::Run> { { 0, 1, c.text, true } },
+                    1))
+                : SpeechText::fromPlain(c.text);
+            QString heard;
+            int pieces = 0;
+            for (int first = 0; text.findSentences(first + 1) > first; ++pieces) {
+                const int last = text.pieceEnd(first, 4000);
+                OriginMap origins;
+                const QString ssml = QString::fromUtf8(text.ssml(first, last, &origins));
+                ASSERT_LT(origins.size(), 8100) << c.name << " " << runs << " " << first;
+                ASSERT_TRUE(ssml.startsWith(u"<speak>"_s) && ssml.endsWith(u"</speak>"_s));
+                const QString body = ssml.mid(7, ssml.size() - 15);
+                if (c.atBlanks && text.findSentences(last + 1) > last) {
+                    EXPECT_TRUE(body.endsWith(u' ')) << c.name;
+                }
+                heard += body;
+                first = last;
+            }
+            EXPECT_GT(pieces, 10) << c.name;
+            EXPECT_EQ(heard.trimmed(), c.text.trimmed()) << c.name << " " << runs;
+            EXPECT_TRUE(c.text.endsWith(heard)) << c.name << " " << runs;
+        }
     }
 }
 

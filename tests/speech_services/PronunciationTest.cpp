@@ -1,7 +1,10 @@
 #include "Pronunciation.h"
 
+#include "TestLog.h"
 #include "VxConfig.h"
+#include "VxLog.h"
 #include "VxText.h"
+#include "Watchdogs.h"
 
 #include <QTemporaryDir>
 
@@ -315,6 +318,142 @@ TEST(ApplyPronunciations, LongTextMatchesRecordByRecord)
     }
 }
 
+// Records whose pronunciations swell a stretch many times over, and read one another's, make
+// their text a slice at a time: what a voice hears, and where each character comes from, are
+// what the whole-text pass makes, and so is the map, structure and all. The texts hold
+// stretches of every kind: short ones, long ones with nothing to end them at, and surrogate
+// pairs that fold with letter case across the slices.
+TEST(PronunciationRuns, SwellingRecordsGiveWhatTheWholeTextPassGives)
+{
+    const QList<QString> pieces { u"a"_s,  u"b"_s,           u"A"_s, u"\u00e9"_s,
+                                  u" "_s,  u"."_s,           u"x"_s, u"\U00010400"_s,
+                                  u"ab"_s, u"\U00010428b"_s, u"-"_s };
+    const auto long_ = [](const QString &unit, qsizetype chars) {
+        QString s;
+        while (s.size() < chars)
+            s += unit;
+        return s;
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        QString text;
+        while (text.size() < 2000)
+            text += pieces[pick(int(pieces.size()))];
+        // No character ends a stretch here: read lazily from the start.
+        if (seed % 3 == 0) {
+            for (int k = 0; k < 70; ++k)
+                text += long_(u"xb\U00010428"_s, 1000) + u'a';
+        }
+        QStringList records {
+            u"1;a;%1;1;0"_s.arg(long_(u"b\U00010400 x"_s, 100 + pick(400))),
+            u"1;\U00010428;%1;0;0"_s.arg(long_(u"xA"_s, 20 + pick(40))),
+            u"1;ba;%1;0;1"_s.arg(long_(u"ab-"_s, pick(40))),
+            u"1;b;;1;0"_s,
+            u"1;xa;%1;1;0"_s.arg(long_(u"\u00e9a"_s, 200)),
+        };
+        // Records whose words only earlier records' pronunciations can make, if any.
+        if (seed % 2 == 0)
+            records << u"1;aa;Q;0;0"_s << u"1;Q;zz;1;0"_s << u"1;ZZ;y;0;0"_s;
+        std::shuffle(records.begin(), records.end(), rng);
+        TPronunciationResult oneByOne { text, TPronunciationMap(text.size()) };
+        for (const QString &record : records)
+            ApplyPronunciationRecord(oneByOne, record);
+        ASSERT_LT(oneByOne.text.size(), CorrectedTextLimit(text.size())) << seed;
+        const TPronunciationResult whole = ApplyPronunciations(text, records);
+        ASSERT_FALSE(whole.cut) << seed;
+        ASSERT_EQ(whole.text, oneByOne.text) << "seed " << seed;
+        ASSERT_EQ(whole.map, oneByOne.map) << "seed " << seed;
+        TPronunciationRuns runs(text, records);
+        const THeard heard = readRuns(runs);
+        ASSERT_EQ(heard.text, oneByOne.text) << "seed " << seed;
+        for (qsizetype k = 0; k < heard.text.size(); ++k)
+            ASSERT_EQ(heard.origins[size_t(k)], oneByOne.map.originalPosition(k))
+                << "seed " << seed << " at " << k;
+    }
+}
+
+// A correction of a letter into a megabyte, alone or ten in a row each reading the ones before,
+// over a text without a sentence end: every call hands out a bounded piece at once, the first
+// piece holds the first correction heard, and what the runs hold stays within a fixed bound
+// however much has been read.
+TEST(PronunciationRuns, AMegabyteCorrectionIsMadeAPieceAtATime)
+{
+    QString text;
+    while (text.size() < 40 * 1024)
+        text += u"on and on a list goes without any end "_s;
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += u"banana "_s;
+    // What the first three corrections make of the text's start, made whole, and where each
+    // character of it comes from.
+    const qsizetype third = text.indexOf(u'a', text.indexOf(u'a', text.indexOf(u'a') + 1) + 1);
+    TPronunciationResult start { text.left(third + 1), TPronunciationMap(third + 1) };
+    ApplyPronunciationRecord(start, u"1;a;%1;1;0"_s.arg(megabyte));
+    for (const int count : { 1, 10 }) {
+        const QStringList records(count, u"1;a;%1;1;0"_s.arg(megabyte));
+        MemoryWatch watch(200 * 1024, "corrections read as runs");
+        TPronunciationRuns source(text, records);
+        std::vector<orv::system::SpokenRuns::Run> runs;
+        qsizetype heard = 0;
+        // Far more than the whole text, and more than memory could hold made whole.
+        while (heard < qsizetype(24) * 1024 * 1024) {
+            runs.clear();
+            ASSERT_TRUE(source.next(runs));
+            qsizetype piece = 0;
+            for (const orv::system::SpokenRuns::Run &run : runs) {
+                const QStringView chars = run.replaced
+                    ? QStringView(run.replacement)
+                    : QStringView(text).sliced(run.start, run.length);
+                // One correction alone: the text as its start made whole reads.
+                for (qsizetype k = 0;
+                     count == 1 && k < chars.size() && heard + piece + k < start.text.size() - 1;
+                     ++k) {
+                    const qsizetype at = heard + piece + k;
+                    ASSERT_EQ(chars[k], start.text[at]) << at;
+                    ASSERT_EQ(run.replaced ? run.start : run.start + k,
+                              start.map.originalPosition(at))
+                        << at;
+                }
+                piece += chars.size();
+            }
+            ASSERT_LE(piece, 1024 * 1024) << count;
+            heard += piece;
+        }
+        EXPECT_LT(watch.peakKb(), 200 * 1024) << count;
+    }
+}
+
+// The whole-text pass makes at most its bound: records that multiply the text are cut at a
+// correction's edge, the text made up to there being what the runs make, with its map.
+TEST(ApplyPronunciations, StopsMakingTheTextAtItsBound)
+{
+    QString text;
+    while (text.size() < 4000)
+        text += u"a cat sat "_s;
+    QString thousand;
+    while (thousand.size() < MaxPronunciationLength)
+        thousand += u"ab"_s;
+    const QStringList records { u"1;a;%1;1;0"_s.arg(thousand), u"1;b;%1;1;0"_s.arg(thousand) };
+    MemoryWatch watch(400 * 1024, "the whole-text pass over records that multiply the text");
+    const TPronunciationResult r = ApplyPronunciations(text, records);
+    EXPECT_TRUE(r.cut);
+    EXPECT_LE(r.text.size(), CorrectedTextLimit(text.size()));
+    EXPECT_GT(r.text.size(), CorrectedTextLimit(text.size()) - 2 * MaxPronunciationLength);
+    EXPECT_EQ(r.map.outLength(), r.text.size());
+    EXPECT_EQ(r.map.origLength(), text.size());
+    TPronunciationRuns runs(text, records);
+    std::vector<orv::system::SpokenRuns::Run> got;
+    QString heard;
+    while (heard.size() < r.text.size() && runs.next(got)) {
+        for (const orv::system::SpokenRuns::Run &run : got)
+            heard += run.replaced ? run.replacement : text.sliced(run.start, run.length);
+        got.clear();
+    }
+    EXPECT_TRUE(heard.startsWith(r.text));
+    EXPECT_FALSE(ApplyPronunciations(text, { u"1;cat;dog;1;1"_s }).cut);
+}
+
 // A voice reading XML is given the corrected text whole wherever it may hold markup: from the
 // text, anywhere in a long one, or from an enabled record's pronunciation.
 TEST(PronunciationRuns, TellWhetherTheTextMayHoldMarkup)
@@ -368,6 +507,36 @@ TEST(PronunciationList, LoadsAndSavesItsSection)
     EXPECT_EQ(*mssPron, records);
     FreePronunciationList();
     EXPECT_FALSE(mssPron);
+}
+
+// A record whose pronunciation is too long to be meant is skipped when the list is loaded, with
+// a line in the log; the others load in their order, and the section keeps what it holds.
+TEST(PronunciationList, SkipsAPronunciationTooLongToBeMeant)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"config.ini"_s);
+    const QString longest(MaxPronunciationLength, u'x');
+    const QStringList records { u"1;Dr;Doctor;1;1"_s, u"1;a;%1x;1;0"_s.arg(longest),
+                                u"1;edge;%1;1;1"_s.arg(longest), u"0;b;%1yy;0;0"_s.arg(longest),
+                                u"1;St;Street;1;1"_s };
+    {
+        TVxConfig config(file);
+        SavePronunciations(config, records);
+        ASSERT_TRUE(config.UpdateFile());
+    }
+    const QString logFile = dir.filePath(u"log.txt"_s);
+    ASSERT_TRUE(OpenLog(logFile));
+    TVxConfig config(file);
+    EXPECT_EQ(LoadPronunciations(config), (QStringList { records[0], records[2], records[4] }));
+    CloseLog();
+    const QString log = readLogText(logFile);
+    EXPECT_TRUE(log.contains(u"Pronunciation correction 1 of \"a\" skipped: its pronunciation "
+                             u"has 1001 characters, more than 1000"_s))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Pronunciation correction 3 of \"b\" skipped"_s));
+    QStringList stored;
+    config.ReadStrings(PronunciationSection.toString(), &stored);
+    EXPECT_EQ(stored, records);
 }
 
 TEST(Recurrence, NamesAndCodes)

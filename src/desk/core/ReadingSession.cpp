@@ -14,11 +14,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryFile>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -72,19 +70,11 @@ TReadingSession::TReadingSession(TDeskDocuments &Docs, TReadingHost &Host,
     });
 }
 
-struct TReadingSession::TCorrection
-{
-    std::atomic<bool> cancel = false;
-    QEventLoop loop;
-};
-
 TReadingSession::~TReadingSession()
 {
     m_destroyed = true;
-    if (m_correction) {
-        m_correction->cancel = true;
-        m_correction->loop.quit();
-    }
+    if (m_correction)
+        m_correction->Cancel();
     // A speech stopped by its destruction reports to nobody: the session is going.
     m_speech->disconnect(this);
     // An MP3 being made is not finished: its audio stays as a WAVE file.
@@ -340,29 +330,14 @@ bool TReadingSession::ReadsRuns(const TPronunciationRuns &Runs) const
 
 std::optional<TPronunciationResult> TReadingSession::CorrectText(const QString &Text)
 {
-    TCorrection correction;
-    TPronunciationResult result;
-    std::atomic<bool> completed = false;
-    const QStringList records = *mssPron;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = ApplyPronunciations(Text, records, &correction.cancel);
-        completed = true;
-    }));
-    connect(worker.get(), &QThread::finished, &correction.loop, &QEventLoop::quit);
-    TCorrection *const outer = m_correction;
+    TCorrectionPass correction;
+    TCorrectionPass *const outer = m_correction;
     m_correction = &correction;
     const QPointer<TReadingSession> self(this);
-    worker->start();
-    correction.loop.exec();
-    // The loop also ends when the program quits: the work is then of no use.
-    const bool done = completed && !correction.cancel;
-    correction.cancel = true;
-    worker->wait();
+    std::optional<TPronunciationResult> result = correction.Run(Text, *mssPron);
     if (!self)
         return std::nullopt;
     m_correction = outer;
-    if (!done)
-        return std::nullopt;
     return result;
 }
 
@@ -383,10 +358,8 @@ bool TReadingSession::Converting() const
 
 void TReadingSession::EndRunningRequest()
 {
-    if (m_correction) {
-        m_correction->cancel = true;
-        m_correction->loop.quit();
-    }
+    if (m_correction)
+        m_correction->Cancel();
     if (mReadType == rtNone && !m_bRequestOpen)
         return;
     if (Converting()) {

@@ -15,6 +15,7 @@ class TDeskDocuments;
 class TMp3Step;
 struct TMp3Result;
 struct TPronunciationResult;
+class TCorrectionPass;
 class TPronunciationRuns;
 class TVoiceSettings;
 
@@ -173,6 +174,5 @@ private:
     // Whether the request's first word has been heard.
     bool m_wordHeard = false;
     // The corrections being applied for the request, which ending the request ends too.
-    struct TCorrection;
-    TCorrection *m_correction = nullptr;
+    TCorrectionPass *m_correction = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "FormPron.h"
 
 #include "GuardedConnect.h"
+#include "Pronunciation.h"
+#include "VxMsgBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -64,7 +66,7 @@ TfrmPron::TfrmPron(TSpeakProc Speak, const QIcon &SpeakIcon, QWidget *parent)
     btnOk->setObjectName(u"btnOk"_s);
     btnOk->setToolTip(u"Ok"_s);
     btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    GuardedConnect(btnOk, &QPushButton::clicked, this, &TfrmPron::btnOkClick);
     btnCancel = new QPushButton(u"Cancel"_s, this);
     btnCancel->setObjectName(u"btnCancel"_s);
     btnCancel->setToolTip(u"Cancel"_s);
@@ -111,6 +113,17 @@ void TfrmPron::UpdateButtons()
     btnPron->setEnabled(!pron.isEmpty() && IsFieldText(pron));
     // An empty pronunciation is a correction that deletes the word.
     btnOk->setEnabled(btnWord->isEnabled() && IsFieldText(pron));
+}
+
+void TfrmPron::btnOkClick()
+{
+    if (!btnOk->isEnabled())
+        return;
+    if (!PronunciationFits(Pron())) {
+        MsgError(PronunciationTooLongText());
+        return;
+    }
+    accept();
 }
 
 void TfrmPron::btnWordClick()

@@ -26,6 +26,9 @@ public:
 
     // The enabling: a text holding ";" cannot stand in a record, and a word must be there.
     void UpdateButtons();
+    // Closes with OK, unless the pronunciation is too long to be meant: the user is told so and
+    // the dialog stays.
+    void btnOkClick();
     // The word as the engine reads it, untouched by corrections.
     void btnWordClick();
     // The pronunciation with the corrections in force applied.

@@ -279,8 +279,19 @@ void TPronPage::btnPronRestoreClick()
         if (const QString record = line.endsWith(u'\r') ? line.chopped(1) : line;
             !record.trimmed().isEmpty())
             records.append(record);
-    LoadPronunciations(records);
+    // A correction too long to be meant is left out; the others come in.
+    QList<qsizetype> refused;
+    LoadPronunciations(FittingPronunciations(records, &refused));
     Q_EMIT Changed();
+    if (refused.isEmpty())
+        return;
+    QStringList words;
+    for (const qsizetype i : std::as_const(refused).first(std::min<qsizetype>(refused.size(), 10)))
+        words.append(u"\"%1\""_s.arg(ParsePronRecord(records[i]).word.left(40)));
+    if (refused.size() > words.size())
+        words.append(u"%1 more"_s.arg(refused.size() - words.size()));
+    MsgError(u"%1\n\nThe corrections of these words were not restored: %2."_s.arg(
+        PronunciationTooLongText(), words.join(u", "_s)));
 }
 
 bool TPronPage::CanEditRow() const

@@ -210,7 +210,7 @@ void EspeakWorker::run()
     }
 }
 
-bool EspeakWorker::speak(const Request &request, QString *error)
+bool EspeakWorker::speak(Request &request, QString *error)
 {
     postStart(request.stream);
     int sentence = 0;
@@ -231,7 +231,7 @@ bool EspeakWorker::speak(const Request &request, QString *error)
     }
 }
 
-EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int sentence, QString *error)
+EspeakWorker::Outcome EspeakWorker::speakFrom(Request &request, int sentence, QString *error)
 {
     const orv::audio::PcmFormat format = Espeak::format();
     std::vector<Word> words;
@@ -311,6 +311,9 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(const Request &request, int senten
         {
             // The text finds its sentences as they are asked for; a skip reads them too.
             std::lock_guard lock(m_textMutex);
+            // A file is never read again behind the piece being made.
+            if (request.file)
+                request.text.forgetBefore(first);
             last = request.text.pieceEnd(first, PieceChars);
             ssml = request.text.ssml(first, last, &origins);
         }

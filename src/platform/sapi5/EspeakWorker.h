@@ -51,8 +51,8 @@ private:
     enum class Outcome { Done, Stopped, Failed };
 
     void run();
-    [[nodiscard]] bool speak(const Request &request, QString *error);
-    [[nodiscard]] Outcome speakFrom(const Request &request, int sentence, QString *error);
+    [[nodiscard]] bool speak(Request &request, QString *error);
+    [[nodiscard]] Outcome speakFrom(Request &request, int sentence, QString *error);
     [[nodiscard]] bool hasSentence(const Request &request, int sentence);
     void postStart(int stream);
     void postEnd(int stream, qint64 position);

@@ -26,8 +26,12 @@ QString escapeAttribute(const QString &value)
 constexpr qlonglong MaxSilenceMs = 60 * 1000;
 
 // A text without stops (a list, a poem, a log) still comes in sentences: one that has run this
-// long ends at its next line break, so that no piece of speech holds the whole text.
+// long ends at its next line break, so that no piece of speech holds the whole text; one with
+// no line break either ends at its next blank once longer, and one with no blank (a word the
+// corrections made endless) where it is once longest.
 constexpr int LongSentence = 2000;
+constexpr int LongerSentence = 3000;
+constexpr int LongestSentence = 4000;
 
 // SAPI rates and pitches run -10..10; espeak-ng takes percentages.
 QString ratePercent(const QString &value)
@@ -296,7 +300,7 @@ bool SpeechText::takeRuns() const
                                  int(run.start),
                                  int(run.length),
                                  m_spokenEnd });
-            m_spokenEnd += int(heard);
+            m_spokenEnd += heard;
         }
     }
     return true;
@@ -399,9 +403,9 @@ TextOrigin SpeechText::originOf(const Token &token, qsizetype i)
     return { token.start + int(i), token.start + int(i) + 1 };
 }
 
-int SpeechText::spokenAt(const Token &token, qsizetype i)
+qint64 SpeechText::spokenAt(const Token &token, qsizetype i)
 {
-    return token.spoken < 0 ? originOf(token, i).start : token.spoken + int(i);
+    return token.spoken < 0 ? originOf(token, i).start : token.spoken + i;
 }
 
 int SpeechText::findSentences(int count) const
@@ -415,24 +419,31 @@ int SpeechText::findSentences(int count) const
         return c == u'"' || c == u'\'' || c == u')' || c == u'\u201D' || c == u'\u2019';
     };
     SentenceScan &scan = m_scan;
-    while (!scan.done && m_sentences.size() < size_t(std::max(count, 0))) {
-        if (scan.token >= m_tokens.size() && !takeRuns()) {
+    const size_t wanted = size_t(std::max(count, 0));
+    while (!scan.done && sentenceEnd() < wanted) {
+        if (scan.token >= tokenEnd() && !takeRuns()) {
             scan.done = true;
             break;
         }
-        const Token &token = m_tokens[scan.token];
-        const QStringView text = token.kind == Token::Text ? textOf(token) : QStringView();
+        const Token &current = token(scan.token);
+        const QStringView text = current.kind == Token::Text ? textOf(current) : QStringView();
         const char16_t *chars = text.utf16();
         qsizetype i = scan.offset;
         // Stops after each sentence found, so a long text is searched only as far as asked.
-        const size_t found = m_sentences.size();
-        for (; i < text.size() && m_sentences.size() == found; ++i) {
+        const size_t found = sentenceEnd();
+        for (; i < text.size() && sentenceEnd() == found; ++i) {
             const char16_t c = chars[i];
+            const qint64 heard
+                = spokenAt(current, i) - (m_sentences.empty() ? 0 : m_sentences.back().spoken);
+            if (heard >= LongestSentence && !QChar::isLowSurrogate(c)) {
+                scan.ended = true;
+                scan.afterStop = false;
+            } else if (scan.ended && isSpace(c)) {
+                continue;
+            }
             if (scan.ended) {
-                if (isSpace(c))
-                    continue;
                 m_sentences.push_back(
-                    { scan.token, i, originOf(token, i).start, spokenAt(token, i) });
+                    { scan.token, i, originOf(current, i).start, spokenAt(current, i) });
                 scan.ended = false;
             }
             if (c == u'.' || c == u'!' || c == u'?') {
@@ -440,8 +451,8 @@ int SpeechText::findSentences(int count) const
             } else if (scan.afterStop) {
                 scan.ended = isSpace(c);
                 scan.afterStop = isClosing(c);
-            } else if ((c == u'\n' || c == u'\r')
-                       && spokenAt(token, i) - m_sentences.back().spoken > LongSentence) {
+            } else if (((c == u'\n' || c == u'\r') && heard > LongSentence)
+                       || (heard > LongerSentence && isSpace(c))) {
                 scan.ended = true;
             }
         }
@@ -451,52 +462,52 @@ int SpeechText::findSentences(int count) const
             scan.offset = 0;
         }
     }
-    if (scan.done && m_sentences.empty())
+    if (scan.done && sentenceEnd() == 0)
         m_sentences.push_back({ 0, 0, 0, 0 });
-    return std::min(int(m_sentences.size()), std::max(count, 0));
-}
-
-bool SpeechText::isEmpty() const
-{
-    const auto heard = [this](const Token &token) {
-        return token.kind == Token::Text && !textOf(token).trimmed().isEmpty();
-    };
-    if (std::any_of(m_tokens.begin(), m_tokens.end(), heard))
-        return false;
-    // Runs are taken only until something is heard.
-    for (size_t taken = m_tokens.size(); takeRuns(); taken = m_tokens.size()) {
-        if (std::any_of(m_tokens.begin() + qsizetype(taken), m_tokens.end(), heard))
-            return false;
-    }
-    return true;
+    return int(std::min(sentenceEnd(), wanted));
 }
 
 int SpeechText::sentenceAt(int position) const
 {
     (void)findSentences(1);
-    const auto after = std::upper_bound(
-        m_sentences.cbegin() + 1, m_sentences.cend(), position,
-        [](int p, const SentenceStart &sentence) { return p < sentence.position; });
-    return int(after - m_sentences.cbegin()) - 1;
+    const auto after
+        = std::upper_bound(m_sentences.cbegin() + 1, m_sentences.cend(), position,
+                           [](int p, const SentenceStart &start) { return p < start.position; });
+    return int(m_sentencesGone) + int(after - m_sentences.cbegin()) - 1;
+}
+
+int SpeechText::firstKept(int first) const
+{
+    return std::max(std::min(first, findSentences(first + 1) - 1), int(m_sentencesGone));
 }
 
 int SpeechText::pieceEnd(int first, int chars) const
 {
-    first = std::clamp(first, 0, findSentences(first + 1) - 1);
+    first = firstKept(first);
     int last = first + 1;
-    while (findSentences(last + 1) > last
-           && m_sentences[size_t(last)].spoken - m_sentences[size_t(first)].spoken < chars)
+    while (findSentences(last + 1) > last && sentence(last).spoken - sentence(first).spoken < chars)
         ++last;
     return last;
 }
 
+void SpeechText::forgetBefore(int sentence)
+{
+    if (!m_runs || sentence <= int(m_sentencesGone) || findSentences(sentence + 1) <= sentence)
+        return;
+    const size_t firstToken = this->sentence(sentence).token;
+    m_sentences.erase(m_sentences.begin(),
+                      m_sentences.begin() + qsizetype(size_t(sentence) - m_sentencesGone));
+    m_sentencesGone = size_t(sentence);
+    m_tokens.erase(m_tokens.begin(), m_tokens.begin() + qsizetype(firstToken - m_tokensGone));
+    m_tokensGone = firstToken;
+}
+
 QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
 {
-    first = std::clamp(first, 0, findSentences(first + 1) - 1);
+    first = firstKept(first);
     const bool toEnd = findSentences(last + 1) <= last;
-    const SentenceStart from = m_sentences.at(size_t(first));
-    const SentenceStart to
-        = toEnd ? SentenceStart { m_tokens.size(), 0, 0, 0 } : m_sentences.at(size_t(last));
+    const SentenceStart from = sentence(first);
+    const SentenceStart to = toEnd ? SentenceStart { tokenEnd(), 0, 0, 0 } : sentence(last);
     QByteArray out;
     origins->clear();
     const auto markup = [&](const QString &tag) {
@@ -514,15 +525,15 @@ QByteArray SpeechText::ssml(int first, int last, OriginMap *origins) const
     // have many tokens before the piece.
     std::vector<const Token *> open;
     for (size_t t = 0; !m_runs && t < from.token; ++t) {
-        if (m_tokens[t].kind == Token::Open)
-            open.push_back(&m_tokens[t]);
-        else if (m_tokens[t].kind == Token::Close && !open.empty())
+        if (token(t).kind == Token::Open)
+            open.push_back(&token(t));
+        else if (token(t).kind == Token::Close && !open.empty())
             open.pop_back();
     }
     for (const Token *token : open)
         markup(token->markup);
-    for (size_t t = from.token; t < m_tokens.size() && (toEnd || t <= to.token); ++t) {
-        const Token &token = m_tokens[t];
+    for (size_t t = from.token; t < tokenEnd() && (toEnd || t <= to.token); ++t) {
+        const Token &token = this->token(t);
         if (token.kind != Token::Text) {
             if (t == to.token)
                 break;

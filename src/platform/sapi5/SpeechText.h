@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,11 +70,16 @@ public:
     [[nodiscard]] int pieceEnd(int first, int chars) const;
 
     // Finds sentences until `count` are known or the text ends; returns how many of the first
-    // `count` there are. A text has at least one.
+    // `count` there are. A text has at least one. A sentence without a stop ends at a line break
+    // once it is long, at any blank once it is longer, and where it is once it is longer still,
+    // so no piece of speech is long whatever the text.
     int findSentences(int count) const;
-    // The sentence holding the given position of the original text, among those found.
+    // The sentence holding the given position of the original text, among those found and kept.
     [[nodiscard]] int sentenceAt(int position) const;
-    [[nodiscard]] bool isEmpty() const;
+    // Lets go of what a text read from runs holds of the sentences before `sentence`: a text
+    // written to a file is never read again behind the piece being made, and what corrections
+    // made of it need not stay. Those sentences are gone for every call after.
+    void forgetBefore(int sentence);
 
 private:
     // Text is a slice of the given text, or the characters one entity stands for; the other
@@ -87,14 +93,14 @@ private:
         int length = 0; // Text: its UTF-16 units there
         // Text of runs: where its characters stand in the text heard, one position each; -1
         // when that is where they come from.
-        int spoken = -1;
+        qint64 spoken = -1;
     };
     struct SentenceStart
     {
         size_t token = 0;
         qsizetype offset = 0;
         int position = 0; // in the original text
-        int spoken = 0; // in the text heard, which sentence lengths count
+        qint64 spoken = 0; // in the text heard, which sentence lengths count
     };
 
     // Where the search for sentences stands: the next character to look at, and what the
@@ -109,17 +115,30 @@ private:
     };
 
     [[nodiscard]] QStringView textOf(const Token &token) const;
+    [[nodiscard]] const Token &token(size_t index) const { return m_tokens[index - m_tokensGone]; }
+    [[nodiscard]] size_t tokenEnd() const { return m_tokensGone + m_tokens.size(); }
+    [[nodiscard]] const SentenceStart &sentence(int index) const
+    {
+        return m_sentences[size_t(index) - m_sentencesGone];
+    }
+    [[nodiscard]] size_t sentenceEnd() const { return m_sentencesGone + m_sentences.size(); }
+    // `first`, or the last sentence when there are fewer, or the first not forgotten.
+    [[nodiscard]] int firstKept(int first) const;
     [[nodiscard]] static TextOrigin originOf(const Token &token, qsizetype i);
-    [[nodiscard]] static int spokenAt(const Token &token, qsizetype i);
+    [[nodiscard]] static qint64 spokenAt(const Token &token, qsizetype i);
     // Takes the next runs as tokens; false once the runs have ended (or there are none).
     bool takeRuns() const;
 
     QString m_source;
-    mutable std::vector<Token> m_tokens;
+    // Token and sentence indexes count from the start of the text, also past those forgotten.
+    mutable std::deque<Token> m_tokens;
+    size_t m_tokensGone = 0;
     std::shared_ptr<orv::system::SpokenRuns> m_runs;
     const std::atomic<bool> *m_stop = nullptr;
-    mutable int m_spokenEnd = 0;
-    mutable std::vector<SentenceStart> m_sentences;
+    // What corrections make may be heard for longer than an int counts.
+    mutable qint64 m_spokenEnd = 0;
+    mutable std::deque<SentenceStart> m_sentences;
+    size_t m_sentencesGone = 0;
     mutable SentenceScan m_scan;
 };
 

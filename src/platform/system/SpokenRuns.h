@@ -28,8 +28,8 @@ public:
     SpokenRuns &operator=(const SpokenRuns &) = delete;
 
     [[nodiscard]] virtual const QString &source() const = 0;
-    // Appends the next runs in order; false once the text has ended. Called from one thread at
-    // a time, which may be any.
+    // Appends the next runs in order; false once the text has ended. Each call does a bounded
+    // piece of work and may append nothing. Called from one thread at a time, which may be any.
     virtual bool next(std::vector<Run> &Runs) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "TextScan.h"
 #include "VxAssert.h"
 #include "VxConfig.h"
+#include "VxLog.h"
 #include "VxNumbers.h"
 #include "VxText.h"
 
@@ -46,6 +47,29 @@ QString FormatPronRecord(const TPronRecord &Record)
     return u"%1;%2;%3;%4;%5"_s.arg(Record.enabled ? u"1"_s : u"0"_s, Record.word,
                                    Record.pronunciation, Record.ignoreCase ? u"0"_s : u"1"_s,
                                    Record.wholeWord ? u"1"_s : u"0"_s);
+}
+
+bool PronunciationFits(const QString &Pronunciation)
+{
+    return Pronunciation.size() <= MaxPronunciationLength;
+}
+
+QStringList FittingPronunciations(const QStringList &Records, QList<qsizetype> *Refused)
+{
+    QStringList fitting;
+    for (qsizetype i = 0; i < Records.size(); ++i) {
+        if (PronunciationFits(ParsePronRecord(Records[i]).pronunciation))
+            fitting.append(Records[i]);
+        else if (Refused)
+            Refused->append(i);
+    }
+    return fitting;
+}
+
+QString PronunciationTooLongText()
+{
+    return u"The pronunciation of a correction cannot be longer than %1 characters."_s.arg(
+        MaxPronunciationLength);
 }
 
 TPronunciationMap::TPronunciationMap(qsizetype Length)
@@ -102,6 +126,10 @@ struct TSegment
     qsizetype origStart = 0;
     qsizetype origLen = 0;
     bool verbatim = true;
+    // Of a stretch read lazily, where a pronunciation may come in pieces: which pronunciation
+    // this is a piece of, and where the piece starts in it.
+    quint64 id = 0;
+    qsizetype offset = 0;
 };
 
 using TReplacement = TPronunciationMap::TReplacement;
@@ -167,6 +195,14 @@ std::vector<TSegment> segmentsOf(const TPronunciationMap &Map)
 
 // Upper case, one character for one character, so positions in the folded copy are
 // positions in the text. A character whose upper case would change length stays as it is.
+// The upper case of a character that is no half of a surrogate pair.
+QChar foldUnit(QChar C)
+{
+    if (C.unicode() < 128)
+        return (C >= u'a' && C <= u'z') ? QChar(C.unicode() - 32) : C;
+    return C.toUpper();
+}
+
 QString foldCase(QStringView Text)
 {
     QString out(Text.size(), Qt::Uninitialized);
@@ -175,7 +211,7 @@ QString foldCase(QStringView Text)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = Text[i];
         if (c.unicode() < 128) {
-            dst[i] = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+            dst[i] = foldUnit(c);
         } else if (c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate()) {
             const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, Text[i + 1]));
             const bool pair = QChar::requiresSurrogates(upper);
@@ -183,7 +219,7 @@ QString foldCase(QStringView Text)
             dst[i + 1] = pair ? QChar(QChar::lowSurrogate(upper)) : Text[i + 1];
             ++i;
         } else {
-            dst[i] = c.toUpper();
+            dst[i] = foldUnit(c);
         }
     }
     return out;
@@ -427,8 +463,34 @@ private:
 // the end of the text: a non-word character that no enabled word contains. So each stretch
 // is corrected on its own, and the text a piece at a time.
 constexpr qsizetype StretchTarget = 512;
-// Stretches corrected together: one bit each in the piece index's words.
+// Stretches corrected together: one bit each in the piece index's words, and about so many
+// characters in all, so that each piece of the text costs about the same.
 constexpr size_t BatchStretches = 64;
+constexpr qsizetype BatchChars = 32 * 1024;
+// A stretch longer than this (a text with nothing to end one at) is read lazily from its start,
+// as is a stretch from the record that would make it longer than StretchGrowth: a slice at a
+// time through each record in turn, so what the corrections make is never held whole.
+constexpr qsizetype LazyStretchChars = 64 * 1024;
+
+constexpr qsizetype StretchGrowth(qsizetype Length)
+{
+    return 4 * Length + 4096;
+}
+
+// Slices a stretch read lazily moves in: what its text gives at a time, what one record makes
+// before the next looks at it, and the pieces a pronunciation is written and heard in.
+constexpr qsizetype FeedChars = 1024;
+constexpr qsizetype StepChars = 1024;
+constexpr qsizetype SliceChars = 4096;
+// Steps of its records a stretch read lazily takes at most for one piece of runs: a few
+// milliseconds however long the list.
+constexpr int StepsPerCall = 4096;
+
+struct TRange
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
 
 class TStretchSplitter
 {
@@ -447,31 +509,47 @@ public:
     [[nodiscard]] bool atEnd() const { return m_start >= m_text.size(); }
     void skipAll() { m_start = m_text.size(); }
 
-    TStretch next()
+    // Where the next stretch stands, without taking it.
+    TRange peek()
     {
         const qsizetype n = m_text.size();
-        qsizetype end = n;
+        if (m_end > m_start)
+            return { m_start, m_end };
+        m_end = n;
         for (qsizetype i = m_start + StretchTarget - 1; i < n; ++i) {
             const char16_t c = m_text[i].unicode();
             // Non-word ASCII characters have no letter case, so c is its own folded form.
             if (c < 128 && !IsWordChar(QChar(c)) && !m_inWords.test(c)) {
-                end = i + 1;
+                m_end = i + 1;
                 break;
             }
         }
-        TStretch s;
-        s.text = m_text.sliced(m_start, end - m_start);
-        s.folded = foldCase(s.text);
-        s.segments.push_back(TSegment { 0, end - m_start, m_start, end - m_start, true });
-        m_start = end;
-        return s;
+        return { m_start, m_end };
+    }
+
+    TRange take()
+    {
+        const TRange r = peek();
+        m_start = r.end;
+        return r;
     }
 
 private:
     const QString &m_text;
     std::bitset<128> m_inWords;
     qsizetype m_start = 0;
+    qsizetype m_end = 0;
 };
+
+TStretch makeStretch(const QString &Text, TRange Range)
+{
+    const qsizetype length = Range.end - Range.start;
+    TStretch s;
+    s.text = Text.sliced(Range.start, length);
+    s.folded = foldCase(s.text);
+    s.segments.push_back(TSegment { 0, length, Range.start, length, true });
+    return s;
+}
 
 // Whether Text holds a character that XML takes as markup.
 bool ContainsMarkup(QStringView Text)
@@ -482,30 +560,45 @@ bool ContainsMarkup(QStringView Text)
 // A list this short is tried on every stretch: finding what each stretch holds would cost more.
 constexpr size_t IndexedRecords = 16;
 
-// Applies every record, in order, to each stretch of Batch that may hold its word.
+// Applies every record, in order, to each stretch of Batch that may hold its word. LazyFrom
+// receives, for each stretch, the record a replacement would have made it grow past its bound
+// at (the stretch is left as it was before that record), or the list's size.
 void correctBatch(std::vector<TStretch> &Batch, const std::vector<TPreparedRecord> &Recs,
-                  const std::vector<std::vector<size_t>> &Needed, TPieceIndex &Index)
+                  const std::vector<std::vector<size_t>> &Needed, TPieceIndex &Index,
+                  std::vector<size_t> &LazyFrom)
 {
+    LazyFrom.assign(Batch.size(), Recs.size());
+    std::vector<qsizetype> bounds;
+    bounds.reserve(Batch.size());
+    for (const TStretch &s : Batch)
+        bounds.push_back(StretchGrowth(s.text.size()));
     const bool indexed = Recs.size() > IndexedRecords;
     if (indexed) {
         Index.clear();
         for (size_t i = 0; i < Batch.size(); ++i)
             Index.add(i, Batch[i], 0, Batch[i].text.size());
     }
-    const uint64_t all = Batch.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << Batch.size()) - 1;
-    std::vector<uint64_t> mask { all };
+    uint64_t live = Batch.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << Batch.size()) - 1;
+    std::vector<uint64_t> mask { live };
     std::vector<qsizetype> starts;
     std::vector<qsizetype> inserted;
     for (size_t r = 0; r < Recs.size(); ++r) {
         const TPreparedRecord &rec = Recs[r];
         if (indexed)
             Index.candidates(Needed[r], mask);
-        for (uint64_t bits = mask.front() & all; bits != 0; bits &= bits - 1) {
+        for (uint64_t bits = mask.front() & live; bits != 0; bits &= bits - 1) {
             const size_t i = size_t(std::countr_zero(bits));
             TStretch &s = Batch[i];
             findMatches(s, rec, starts);
             if (starts.empty())
                 continue;
+            const qsizetype grown = s.text.size()
+                + qsizetype(starts.size()) * (rec.pronunciation.size() - rec.word.size());
+            if (grown > bounds[i]) {
+                LazyFrom[i] = r;
+                live &= ~(uint64_t(1) << i);
+                continue;
+            }
             inserted.clear();
             replaceMatches(s, rec, starts, &inserted);
             for (const qsizetype at : inserted) {
@@ -516,14 +609,17 @@ void correctBatch(std::vector<TStretch> &Batch, const std::vector<TPreparedRecor
     }
 }
 
-// Appends the runs of Stretch: its original text as it stands, each stretch of it merged with
-// the one before when it goes on from there, and its pronunciations.
-void appendRuns(const TStretch &Stretch, std::vector<orv::system::SpokenRuns::Run> &Runs)
+// Appends the runs of the first Count segments of a text: its original text as it stands,
+// each stretch of it merged with the one before when it goes on from there, and its
+// pronunciations.
+void appendRuns(const QString &Text, const std::vector<TSegment> &Segments, size_t Count,
+                std::vector<orv::system::SpokenRuns::Run> &Runs)
 {
-    for (const TSegment &seg : Stretch.segments) {
+    for (size_t k = 0; k < Count; ++k) {
+        const TSegment &seg = Segments[k];
         if (!seg.verbatim) {
-            Runs.push_back({ seg.origStart, seg.origLen,
-                             Stretch.text.sliced(seg.outStart, seg.outLen), true });
+            Runs.push_back(
+                { seg.origStart, seg.origLen, Text.sliced(seg.outStart, seg.outLen), true });
             continue;
         }
         if (!Runs.empty() && !Runs.back().replaced
@@ -534,6 +630,343 @@ void appendRuns(const TStretch &Stretch, std::vector<orv::system::SpokenRuns::Ru
         Runs.push_back({ seg.origStart, seg.outLen, QString(), false });
     }
 }
+
+// Corrected text on its way through the records of a stretch read lazily: what one record has
+// made and the next is still to read. Its segments are placed in its text.
+struct TFlow
+{
+    QString text;
+    QString folded; // kept when its reader ignores case
+    std::vector<TSegment> segments;
+    qsizetype dropped = 0; // characters read and let go from its front
+    bool folds = false;
+    bool ended = false;
+};
+
+// Appends Piece, placed in the text Segments describe, joined to the last segment when it goes
+// on from there: so a pronunciation that comes in slices is one segment again, as it is when
+// made whole.
+void appendSegment(std::vector<TSegment> &Segments, const TSegment &Piece)
+{
+    if (!Segments.empty()) {
+        TSegment &last = Segments.back();
+        const bool goesOn = last.verbatim == Piece.verbatim
+            && last.outStart + last.outLen == Piece.outStart
+            && (Piece.verbatim ? last.origStart + last.origLen == Piece.origStart
+                               : last.id == Piece.id && last.offset + last.outLen == Piece.offset);
+        if (goesOn) {
+            last.outLen += Piece.outLen;
+            if (Piece.verbatim)
+                last.origLen += Piece.outLen;
+            return;
+        }
+    }
+    Segments.push_back(Piece);
+}
+
+// Appends Text to the flow and its folded copy; a surrogate pair the seam joins folds whole.
+void appendText(TFlow &Flow, QStringView Text)
+{
+    const qsizetype seam = Flow.text.size();
+    Flow.text.append(Text);
+    if (!Flow.folds)
+        return;
+    Flow.folded.append(foldCase(Text));
+    if (seam > 0 && seam < Flow.text.size() && Flow.text[seam - 1].isHighSurrogate()
+        && Flow.text[seam].isLowSurrogate()) {
+        const QString pair = foldCase(QStringView(Flow.text).sliced(seam - 1, 2));
+        Flow.folded[seam - 1] = pair[0];
+        Flow.folded[seam] = pair[1];
+    }
+}
+
+// Appends [From, To) of a text its Segments describe, with its part of the map.
+void appendRange(TFlow &Flow, QStringView Text, const std::vector<TSegment> &Segments,
+                 qsizetype From, qsizetype To)
+{
+    if (From >= To)
+        return;
+    const qsizetype base = Flow.text.size();
+    appendText(Flow, Text.sliced(From, To - From));
+    auto it = std::upper_bound(Segments.begin(), Segments.end(), From,
+                               [](qsizetype p, const TSegment &s) { return p < s.outStart; })
+        - 1;
+    for (; it != Segments.end() && it->outStart < To; ++it) {
+        const qsizetype a = std::max(From, it->outStart);
+        const qsizetype b = std::min(To, it->outStart + it->outLen);
+        TSegment piece = *it;
+        piece.outStart = base + (a - From);
+        piece.outLen = b - a;
+        if (it->verbatim) {
+            piece.origStart = it->origStart + (a - it->outStart);
+            piece.origLen = b - a;
+        } else {
+            piece.offset = it->offset + (a - it->outStart);
+        }
+        appendSegment(Flow.segments, piece);
+    }
+}
+
+// Lets the first Count characters of the flow go.
+void dropFront(TFlow &Flow, qsizetype Count)
+{
+    if (Count <= 0)
+        return;
+    Flow.text.remove(0, Count);
+    if (Flow.folds)
+        Flow.folded.remove(0, Count);
+    std::vector<TSegment> &segs = Flow.segments;
+    segs.erase(segs.begin(), std::find_if(segs.begin(), segs.end(), [Count](const TSegment &s) {
+                   return s.outStart + s.outLen > Count;
+               }));
+    for (TSegment &s : segs) {
+        const qsizetype cut = std::max<qsizetype>(Count - s.outStart, 0);
+        s.outLen -= cut;
+        if (s.verbatim) {
+            s.origStart += cut;
+            s.origLen -= cut;
+        } else {
+            s.offset += cut;
+        }
+        s.outStart += cut - Count;
+    }
+    Flow.dropped += Count;
+}
+
+enum class TStep { Progress, NeedInput, Done };
+
+// One record reading a flow left to right, as the whole-text pass reads its text, and writing
+// what it makes into the next flow.
+class TStage
+{
+public:
+    explicit TStage(const TPreparedRecord &Rec)
+        : m_rec(&Rec)
+    { }
+
+    TStep step(TFlow &In, TFlow &Out, quint64 &LastId);
+
+private:
+    // Writes the next slice of the pronunciation under way; the characters written.
+    qsizetype writePending(TFlow &Out);
+
+    const TPreparedRecord *m_rec = nullptr;
+    qsizetype m_from = 0; // in In's text
+    qsizetype m_pending = -1; // where the pronunciation under way goes on, or -1
+    TSegment m_pendingSegment;
+};
+
+qsizetype TStage::writePending(TFlow &Out)
+{
+    if (m_pending < 0)
+        return 0;
+    const QString &pron = m_rec->pronunciation;
+    const qsizetype length = std::min(pron.size() - m_pending, SliceChars);
+    const qsizetype base = Out.text.size();
+    appendText(Out, QStringView(pron).sliced(m_pending, length));
+    TSegment piece = m_pendingSegment;
+    piece.outStart = base;
+    piece.outLen = length;
+    piece.offset = m_pending;
+    appendSegment(Out.segments, piece);
+    m_pending += length;
+    if (m_pending >= pron.size())
+        m_pending = -1;
+    return length;
+}
+
+TStep TStage::step(TFlow &In, TFlow &Out, quint64 &LastId)
+{
+    if (writePending(Out) > 0)
+        return TStep::Progress;
+    const TPreparedRecord &rec = *m_rec;
+    const qsizetype size = In.text.size();
+    if (In.ended && m_from >= size)
+        return TStep::Done;
+    // A high surrogate at the end waits for the half it may fold with.
+    const qsizetype avail
+        = !In.ended && size > 0 && In.text[size - 1].isHighSurrogate() ? size - 1 : size;
+    const qsizetype m = rec.word.size();
+    // A match is judged by the character after it too.
+    if (!In.ended && avail - m_from <= m)
+        return TStep::NeedInput;
+    const QStringView text(In.text);
+    const QStringView haystack = (rec.ignoreCase ? QStringView(In.folded) : text).first(avail);
+    const QStringView needle = rec.ignoreCase ? QStringView(rec.foldedWord) : QStringView(rec.word);
+    const qsizetype start = m_from;
+    qsizetype made = 0;
+    while (made < StepChars && m_pending < 0) {
+        const qsizetype p = haystack.indexOf(needle, m_from);
+        if (p < 0 || (!In.ended && p + m >= avail)) {
+            // What can start no match, as far as is known, goes on as it stands.
+            const qsizetype end = In.ended ? avail : p >= 0 ? p : std::max(m_from, avail - m + 1);
+            appendRange(Out, text, In.segments, m_from, end);
+            made += end - m_from;
+            m_from = end;
+            break;
+        }
+        appendRange(Out, text, In.segments, m_from, p);
+        made += p - m_from;
+        const bool rejected = rec.wholeWord
+            && ((In.dropped + p > 0 && IsWordChar(text[p - 1]))
+                || (p + m < size && IsWordChar(text[p + m])));
+        if (rejected) {
+            appendRange(Out, text, In.segments, p, p + m);
+            made += m;
+        } else if (!rec.pronunciation.isEmpty()) {
+            const qsizetype origA = origStartAt(In.segments, p);
+            const qsizetype origB = origEndAt(In.segments, p + m);
+            m_pendingSegment = TSegment { 0, 0, origA, origB - origA, false, ++LastId, 0 };
+            m_pending = 0;
+            made += writePending(Out);
+        }
+        m_from = p + m;
+    }
+    const bool moved = made > 0 || m_from != start;
+    // One character stays before the next to read, for the whole-word rule.
+    if (m_from > 1) {
+        dropFront(In, m_from - 1);
+        m_from = 1;
+    }
+    if (In.ended && m_from >= In.text.size() && m_pending < 0)
+        return TStep::Done;
+    return moved ? TStep::Progress : TStep::NeedInput;
+}
+
+// The characters a stretch read lazily may hold by some record, as they stand and with letter
+// case folded: its text's and the pronunciations' of the records before. A record whose word
+// needs another can never match there, and is left out of the stretch's reading, which it would
+// not change. Surrogates fold in pairs, so one seen may stand for any.
+class TUnitsSeen
+{
+public:
+    void add(QStringView Text)
+    {
+        for (const QChar c : Text) {
+            if (c.isSurrogate()) {
+                m_surrogate = true;
+                continue;
+            }
+            m_raw.set(c.unicode());
+            m_folded.set(foldUnit(c).unicode());
+        }
+    }
+    [[nodiscard]] bool mayMatch(const TPreparedRecord &Rec) const
+    {
+        const QString &word = Rec.ignoreCase ? Rec.foldedWord : Rec.word;
+        const std::bitset<65536> &seen = Rec.ignoreCase ? m_folded : m_raw;
+        return std::all_of(word.begin(), word.end(), [&](QChar c) {
+            return c.isSurrogate() ? m_surrogate : seen.test(c.unicode());
+        });
+    }
+
+private:
+    std::bitset<65536> m_raw;
+    std::bitset<65536> m_folded;
+    bool m_surrogate = false;
+};
+
+// A stretch read lazily: its text as the records before the first of its own left it, taken a
+// slice at a time through each of its records in turn. What it holds at a time is a few slices
+// per record, whatever the records make; each call does a bounded number of steps, so a long
+// list reading a swollen stretch never holds its reader up for long.
+class TLazyStretch
+{
+public:
+    TLazyStretch(QString Text, std::vector<TSegment> Segments, TRange Range,
+                 const std::vector<TPreparedRecord> &Recs, size_t First, quint64 &LastId)
+        : m_text(std::move(Text))
+        , m_segments(std::move(Segments))
+        , m_pos(Range.start)
+        , m_end(Range.end)
+        , m_lastId(&LastId)
+    {
+        // A pronunciation made whole is one segment, which slices of it join again.
+        for (TSegment &s : m_segments) {
+            if (!s.verbatim)
+                s.id = ++LastId;
+        }
+        const auto seen = std::make_unique<TUnitsSeen>();
+        seen->add(QStringView(m_text).sliced(m_pos, m_end - m_pos));
+        std::vector<bool> folds;
+        for (size_t r = First; r < Recs.size(); ++r) {
+            if (!seen->mayMatch(Recs[r]))
+                continue;
+            m_stages.emplace_back(Recs[r]);
+            folds.push_back(Recs[r].ignoreCase);
+            seen->add(Recs[r].pronunciation);
+        }
+        m_flows.resize(m_stages.size() + 1);
+        for (size_t k = 0; k < m_stages.size(); ++k)
+            m_flows[k].folds = folds[k];
+        m_at = m_stages.empty() ? 0 : m_stages.size() - 1;
+    }
+
+    // Appends the runs of about the next Chars characters heard; false once the stretch has
+    // ended.
+    bool produce(std::vector<orv::system::SpokenRuns::Run> &Runs, qsizetype Chars)
+    {
+        TFlow &out = m_flows.back();
+        for (int steps = 0; out.text.size() < Chars && !out.ended && steps < StepsPerCall;
+             ++steps) {
+            if (m_stages.empty()) {
+                feed();
+                continue;
+            }
+            const size_t k = m_at;
+            switch (m_stages[k].step(m_flows[k], m_flows[k + 1], *m_lastId)) {
+            case TStep::Progress:
+                m_at = std::min(k + 1, m_stages.size() - 1);
+                break;
+            case TStep::NeedInput:
+                if (k > 0)
+                    --m_at;
+                else
+                    feed();
+                break;
+            case TStep::Done:
+                m_flows[k + 1].ended = true;
+                m_at = std::min(k + 1, m_stages.size() - 1);
+                break;
+            }
+        }
+        // A pronunciation's slice may go on with the next: it is heard as one run once whole,
+        // or once it is long.
+        size_t count = out.segments.size();
+        if (!out.ended && count > 0 && !out.segments.back().verbatim
+            && out.segments.back().outLen < SliceChars)
+            --count;
+        appendRuns(out.text, out.segments, count, Runs);
+        dropFront(out,
+                  count == 0 ? 0
+                             : out.segments[count - 1].outStart + out.segments[count - 1].outLen);
+        return !out.ended;
+    }
+
+private:
+    void feed()
+    {
+        TFlow &in = m_flows.front();
+        if (m_pos >= m_end) {
+            in.ended = true;
+            return;
+        }
+        const qsizetype to = std::min(m_pos + FeedChars, m_end);
+        appendRange(in, m_text, m_segments, m_pos, to);
+        m_pos = to;
+    }
+
+    QString m_text;
+    std::vector<TSegment> m_segments;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    quint64 *m_lastId = nullptr;
+    std::vector<TStage> m_stages;
+    // m_flows[k] is what stage k reads; the last one is heard.
+    std::vector<TFlow> m_flows;
+    // The stage whose step is next: the last that can go on, so little waits between records.
+    size_t m_at = 0;
+};
 
 } // namespace
 
@@ -573,12 +1006,46 @@ struct TPronunciationRuns::TState
             needed.push_back(TPieceIndex::slotsOf(rec));
     }
 
+    // Takes the next stretches and corrects them, or makes the next stretch, when it is long,
+    // one to read lazily.
+    void takeBatch()
+    {
+        batch.clear();
+        emitted = 0;
+        qsizetype chars = 0;
+        while (batch.size() < BatchStretches && chars < BatchChars && !splitter.atEnd()) {
+            const TRange r = splitter.peek();
+            if (r.end - r.start > LazyStretchChars) {
+                if (batch.empty()) {
+                    splitter.take();
+                    lazy = std::make_unique<TLazyStretch>(
+                        text,
+                        std::vector<TSegment> {
+                            TSegment { r.start, r.end - r.start, r.start, r.end - r.start, true } },
+                        r, recs, 0, lastId);
+                }
+                break;
+            }
+            batch.push_back(makeStretch(text, splitter.take()));
+            chars += r.end - r.start;
+        }
+        if (!batch.empty())
+            correctBatch(batch, recs, needed, index, lazyFrom);
+    }
+
     const QString text;
     const std::vector<TPreparedRecord> recs;
     std::vector<std::vector<size_t>> needed;
     TStretchSplitter splitter;
     TPieceIndex index;
     std::vector<TStretch> batch;
+    // For each stretch of the batch, the record it is read lazily from; recs.size() for none.
+    std::vector<size_t> lazyFrom;
+    // The stretches of the batch whose runs are handed out.
+    size_t emitted = 0;
+    // The stretch being read lazily.
+    std::unique_ptr<TLazyStretch> lazy;
+    quint64 lastId = 0;
 };
 
 TPronunciationRuns::TPronunciationRuns(const QString &Text, const QStringList &Records)
@@ -610,20 +1077,31 @@ bool TPronunciationRuns::MayHoldMarkup() const
 bool TPronunciationRuns::next(std::vector<Run> &Runs)
 {
     TState &s = *m_state;
-    if (s.splitter.atEnd())
-        return false;
-    if (s.recs.empty()) {
-        // Nothing to correct: the text is one run.
-        s.splitter.skipAll();
-        Runs.push_back({ 0, s.text.size(), QString(), false });
-        return true;
+    if (!s.lazy && s.emitted >= s.batch.size()) {
+        if (s.splitter.atEnd())
+            return false;
+        if (s.recs.empty()) {
+            // Nothing to correct: the text is one run.
+            s.splitter.skipAll();
+            Runs.push_back({ 0, s.text.size(), QString(), false });
+            return true;
+        }
+        s.takeBatch();
     }
-    s.batch.clear();
-    while (s.batch.size() < BatchStretches && !s.splitter.atEnd())
-        s.batch.push_back(s.splitter.next());
-    correctBatch(s.batch, s.recs, s.needed, s.index);
-    for (const TStretch &stretch : s.batch)
-        appendRuns(stretch, Runs);
+    while (!s.lazy && s.emitted < s.batch.size()) {
+        const size_t i = s.emitted++;
+        TStretch &stretch = s.batch[i];
+        if (s.lazyFrom[i] >= s.recs.size()) {
+            appendRuns(stretch.text, stretch.segments, stretch.segments.size(), Runs);
+            continue;
+        }
+        const TRange whole { 0, stretch.text.size() };
+        s.lazy
+            = std::make_unique<TLazyStretch>(std::move(stretch.text), std::move(stretch.segments),
+                                             whole, s.recs, s.lazyFrom[i], s.lastId);
+    }
+    if (s.lazy && !s.lazy->produce(Runs, SliceChars))
+        s.lazy.reset();
     return true;
 }
 
@@ -634,17 +1112,23 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     TPronunciationResult result;
     // Room for a little growth, so most corrections never move the text.
     result.text.reserve(Text.size() + Text.size() / 8);
+    const qsizetype limit = CorrectedTextLimit(Text.size());
     std::vector<TReplacement> kept;
     // Where the original goes on after what was kept.
     qsizetype next = 0;
     std::vector<orv::system::SpokenRuns::Run> runs;
-    for (;;) {
+    while (!result.cut) {
         if (Cancel && Cancel->load(std::memory_order_relaxed))
             return {};
         runs.clear();
         if (!source.next(runs))
             break;
         for (const orv::system::SpokenRuns::Run &run : runs) {
+            const qsizetype heard = run.replaced ? run.replacement.size() : run.length;
+            if (result.text.size() + heard > limit) {
+                result.cut = true;
+                break;
+            }
             if (run.replaced || run.start != next)
                 kept.push_back(TReplacement {
                     qint32(result.text.size()), run.replaced ? qint32(run.replacement.size()) : 0,
@@ -654,10 +1138,13 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
             next = run.start + run.length;
         }
         // The first piece tells about how many corrections the whole text holds: room for
-        // them at once, rather than copies of a growing list.
+        // them at once, rather than copies of a growing list; at most one a character, as
+        // corrections that swell the text make many where it has few.
         if (kept.capacity() == kept.size() && next > 0 && next < Text.size())
-            kept.reserve(kept.size() + kept.size() * size_t(Text.size() - next) / size_t(next)
-                         + kept.size() / 8 + 64);
+            kept.reserve(kept.size()
+                         + std::min(kept.size() * size_t(Text.size() - next) / size_t(next)
+                                        + kept.size() / 8 + 64,
+                                    size_t(Text.size())));
     }
     // Without a correction the text is the one given, shared rather than copied.
     if (kept.empty() && result.text.size() == Text.size())
@@ -683,7 +1170,15 @@ QStringList LoadPronunciations(const TVxConfig &Config)
 {
     QStringList records;
     Config.ReadStrings(PronunciationSection.toString(), &records);
-    return records;
+    QList<qsizetype> refused;
+    const QStringList fitting = FittingPronunciations(records, &refused);
+    for (const qsizetype i : std::as_const(refused)) {
+        const TPronRecord r = ParsePronRecord(records[i]);
+        WriteLogFmt(u"Pronunciation correction %d of \"%s\" skipped: its pronunciation has %d "
+                    u"characters, more than %d"_s,
+                    i, r.word.left(40), r.pronunciation.size(), MaxPronunciationLength);
+    }
+    return fitting;
 }
 
 void SavePronunciations(TVxConfig &Config, const QStringList &Records)

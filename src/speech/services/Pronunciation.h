@@ -42,6 +42,19 @@ struct TPronRecord
 // The record text as the options dialog writes it.
 [[nodiscard]] QString FormatPronRecord(const TPronRecord &Record);
 
+// The longest pronunciation a correction may have, in characters. What is read for a word runs
+// to a few words, a long title to a line; a thousand characters fill half a page, and a longer
+// pronunciation was never meant: it is refused where it is entered and skipped where the list
+// is loaded.
+inline constexpr qsizetype MaxPronunciationLength = 1000;
+[[nodiscard]] bool PronunciationFits(const QString &Pronunciation);
+// The records of Records whose pronunciation fits, in order; Refused receives where the others
+// stand in Records.
+[[nodiscard]] QStringList FittingPronunciations(const QStringList &Records,
+                                                QList<qsizetype> *Refused);
+// What the user is told of a pronunciation that does not fit.
+[[nodiscard]] QString PronunciationTooLongText();
+
 // Leads positions in corrected text back to the original, so that the caret follows the
 // word being spoken even where a correction changed the length of the text. Only the
 // corrections are kept, a few numbers each: the text between two is original text,
@@ -92,12 +105,26 @@ struct TPronunciationResult
 {
     QString text;
     TPronunciationMap map;
+    // The text was cut at CorrectedTextLimit: what follows is not read.
+    bool cut = false;
 };
+
+// How long the whole-text pass lets a text of Length characters grow: twice as long, and
+// sixteen million characters more. Corrections that lengthen every word stay far below it;
+// only a list that multiplies the text, its records reading each other's pronunciations, meets
+// it.
+[[nodiscard]] constexpr qsizetype CorrectedTextLimit(qsizetype Length)
+{
+    return 2 * Length + (qsizetype(1) << 24);
+}
 
 // The enabled records applied to Text in list order, each on the result of the ones before,
 // a piece of the text at a time as a voice asks for it: the runs are exactly the text and the
-// map ApplyPronunciations gives, and take time linear in the text for a given list. Text and
-// the list are kept, so the corrections may be read on another thread.
+// map ApplyPronunciations gives, and take time linear in the text for a given list. Each call
+// corrects a piece of some tens of thousands of characters, or makes the next few thousand of a
+// stretch the records swell, which is read through them a slice at a time: what is held stays
+// within a bound set by the list, however much the records make of the text. Text and the list
+// are kept, so the corrections may be read on another thread.
 class TPronunciationRuns final : public orv::system::SpokenRuns
 {
 public:
@@ -117,7 +144,8 @@ private:
 };
 
 // Applies the enabled records to Text in list order, each on the result of the ones before.
-// Runs in time linear in the text for a given list, a piece of the text at a time. Cancel,
+// Runs in time linear in the text for a given list, a piece of the text at a time, and makes at
+// most CorrectedTextLimit characters: the text is cut there (at a correction's edge). Cancel,
 // when given, is looked at between pieces and may be set from another thread: once it holds,
 // the pass ends early with an empty result.
 [[nodiscard]] TPronunciationResult ApplyPronunciations(const QString &Text,
@@ -135,5 +163,7 @@ extern std::unique_ptr<QStringList> mssPron;
 void CreatePronunciationList(const TVxConfig &Config);
 void FreePronunciationList();
 
+// The records of the configuration's section; one whose pronunciation does not fit is skipped
+// with a line in the log, and stays in the section until the list is saved.
 [[nodiscard]] QStringList LoadPronunciations(const TVxConfig &Config);
 void SavePronunciations(TVxConfig &Config, const QStringList &Records);

@@ -9,8 +9,11 @@
 #include "VxTextFile.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QThread>
 
 #include <cstdint>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -58,15 +61,43 @@ bool CorrectionsApply(bool bForceNoPron)
         && BandAssert(mssPron != nullptr, u"the correction list exists") && mssPron;
 }
 
-TSpeechText PrepareSpeechText(const QString &Text, bool bForceNoPron)
+std::optional<TPronunciationResult> TCorrectionPass::Run(const QString &Text,
+                                                         const QStringList &Records)
 {
-    TSpeechText prepared { SpeechTextWithoutCorrections(Text), std::nullopt };
-    if (CorrectionsApply(bForceNoPron)) {
-        TPronunciationResult corrected = ApplyPronunciations(prepared.text, *mssPron);
-        prepared.text = std::move(corrected.text);
-        prepared.corrections = std::move(corrected.map);
-    }
-    return prepared;
+    m_cancel = false;
+    TPronunciationResult result;
+    std::atomic<bool> completed = false;
+    QEventLoop loop;
+    // Copies the worker reads while the caller's events may change the originals.
+    const QString text = Text;
+    const QStringList records = Records;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = ApplyPronunciations(text, records, &m_cancel);
+        completed = true;
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    m_loop = &loop;
+    worker->start();
+    loop.exec();
+    m_loop = nullptr;
+    // The loop also ends when the program quits: the work is then of no use.
+    const bool done = completed && !m_cancel;
+    m_cancel = true;
+    worker->wait();
+    if (!done)
+        return std::nullopt;
+    if (result.cut)
+        WriteLogFmt(u"The pronunciation corrections make the text longer than %d characters: "
+                    u"it is read up to there"_s,
+                    CorrectedTextLimit(Text.size()));
+    return result;
+}
+
+void TCorrectionPass::Cancel()
+{
+    m_cancel = true;
+    if (m_loop)
+        m_loop->quit();
 }
 
 QString AudioOutputFolder()
