@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <zlib.h>
 
@@ -54,11 +55,13 @@ inline QByteArray DeflatedPartZip(const QByteArray &name, const QByteArray &head
 {
     using namespace deflatedzip;
     using namespace zipbytes;
-    const QByteArray unitDeflated = deflatePiece(unit, false);
+    // Units are deflated a megabyte of them at a time, which packs them a thousand to one.
+    const qint64 blockUnits = std::max<qint64>(1, 1024 * 1024 / unit.size());
+    const QByteArray block = deflatePiece(unit.repeated(qsizetype(blockUnits)), false);
     QByteArray data = deflatePiece(head, false);
-    data.reserve(data.size() + unitDeflated.size() * count + 64);
-    for (qint64 i = 0; i < count; ++i)
-        data += unitDeflated;
+    for (qint64 i = 0; i < count / blockUnits; ++i)
+        data += block;
+    data += deflatePiece(unit.repeated(qsizetype(count % blockUnits)), false);
     data += deflatePiece(tail, true);
     const qint64 size = head.size() + unit.size() * count + tail.size();
     uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
