@@ -5,6 +5,7 @@
 #include "HtmlToText.h"
 #include "MailToText.h"
 #include "RtfToText.h"
+#include "ZipBytes.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -171,4 +172,41 @@ TEST(WordPackageSize, PartLargerThanDeclaredIsRefusedAtTheBound)
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(u"word/document.xml"_s)) << result.error.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(u"lying.txt"_s)));
+}
+
+// A directory of millions of entries would hold libzip for seconds in one call: the package is
+// refused from its end record.
+TEST(WordPackageSize, DirectoryOfMillionsOfPartsIsRefusedUnread)
+{
+    using namespace zipbytes;
+    QByteArray docx = DocxBytes(WordDocumentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
+    docx.chop(22); // its end record, replaced by the 64-bit form's
+    const auto record = std::uint32_t(docx.size());
+    put32(docx, 0x06064b50);
+    put32(docx, 44); // the record's size after this field, 64 bits
+    put32(docx, 0);
+    put32(docx, 45 | 45 << 16); // versions
+    put32(docx, 0); // disk numbers
+    put32(docx, 0);
+    put32(docx, 5000000); // entries on this disk, 64 bits
+    put32(docx, 0);
+    put32(docx, 5000000); // entries, 64 bits
+    put32(docx, 0);
+    for (int i = 0; i < 4; ++i)
+        put32(docx, 0); // directory size and offset, 64 bits each
+    put32(docx, 0x07064b50);
+    put32(docx, 0);
+    put32(docx, record);
+    put32(docx, 0);
+    put32(docx, 1);
+    put32(docx, 0x06054b50);
+    put32(docx, 0);
+    put16(docx, 0xFFFF);
+    put16(docx, 0xFFFF);
+    put32(docx, 0xFFFFFFFF);
+    put32(docx, 0xFFFFFFFF);
+    put16(docx, 0);
+    const TConvertedText result = DocxDataToText(docx);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(u"lists 5000000 parts"_s)) << result.error.toStdString();
 }

@@ -21,6 +21,10 @@ namespace {
 constexpr qint64 maxPartBytes = 128LL * 1024 * 1024;
 // The package relationships name a few parts in a few kilobytes.
 constexpr qint64 maxRelationshipsBytes = 1024 * 1024;
+// Documents with hundreds of pictures have some thousands of parts. libzip reads a package's
+// whole directory in one call that nothing interrupts, a second per half a million entries, so
+// a directory listing more than this is refused before libzip sees it.
+constexpr quint64 maxParts = 20000;
 // Word nests tables, text boxes and fields some tens of elements deep; a thousand
 // levels is markup made to exhaust a reader.
 constexpr int maxElementDepth = 1000;
@@ -132,6 +136,41 @@ struct TZipFileCloser
 {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
+
+quint64 littleEndian(const char *at, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | quint64(static_cast<uchar>(at[i]));
+    return value;
+}
+
+// The most entries that any end-of-directory record where libzip looks for one (the last 64 KB)
+// declares, its 64-bit form included; libzip reads the directory of each.
+quint64 declaredEntries(QByteArrayView data)
+{
+    constexpr qsizetype recordBytes = 22;
+    constexpr qsizetype locatorBytes = 20;
+    constexpr qsizetype record64Bytes = 56;
+    const char *bytes = data.data();
+    quint64 most = 0;
+    for (qsizetype at = data.size() - recordBytes;
+         at >= 0 && at >= data.size() - recordBytes - 65535; --at) {
+        if (std::memcmp(bytes + at, "PK\x05\x06", 4) != 0)
+            continue;
+        quint64 entries = littleEndian(bytes + at + 10, 2);
+        const qsizetype locator = at - locatorBytes;
+        if (entries == 0xFFFF && locator >= 0
+            && std::memcmp(bytes + locator, "PK\x06\x07", 4) == 0) {
+            const quint64 record = littleEndian(bytes + locator + 8, 8);
+            if (data.size() >= record64Bytes && record <= quint64(data.size() - record64Bytes)
+                && std::memcmp(bytes + record, "PK\x06\x06", 4) == 0)
+                entries = littleEndian(bytes + record + 32, 8);
+        }
+        most = std::max(most, entries);
+    }
+    return most;
+}
 
 QString megabytes(qint64 bytes)
 {
@@ -402,6 +441,10 @@ TZipPtr openPackage(TCancellableSource &source, QString &error)
 
 TConvertedText DocxDataToText(const QByteArray &Docx, const std::atomic<bool> *Cancel)
 {
+    if (const quint64 parts = declaredEntries(Docx); parts > maxParts)
+        return { {},
+                 u"The file is not a readable Word document: its directory lists %1 parts, more "
+                 u"than any document has"_s.arg(parts) };
     TCancellableSource source(Docx, Cancel);
     QString error;
     const TZipPtr archive = openPackage(source, error);
