@@ -41,7 +41,6 @@ public:
 
     // Looks at Cancel now.
     [[nodiscard]] bool Now() const { return IsCancelled(m_cancel); }
-    [[nodiscard]] const std::atomic<bool> *Flag() const { return m_cancel; }
 
 private:
     const std::atomic<bool> *m_cancel = nullptr;

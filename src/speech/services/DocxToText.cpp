@@ -172,15 +172,10 @@ quint64 declaredEntries(QByteArrayView data)
     return most;
 }
 
-QString megabytes(qint64 bytes)
-{
-    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
 QString tooLargeError(const QString &name, qint64 maxBytes)
 {
     return u"its part %1 unpacks to more than %2 MB, more than any document holds"_s.arg(
-        name, megabytes(maxBytes));
+        name, QString::number(maxBytes / (1024 * 1024)));
 }
 
 // Reads one part of the package a piece at a time, handing each to `take`, which says whether it
