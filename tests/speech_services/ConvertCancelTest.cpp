@@ -161,8 +161,9 @@ TEST(WordPackageSize, DeclaredTwoGigabytesIsRefusedWithoutUnpacking)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"huge.txt"_s)));
 }
 
-// A package may declare less than its part holds: the unpacking stops at the bound all the same.
-TEST(WordPackageSize, PartLargerThanDeclaredIsRefusedAtTheBound)
+// A package may declare less than its part holds: the unpacking stops where the part outgrows
+// what it declared, long before the bound.
+TEST(WordPackageSize, PartLargerThanDeclaredIsRefusedWhereItOutgrowsIt)
 {
     QTemporaryDir dir;
     const QString docx = dir.filePath(u"lying.docx"_s);
@@ -170,7 +171,9 @@ TEST(WordPackageSize, PartLargerThanDeclaredIsRefusedAtTheBound)
         writeFileBytes(docx, paragraphsPackage(2LL * 1024 * 1024 * 1024 / paragraph.size(), 4096)));
     const TConvertResult result = ConvertDocument(docx, dir.filePath(u"lying.txt"_s));
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"word/document.xml"_s)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(
+        u"word/document.xml unpacks to more than the 4096 bytes it declares"_s))
+        << result.error.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(u"lying.txt"_s)));
 }
 

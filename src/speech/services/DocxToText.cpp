@@ -191,8 +191,9 @@ QString readPart(zip_t *archive, const QString &name, qint64 maxBytes,
     if (index < 0)
         return IsCancelled(cancel) ? QString() : u"the package has no part %1"_s.arg(name);
     zip_stat_t stat;
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
-        && stat.size > zip_uint64_t(maxBytes))
+    const bool declared = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE);
+    if (declared && stat.size > zip_uint64_t(maxBytes))
         return u"its part %1 would unpack to %2 MB, more than any document holds"_s.arg(
             name, QString::number((stat.size + 1024 * 1024 - 1) / (1024 * 1024)));
     std::unique_ptr<zip_file_t, TZipFileCloser> file(
@@ -213,6 +214,10 @@ QString readPart(zip_t *archive, const QString &name, qint64 maxBytes,
         total += n;
         if (total > maxBytes)
             return tooLargeError(name, maxBytes);
+        // libzip compares the part with its checksum only at its end.
+        if (declared && zip_uint64_t(total) > stat.size)
+            return u"its part %1 unpacks to more than the %2 bytes it declares"_s.arg(
+                name, QString::number(stat.size));
         piece.truncate(qsizetype(n));
         if (!take(piece))
             return {};
