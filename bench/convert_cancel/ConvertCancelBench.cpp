@@ -3,6 +3,7 @@
 // thread of its own as the Open command does; Cancel comes at several points of the conversion
 // (a tenth of the way to nine tenths of the time the whole conversion takes), and the time from
 // Cancel to the conversion's end is measured. The whole conversion's time is printed beside it.
+// Word packages hold 100 MB documents, below the most a part may unpack to.
 // Then a Word package whose directory declares a 2 GB document part (really holding it, 2 MB
 // deflated): the time to its refusal and the memory it took. Then the main window closed while a
 // conversion runs: the time from the close to the window gone, which the process waits for
@@ -18,6 +19,7 @@
 #include "FormMain.h"
 #include "Spread.h"
 #include "VxApp.h"
+#include "VxConfig.h"
 #include "VxMainForm.h"
 
 #include <QCoreApplication>
@@ -64,8 +66,10 @@ QByteArray wordPart(const QByteArray &unit, qsizetype size, const QByteArray &op
                             "<w:body>"
         + open;
     const QByteArray tail = close + "</w:body></w:document>";
+    // Below the most a document part may unpack to, so the part is read, not refused.
+    const qsizetype partBytes = std::min<qsizetype>(size, 100 * 1024 * 1024);
     return DeflatedPartZip("word/document.xml", head, unit,
-                           std::max<qsizetype>(1, size / unit.size()), tail);
+                           std::max<qsizetype>(1, partBytes / unit.size()), tail);
 }
 
 std::vector<TInput> inputs()
@@ -199,6 +203,7 @@ int measureClose(int argc, char **argv, const TInput &input, qsizetype size)
     if (!InitCommonLibrary(dir.path(), &error))
         return 2;
     AppConfig->WriteStrings(u"Documents"_s, { u"-"_s });
+    SetOptStr(u"edtDocDir"_s, dir.path());
     auto window = std::make_unique<TfrmMain>();
     window->Docs().DelDoc(0);
     window->show();
@@ -291,8 +296,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("\nMain window closed 1 s into a conversion: close to window gone, ms\n");
-    for (const std::size_t i :
-         { std::size_t(0), std::size_t(6), std::size_t(10), std::size_t(13) }) {
+    // Documents whose conversion lasts well past the close.
+    for (const std::size_t i : { std::size_t(1), std::size_t(8) }) {
         std::vector<double> closeMs;
         bool converting = true;
         for (int run = 0; run < runs; ++run) {
