@@ -18,7 +18,8 @@ QString JoinCrLfLines(const QStringList &lines, const std::atomic<bool> *Cancel)
     for (const QString &line : lines) {
         if (cancelled(line.size() + 1))
             return {};
-        text += line + u"\r\n"_s;
+        text += line;
+        text += u"\r\n"_s;
     }
     return text;
 }
