@@ -61,11 +61,12 @@ const QByteArray mailHead = "From: Ann <ann@example.org>\r\nTo: bob@example.org\
 
 std::vector<TInput> inputs()
 {
-    const auto bytes = [](TConvertedText (*convert)(const QByteArray &)) {
-        return [convert](const QByteArray &data, const QString &) {
-            return textLength(convert(data));
-        };
-    };
+    const auto bytes
+        = [](TConvertedText (*convert)(const QByteArray &, const std::atomic<bool> *)) {
+              return [convert](const QByteArray &data, const QString &) {
+                  return textLength(convert(data, nullptr));
+              };
+          };
     return {
         { "html page",
           [](qsizetype n) {

@@ -318,8 +318,24 @@ bool TDocumentCommands::IsConverting() const
 
 void TDocumentCommands::CancelConversion()
 {
-    if (IsConverting())
-        m_conversion->Cancel();
+    if (!IsConverting())
+        return;
+    // The cancelled work ends on its own thread within milliseconds; what the user opens next
+    // starts at once beside it, and the cancelled one goes once its thread has ended.
+    m_conversion->Cancel();
+    disconnect(m_conversion.get(), nullptr, this, nullptr);
+    const TDocumentConversion *ending = m_conversion.get();
+    connect(ending, &TDocumentConversion::finished, this, [this, ending] {
+        // Not inside its own signal.
+        QTimer::singleShot(0, this, [this, ending] {
+            std::erase_if(m_cancelled, [ending](const auto &c) { return c.get() == ending; });
+        });
+    });
+    m_cancelled.push_back(std::move(m_conversion));
+    m_toOpen.clear();
+    m_existing = -1;
+    m_progress->reset();
+    m_progress->hide();
 }
 
 void TDocumentCommands::openNext()
@@ -373,11 +389,10 @@ void TDocumentCommands::conversionFinished(const TConvertResult &Result)
     try {
         m_progress->reset();
         m_progress->hide();
-        if (Result.cancelled || !Result.ok()) {
+        if (!Result.ok()) {
             m_toOpen.clear();
             m_existing = -1;
-            if (!Result.cancelled)
-                MsgError(Result.error);
+            MsgError(Result.error);
             return;
         }
         m_toOpen.prepend(m_converted);

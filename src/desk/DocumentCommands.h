@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QProgressDialog;
 class TDeskDocuments;
@@ -68,6 +69,8 @@ public:
     // Files chosen meanwhile join the end of the queue.
     void OpenFiles(const QStringList &Files);
     [[nodiscard]] bool IsConverting() const;
+    // Ends the opening under way: its conversion is cancelled and no longer waited for, so
+    // files opened next start converting at once.
     void CancelConversion();
     // Files dropped from the desktop: only .txt files not open yet are added.
     void DropFiles(const QStringList &Files);
@@ -104,6 +107,8 @@ private:
     int m_existing = -1; // an already open file among them, made current at the end
     QString m_converted; // the text file the conversion under way writes
     std::unique_ptr<TDocumentConversion> m_conversion;
+    // Cancelled conversions whose threads are still ending.
+    std::vector<std::unique_ptr<TDocumentConversion>> m_cancelled;
     std::unique_ptr<QProgressDialog> m_progress;
     // The stored documents being loaded, the next to come in, the stored index of the one to
     // make current (-1 once made or given up), the document the loading left current (another

@@ -21,6 +21,7 @@
 #include "VxFormLayout.h"
 #include "VxHotkey.h"
 #include "VxImageList.h"
+#include "VxInstance.h"
 #include "VxLog.h"
 #include "VxMainForm.h"
 #include "VxMemo.h"
@@ -454,6 +455,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (FormClose()) {
         m_closed = true;
         event->accept();
+        // The program ends: a later start no longer comes here, and a conversion under way
+        // ends within milliseconds instead of holding the end up.
+        BeginInstanceClose();
+        m_files->CancelConversion();
         // Closing the main window ends the program, whatever other window a pending request
         // (another instance asking for the front) may show again before the loop ends.
         QCoreApplication::quit();

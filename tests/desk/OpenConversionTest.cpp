@@ -99,3 +99,33 @@ TEST(OpenConversion, HostileDocumentsEndInAMessage)
     EXPECT_EQ(w.GetEditor(0)->Text(), u"mine"_s);
     EXPECT_EQ(texts.size(), 2);
 }
+
+// Open right after Cancel: the new document converts at once, beside the cancelled work that is
+// still ending, and opens; the cancelled one opens nothing.
+TEST(OpenConversion, OpenAfterCancelStartsAtOnce)
+{
+    DeskFixture fx;
+    const QString converter = fx.writeFile(u"pdftotext"_s, "#!/bin/sh\nexec /bin/sleep 600\n");
+    QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString slow = fx.writeFile(u"slow.pdf"_s, SharedStreamPdf(1, 1, "slow"));
+    const QString page = fx.writeFile(u"page.html"_s, "<body>the page</body>");
+    SetOptStr(u"edtDocDir"_s, fx.path({}));
+    TfrmMain &w = fx.open({});
+    QStringList texts;
+    fx.answerBoxes(u"o"_s, &texts);
+
+    w.Files().OpenFiles({ slow });
+    ASSERT_TRUE(pumpUntil([&] { return progressDialog() != nullptr; }));
+    const auto buttons = progressDialog()->findChildren<QAbstractButton *>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons.front()->click();
+    w.Files().OpenFiles({ page });
+    EXPECT_TRUE(w.Files().IsConverting());
+    ASSERT_TRUE(pumpUntil([&] { return w.Docs().DocCnt() == 1 || !texts.isEmpty(); }))
+        << "the page opened after Cancel never came in";
+    ASSERT_TRUE(texts.isEmpty()) << texts.join(u"\n"_s).toStdString();
+    EXPECT_EQ(DocNames(w.Docs()), QStringList { fx.path(u"page.txt"_s) });
+    EXPECT_EQ(w.GetEditor(0)->Text(), u"the page"_s);
+    ASSERT_TRUE(pumpUntil([&] { return !w.Files().IsConverting(); }));
+    EXPECT_FALSE(QFile::exists(fx.path(u"slow.txt"_s)));
+}

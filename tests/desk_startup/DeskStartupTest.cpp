@@ -1,3 +1,5 @@
+#include "FileLock.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -5,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -52,6 +56,11 @@ protected:
     void Start(QProcess &Process)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The sound server stays where the test's runtime folder has it, so no start-up message
+        // about a missing one covers the window.
+        const QString pulse = env.value(u"XDG_RUNTIME_DIR"_s) + u"/pulse/native"_s;
+        if (!env.contains(u"PULSE_SERVER"_s) && QFile::exists(pulse))
+            env.insert(u"PULSE_SERVER"_s, u"unix:"_s + pulse);
         env.insert(u"XDG_RUNTIME_DIR"_s, m_runtimeDir.path());
         env.remove(u"QT_QPA_PLATFORM"_s);
         Process.setProcessEnvironment(env);
@@ -86,6 +95,43 @@ protected:
     QProcess m_first;
     QProcess m_second;
 };
+
+// xdotool's answer; empty when it failed or found nothing within its time.
+QString Xdotool(const QStringList &Args, int TimeoutMs = 10000)
+{
+    QProcess tool;
+    tool.start(u"xdotool"_s, Args);
+    if (!tool.waitForFinished(TimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return tool.exitCode() == 0 ? QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed()
+                                : QString();
+}
+
+// The first window of the process whose name matches Name, looked for until the deadline.
+QString WindowOf(const QProcess &Process, const QString &Name, int TimeoutMs)
+{
+    const QDeadlineTimer deadline(TimeoutMs);
+    for (;;) {
+        const QString found = Xdotool({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                        QString::number(Process.processId()), u"--name"_s, Name });
+        if (!found.isEmpty())
+            return found.split(u'\n').first();
+        if (deadline.hasExpired() || Process.state() != QProcess::Running)
+            return {};
+        QThread::msleep(100);
+    }
+}
+
+bool WaitFor(const std::function<bool()> &Condition, int TimeoutMs)
+{
+    const QDeadlineTimer deadline(TimeoutMs);
+    while (!Condition() && !deadline.hasExpired())
+        QThread::msleep(50);
+    return Condition();
+}
 
 } // namespace
 
@@ -138,4 +184,65 @@ TEST_F(DeskStartup, FreshFolderPersistsFromItsFirstRunAndACrashNeverBlocks)
     EXPECT_TRUE(ReadBytes(Path(u"log.txt"_s)).endsWith(Utf16(u"End of log\r\n"_s)));
     const QByteArray config = ReadBytes(Path(u"config.ini"_s));
     EXPECT_TRUE(config.contains("[frmOptions]\r\n")) << config.constData();
+}
+
+// The first instance is closed while it converts a large web page. Its conversion ends at once,
+// and a start made while it ends is not handed to it: that start waits for the end, finds the
+// files as the first one left them, and shows its own window. The first one is held in its end
+// by the settings file's lock, which this test keeps for a while.
+TEST_F(DeskStartup, CloseDuringAConversionEndsAndAStartMeanwhileShowsItsOwnWindow)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server with a window manager";
+    // 240 MB of tiny tags in a single-byte code page: many seconds of work for the reader.
+    const QString page = Path(u"page.html"_s);
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<body>");
+        const QByteArray tags = QByteArray("<z\xE9>").repeated(1024 * 1024);
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(file.write(tags), tags.size());
+    }
+    Start(m_first);
+    ASSERT_TRUE(WaitUntilRunning(m_first));
+    const QString main = WindowOf(m_first, u"^Orvanta - "_s, 30000);
+    ASSERT_FALSE(main.isEmpty()) << "the first instance shows no main window";
+    Xdotool({ u"windowactivate"_s, u"--sync"_s, main });
+    Xdotool({ u"key"_s, u"--clearmodifiers"_s, u"ctrl+o"_s });
+    ASSERT_TRUE(WaitFor([&] { return Xdotool({ u"getactivewindow"_s }) != main; }, 10000))
+        << "File > Open showed no dialog";
+    QThread::msleep(500); // the dialog reads its folder first
+    Xdotool({ u"type"_s, u"--delay"_s, u"5"_s, page });
+    // The first Return may only close the name completer's list.
+    for (int tries = 0; tries < 3 && Xdotool({ u"getactivewindow"_s }) != main; ++tries) {
+        QThread::msleep(300);
+        Xdotool({ u"key"_s, u"Return"_s });
+        WaitFor([&] { return Xdotool({ u"getactivewindow"_s }) == main; }, 1500);
+    }
+    ASSERT_FALSE(WindowOf(m_first, u"^Orvanta$"_s, 10000).isEmpty())
+        << "no conversion shows its progress";
+    orv::system::FileLock settings;
+    ASSERT_TRUE(settings.take(Path(u"config.ini.lock"_s), std::chrono::seconds(5)));
+    ::kill(static_cast<pid_t>(m_first.processId()), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return WindowOf(m_first, u"^Orvanta"_s, 0).isEmpty(); }, 10000))
+        << "the first instance's window stayed";
+    Start(m_second);
+    QThread::msleep(2000);
+    settings.release();
+    // The reader gave up its work at the close; without that the end waits for the whole page.
+    EXPECT_TRUE(m_first.waitForFinished(5000)) << "the first instance went on converting";
+    EXPECT_FALSE(WindowOf(m_second, u"^Orvanta"_s, 30000).isEmpty())
+        << "the start during the close showed no window (exit code " << m_second.exitCode() << ")";
+    if (m_first.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(m_first.waitForFinished(60000));
+    }
+    ASSERT_EQ(m_second.state(), QProcess::Running);
+    // The second run began after the first had written its end.
+    ASSERT_TRUE(WaitUntilRunning(m_second));
+    EndNormally(m_second);
+    const QByteArray log = ReadBytes(Path(u"log.txt"_s));
+    EXPECT_EQ(log.count(Utf16(u"Log for "_s)), 1);
+    EXPECT_EQ(log.count(Utf16(u"End of log"_s)), 1);
+    EXPECT_FALSE(QFile::exists(Path(u"page.txt"_s)));
 }

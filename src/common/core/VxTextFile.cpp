@@ -2,6 +2,7 @@
 
 #include "OutputFile.h"
 #include "System.h"
+#include "VxCancel.h"
 #include "VxLog.h"
 #include "VxRegistry.h"
 #include "VxText.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -92,29 +95,73 @@ qsizetype sequenceLength(QByteArrayView Bytes, qsizetype I)
     return length;
 }
 
+// Where the piece of Bytes from From that is decoded next ends: about CancelStride bytes on, moved
+// back to the start of a UTF-8 sequence, so that no well-formed sequence is cut.
+qsizetype pieceEnd(QByteArrayView Bytes, qsizetype From)
+{
+    qsizetype end = std::min(Bytes.size(), From + CancelStride);
+    for (int back = 0; back < 3 && end < Bytes.size() && end > From + 1
+         && isContinuation(static_cast<uchar>(Bytes[end]));
+         ++back)
+        --end;
+    return end;
+}
+
+// Bytes through Decode a piece at a time, looking at Cancel between pieces; empty once cancelled.
+template<typename TDecode>
+QString decodeInPieces(QByteArrayView Bytes, const std::atomic<bool> *Cancel, TDecode Decode)
+{
+    QString text;
+    text.reserve(Bytes.size());
+    for (qsizetype from = 0; from < Bytes.size();) {
+        if (IsCancelled(Cancel))
+            return {};
+        const qsizetype end = pieceEnd(Bytes, from);
+        if (!Decode(Bytes.sliced(from, end - from), text))
+            return {};
+        from = end;
+    }
+    return text;
+}
+
 // UTF-8 with each stray byte escaped; *Latin1 tells whether the stray bytes outnumber the
-// characters of more than one byte.
-QString decodeUtf8(QByteArrayView Bytes, bool *Latin1)
+// characters of more than one byte. Empty once Cancel is set.
+QString decodeUtf8(QByteArrayView Bytes, bool *Latin1, const std::atomic<bool> *Cancel)
 {
     QStringDecoder strict(QStringConverter::Utf8,
                           QStringConverter::Flag::Stateless
                               | QStringConverter::Flag::ConvertInitialBom);
-    QString text = strict(Bytes);
+    const auto utf8 = [&strict](QByteArrayView Run) { return QString(strict(Run)); };
     *Latin1 = false;
-    if (!strict.hasError())
+    // Pieces end where a sequence starts, so each decodes on its own.
+    bool wellFormed = true;
+    QString text = decodeInPieces(Bytes, Cancel, [&](QByteArrayView Piece, QString &Text) {
+        Text += utf8(Piece);
+        wellFormed = !strict.hasError();
+        return wellFormed;
+    });
+    if (wellFormed || IsCancelled(Cancel))
         return text;
+    strict.resetState();
     text.clear();
     text.reserve(Bytes.size());
     // The runs between stray bytes are well formed; a mark among them is a character.
-    const auto utf8 = [&strict](QByteArrayView Run) { return QString(strict(Run)); };
+    TCancelCheck cancelled(Cancel);
     qsizetype stray = 0;
     qsizetype wide = 0;
     qsizetype run = 0;
     for (qsizetype i = 0; i < Bytes.size();) {
         const qsizetype length = sequenceLength(Bytes, i);
+        if (cancelled(length > 0 ? length : 1))
+            return {};
         if (length > 0) {
             wide += length > 1;
             i += length;
+            // A long run is decoded a piece at a time, as Cancel is looked at.
+            if (i - run >= CancelStride) {
+                text += utf8(Bytes.sliced(run, i - run));
+                run = i;
+            }
             continue;
         }
         text += utf8(Bytes.sliced(run, i - run));
@@ -127,7 +174,7 @@ QString decodeUtf8(QByteArrayView Bytes, bool *Latin1)
     return text;
 }
 
-QString decode(const QByteArray &Data, TTextEncoding *Encoding)
+QString decode(const QByteArray &Data, TTextEncoding *Encoding, const std::atomic<bool> *Cancel)
 {
     TTextEncoding encoding = TTextEncoding::Utf8;
     QByteArrayView bytes(Data);
@@ -141,19 +188,29 @@ QString decode(const QByteArray &Data, TTextEncoding *Encoding)
     if (Encoding)
         *Encoding = encoding;
     if (encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE) {
-        // A second mark after the first is text of the file, kept as such.
+        // A second mark after the first is text of the file, kept as such. The decoder keeps a
+        // unit cut between two pieces for the next one.
         QStringDecoder utf16(encoding == TTextEncoding::Utf16LE ? QStringConverter::Utf16LE
                                                                 : QStringConverter::Utf16BE,
-                             QStringConverter::Flag::Stateless
-                                 | QStringConverter::Flag::ConvertInitialBom);
-        return utf16(bytes);
+                             QStringConverter::Flag::ConvertInitialBom);
+        QString text = decodeInPieces(bytes, Cancel, [&](QByteArrayView Piece, QString &Text) {
+            Text += utf16(Piece);
+            return true;
+        });
+        if (bytes.size() % 2 != 0 && !IsCancelled(Cancel))
+            text += QChar(
+                QChar::ReplacementCharacter); // the odd last byte, as a whole decode has it
+        return text;
     }
     bool latin1 = false;
-    QString text = decodeUtf8(bytes, &latin1);
+    QString text = decodeUtf8(bytes, &latin1, Cancel);
     if (latin1 && encoding == TTextEncoding::Utf8) {
         if (Encoding)
             *Encoding = TTextEncoding::Latin1;
-        return QString::fromLatin1(bytes);
+        return decodeInPieces(bytes, Cancel, [](QByteArrayView Piece, QString &Text) {
+            Text += QString::fromLatin1(Piece);
+            return true;
+        });
     }
     return text;
 }
@@ -329,9 +386,10 @@ bool SaveTextToFile(const QString &Text, const QString &FileName)
     return false;
 }
 
-QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding)
+QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding,
+                        const std::atomic<bool> *Cancel)
 {
-    return decode(Data, Encoding);
+    return decode(Data, Encoding, Cancel);
 }
 
 QByteArray EncodeTextBytes(QStringView Text, TTextEncoding Encoding, bool *Ok)
@@ -379,7 +437,7 @@ QString LoadTextFromFile(const QString &FileName, bool *Ok)
         return QString();
     }
     QString text;
-    for (const QString &line : splitLines(decode(file.readAll(), nullptr)))
+    for (const QString &line : splitLines(decode(file.readAll(), nullptr, nullptr)))
         text += line + kCrLf;
     if (text.size() > 2 && text.endsWith(kCrLf))
         text.chop(2);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // The file name without its folder and without its last extension.
 [[nodiscard]] QString ExtractFileNameOnly(const QString &FileName);
 // A full path in Dir naming nothing that exists there: Dir/Name.Ext, then "Name (2).Ext",
@@ -44,8 +46,10 @@ enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Latin1 };
 // A file's bytes as text, its mark left out and line breaks left as they are; *Encoding, when
 // given, tells how it was encoded. Each byte of a UTF-8 file that is no UTF-8 becomes one
 // character of U+DC80 to U+DCFF (IsEscapedByte), which EncodeTextBytes writes back as that byte,
-// so no byte is lost.
-[[nodiscard]] QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding = nullptr);
+// so no byte is lost. Once Cancel (set from another thread) is set, the decoding ends within a
+// few milliseconds and gives an empty text.
+[[nodiscard]] QString DecodeTextBytes(const QByteArray &Data, TTextEncoding *Encoding = nullptr,
+                                      const std::atomic<bool> *Cancel = nullptr);
 // Text in Encoding with its mark first: the bytes DecodeTextBytes read it from. Empty with *Ok
 // false when Latin-1 cannot hold one of its characters.
 [[nodiscard]] QByteArray EncodeTextBytes(QStringView Text, TTextEncoding Encoding,

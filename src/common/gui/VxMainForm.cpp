@@ -128,11 +128,13 @@ TVxDesktopStartup::TVxDesktopStartup()
 
 TVxDesktopStartup::~TVxDesktopStartup()
 {
-    CloseInstanceGuard();
+    BeginInstanceClose();
     DoneGlobalHotkeys();
     // Written here, where the user can still be told that it failed; the shut-down then need
     // not try again.
     if (m_result == TResult::Run && !WriteAppConfig())
         WriteLog(u"The settings of this session were left unsaved."_s);
     FinalizeCommonLibrary(m_result != TResult::Run);
+    // A later start waits for this, so it finds the settings and the log as this run left them.
+    CloseInstanceGuard();
 }

@@ -21,8 +21,10 @@ QByteArray iconvName(int codePage)
 
 } // namespace
 
-QString decodeCodePage(const QByteArray &bytes, int codePage)
+QString decodeCodePage(const QByteArray &bytes, int codePage, qsizetype *consumed)
 {
+    if (consumed)
+        *consumed = bytes.size();
     iconv_t cd = iconv_open("UTF-8", iconvName(codePage).constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
         cd = iconv_open("UTF-8", "CP1252");
@@ -39,6 +41,10 @@ QString decodeCodePage(const QByteArray &bytes, int codePage)
         std::size_t outLeft = std::size_t(buffer.size());
         const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer.constData(), buffer.size() - qsizetype(outLeft));
+        if (rc == std::size_t(-1) && errno == EINVAL && consumed) {
+            *consumed = bytes.size() - qsizetype(inLeft);
+            break;
+        }
         if (rc == std::size_t(-1) && errno != E2BIG) {
             // An undefined byte or a lead byte without its trail byte.
             out.append("\xEF\xBF\xBD");

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // What a converter makes of a document: its text, lines ended by CR LF, or why it could not
 // be read. The error is a sentence for the log and the user; empty on success.
 struct TConvertedText
@@ -23,5 +25,14 @@ inline constexpr qsizetype MaxConvertedTextBytes = 32 * 1024 * 1024;
 // Why there is no text of `fileName`: the user cancelled its conversion.
 [[nodiscard]] QString ConversionCancelledError(const QString &fileName);
 
-// Joins lines, each ended by CR LF, the layout every converter hands back.
-[[nodiscard]] QString JoinCrLfLines(const QStringList &lines);
+// What a reader gives once its Cancel is set: no text, and a reason that the caller, which knows
+// the file, replaces with ConversionCancelledError.
+[[nodiscard]] TConvertedText CancelledConversion();
+
+// Joins lines, each ended by CR LF, the layout every converter hands back. Empty once Cancel
+// (set from another thread) is set.
+[[nodiscard]] QString JoinCrLfLines(const QStringList &lines,
+                                    const std::atomic<bool> *Cancel = nullptr);
+// The same of a text whose lines end in LF: every LF becomes CR LF, and a last line without
+// one gets it.
+[[nodiscard]] QString CrLfLines(QStringView text, const std::atomic<bool> *Cancel = nullptr);

@@ -6,6 +6,7 @@
 #include "MailToText.h"
 #include "PdfToText.h"
 #include "RtfToText.h"
+#include "VxCancel.h"
 #include "VxLog.h"
 #include "VxTextFile.h"
 
@@ -23,7 +24,7 @@ namespace {
 // from exhausting memory.
 constexpr qint64 maxDocumentBytes = 256LL * 1024 * 1024;
 
-using TBytesConverter = TConvertedText (*)(const QByteArray &);
+using TBytesConverter = TConvertedText (*)(const QByteArray &, const std::atomic<bool> *);
 // The external programs read the file themselves.
 using TFileConverter = TConvertedText (*)(const QString &, int, const std::atomic<bool> *);
 using TConverter = std::variant<TBytesConverter, TFileConverter>;
@@ -69,15 +70,28 @@ const TDocumentType *documentTypeOf(const QString &fileName)
     return found == std::end(documentTypes) ? nullptr : found;
 }
 
-// Reads at most `maxBytes` of the file; an error names it.
-QString readBytes(const QString &fileName, qint64 maxBytes, QByteArray &data)
+// Reads at most `maxBytes` of the file, a piece at a time, so that a slow disk never outlasts a
+// Cancel; an error names the file, and a cancelled read gives an empty one and no data.
+QString readBytes(const QString &fileName, qint64 maxBytes, QByteArray &data,
+                  const std::atomic<bool> *cancel = nullptr)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return u"Can not read %1: %2"_s.arg(fileName, file.errorString());
-    data = file.read(maxBytes);
-    if (file.error() != QFileDevice::NoError)
-        return u"Can not read %1: %2"_s.arg(fileName, file.errorString());
+    data.clear();
+    data.reserve(qsizetype(std::min(maxBytes, file.size())));
+    while (data.size() < maxBytes) {
+        if (IsCancelled(cancel)) {
+            data.clear();
+            return {};
+        }
+        const QByteArray piece = file.read(std::min<qint64>(CancelStride, maxBytes - data.size()));
+        if (file.error() != QFileDevice::NoError)
+            return u"Can not read %1: %2"_s.arg(fileName, file.errorString());
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
     return {};
 }
 
@@ -102,11 +116,14 @@ TConvertedText convertFile(const QString &SourceFile, const std::atomic<bool> *c
         return (*fromFile)(SourceFile, ConverterTimeoutMs, cancel);
 
     QByteArray data;
-    if (const QString error = readBytes(SourceFile, maxDocumentBytes + 1, data); !error.isEmpty())
+    if (const QString error = readBytes(SourceFile, maxDocumentBytes + 1, data, cancel);
+        !error.isEmpty())
         return { {}, error };
+    if (IsCancelled(cancel))
+        return CancelledConversion();
     if (data.size() > maxDocumentBytes)
         return { {}, u"%1 is too large to convert"_s.arg(SourceFile) };
-    TConvertedText result = std::get<TBytesConverter>(converter)(data);
+    TConvertedText result = std::get<TBytesConverter>(converter)(data, cancel);
     if (!result.ok())
         result.error = u"%1: %2"_s.arg(SourceFile, result.error);
     return result;

@@ -1,7 +1,11 @@
 #include "DocxToText.h"
 
+#include "VxCancel.h"
+
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,8 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A package part larger than this is a zip bomb, not a document.
+// The most a document part may unpack to. Markup takes three to ten times the text it holds, so
+// this is a text near MaxConvertedTextBytes, some ten thousand pages: a part larger than this is
+// a zip bomb, not a document.
 constexpr qint64 maxPartBytes = 128LL * 1024 * 1024;
+// The package relationships name a few parts in a few kilobytes.
+constexpr qint64 maxRelationshipsBytes = 1024 * 1024;
+// Documents with hundreds of pictures have some thousands of parts. libzip reads a package's
+// whole directory in one call that nothing interrupts, a second per half a million entries, so
+// a directory listing more than this is refused before libzip sees it.
+constexpr quint64 maxParts = 20000;
 // Word nests tables, text boxes and fields some tens of elements deep; a thousand
 // levels is markup made to exhaust a reader.
 constexpr int maxElementDepth = 1000;
@@ -33,6 +45,88 @@ struct TZipSourceFree
     void operator()(zip_source_t *source) const { zip_source_free(source); }
 };
 
+// The document's bytes as libzip reads them, with Cancel looked at on every read. libzip reads
+// a few kilobytes at a time, also while it inflates a part, so a read that fails once Cancel is
+// set ends any call into it within that much work.
+class TCancellableSource final
+{
+public:
+    TCancellableSource(QByteArrayView data, const std::atomic<bool> *cancel)
+        : m_data(data)
+        , m_cancel(cancel)
+    {
+        zip_error_init(&m_error);
+    }
+    ~TCancellableSource() { zip_error_fini(&m_error); }
+    TCancellableSource(const TCancellableSource &) = delete;
+    TCancellableSource &operator=(const TCancellableSource &) = delete;
+
+    // A source for zip_open_from_source; this object must outlive it.
+    zip_source_t *create(zip_error_t *error)
+    {
+        return zip_source_function_create(&call, this, error);
+    }
+
+private:
+    static zip_int64_t call(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<TCancellableSource *>(self)->handle(data, length, command);
+    }
+
+    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_READ: {
+            if (IsCancelled(m_cancel)) {
+                zip_error_set(&m_error, ZIP_ER_CANCELLED, 0);
+                return -1;
+            }
+            const auto n
+                = qsizetype(std::min<zip_uint64_t>(length, zip_uint64_t(m_data.size() - m_pos)));
+            std::memcpy(data, m_data.data() + m_pos, std::size_t(n));
+            m_pos += n;
+            return n;
+        }
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to = zip_source_seek_compute_offset(
+                zip_uint64_t(m_pos), zip_uint64_t(m_data.size()), data, length, &m_error);
+            if (to < 0)
+                return -1;
+            m_pos = qsizetype(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return m_pos;
+        case ZIP_SOURCE_STAT: {
+            auto *stat = static_cast<zip_stat_t *>(data);
+            zip_stat_init(stat);
+            stat->size = zip_uint64_t(m_data.size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    const QByteArrayView m_data;
+    const std::atomic<bool> *m_cancel = nullptr;
+    qsizetype m_pos = 0;
+    zip_error_t m_error;
+};
+
 struct TZipErrorFini
 {
     void operator()(zip_error_t *error) const { zip_error_fini(error); }
@@ -43,28 +137,87 @@ struct TZipFileCloser
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-// Reads one part of the package a piece at a time, handing each to `take`, which says
-// whether it wants more; an empty error means the part was read as far as it wanted.
-QString readPart(zip_t *archive, const QString &name,
-                 const std::function<bool(const QByteArray &piece)> &take)
+quint64 littleEndian(const char *at, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | quint64(static_cast<uchar>(at[i]));
+    return value;
+}
+
+// The most entries that any end-of-directory record where libzip looks for one (the last 64 KB)
+// declares, its 64-bit form included; libzip reads the directory of each.
+quint64 declaredEntries(QByteArrayView data)
+{
+    constexpr qsizetype recordBytes = 22;
+    constexpr qsizetype locatorBytes = 20;
+    constexpr qsizetype record64Bytes = 56;
+    const char *bytes = data.data();
+    quint64 most = 0;
+    for (qsizetype at = data.size() - recordBytes;
+         at >= 0 && at >= data.size() - recordBytes - 65535; --at) {
+        if (std::memcmp(bytes + at, "PK\x05\x06", 4) != 0)
+            continue;
+        quint64 entries = littleEndian(bytes + at + 10, 2);
+        const qsizetype locator = at - locatorBytes;
+        if (entries == 0xFFFF && locator >= 0
+            && std::memcmp(bytes + locator, "PK\x06\x07", 4) == 0) {
+            const quint64 record = littleEndian(bytes + locator + 8, 8);
+            if (data.size() >= record64Bytes && record <= quint64(data.size() - record64Bytes)
+                && std::memcmp(bytes + record, "PK\x06\x06", 4) == 0)
+                entries = littleEndian(bytes + record + 32, 8);
+        }
+        most = std::max(most, entries);
+    }
+    return most;
+}
+
+QString tooLargeError(const QString &name, qint64 maxBytes)
+{
+    return u"its part %1 unpacks to more than %2 MB, more than any document holds"_s.arg(
+        name, QString::number(maxBytes / (1024 * 1024)));
+}
+
+// Reads one part of the package a piece at a time, handing each to `take`, which says whether it
+// wants more; an empty error means the part was read as far as it wanted. A part whose directory
+// entry declares more than maxBytes is refused before anything is unpacked, and the unpacking
+// stops at maxBytes whatever it declares. Empty, and nothing more read, once Cancel is set.
+QString readPart(zip_t *archive, const QString &name, qint64 maxBytes,
+                 const std::function<bool(const QByteArray &piece)> &take,
+                 const std::atomic<bool> *cancel)
 {
     const QByteArray utf8Name = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(archive, utf8Name.constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return IsCancelled(cancel) ? QString() : u"the package has no part %1"_s.arg(name);
+    zip_stat_t stat;
+    const bool declared = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE);
+    if (declared && stat.size > zip_uint64_t(maxBytes))
+        return u"its part %1 would unpack to %2 MB, more than any document holds"_s.arg(
+            name, QString::number((stat.size + 1024 * 1024 - 1) / (1024 * 1024)));
     std::unique_ptr<zip_file_t, TZipFileCloser> file(
-        zip_fopen(archive, utf8Name.constData(), ZIP_FL_NOCASE));
+        zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!file)
-        return u"the package has no part %1"_s.arg(name);
+        return IsCancelled(cancel) ? QString() : u"the part %1 is damaged"_s.arg(name);
     QByteArray piece;
     qint64 total = 0;
     for (;;) {
+        if (IsCancelled(cancel))
+            return {};
         piece.resize(65536);
         const zip_int64_t n = zip_fread(file.get(), piece.data(), piece.size());
         if (n < 0)
-            return u"the part %1 is damaged"_s.arg(name);
+            return IsCancelled(cancel) ? QString() : u"the part %1 is damaged"_s.arg(name);
         if (n == 0)
             return {};
         total += n;
-        if (total > maxPartBytes)
-            return u"the part %1 is too large"_s.arg(name);
+        if (total > maxBytes)
+            return tooLargeError(name, maxBytes);
+        // libzip compares the part with its checksum only at its end.
+        if (declared && zip_uint64_t(total) > stat.size)
+            return u"its part %1 unpacks to more than the %2 bytes it declares"_s.arg(
+                name, QString::number(stat.size));
         piece.truncate(qsizetype(n));
         if (!take(piece))
             return {};
@@ -73,14 +226,14 @@ QString readPart(zip_t *archive, const QString &name,
 
 // The main document part named by the package relationships, word/document.xml when
 // they do not say.
-QString mainDocumentPart(zip_t *archive)
+QString mainDocumentPart(zip_t *archive, const std::atomic<bool> *cancel)
 {
     QByteArray rels;
     const auto collect = [&rels](const QByteArray &piece) {
         rels += piece;
         return true;
     };
-    if (readPart(archive, u"_rels/.rels"_s, collect).isEmpty()) {
+    if (readPart(archive, u"_rels/.rels"_s, maxRelationshipsBytes, collect, cancel).isEmpty()) {
         QXmlStreamReader xml(rels);
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
@@ -109,14 +262,14 @@ public:
 
     // The document's text; empty, with `error`, when it is refused or its XML is damaged
     // or cut short.
-    QString text(QString &error) const
+    QString text(QString &error, const std::atomic<bool> *cancel) const
     {
         error = m_error;
         if (error.isEmpty() && m_xml.tokenType() != QXmlStreamReader::EndDocument)
             error = u"the document's XML is damaged (%1, line %2)"_s.arg(
                 m_xml.hasError() ? m_xml.errorString() : u"no document"_s,
                 QString::number(m_xml.lineNumber()));
-        return error.isEmpty() ? JoinCrLfLines(m_lines) : QString();
+        return error.isEmpty() ? JoinCrLfLines(m_lines, cancel) : QString();
     }
 
 private:
@@ -267,19 +420,18 @@ private:
     std::vector<TRow> m_rows;
 };
 
-// The package read in place from the document's bytes, which must outlive it.
-TZipPtr openPackage(const QByteArray &data, QString &error)
+// The package read in place from `source`, which must outlive it.
+TZipPtr openPackage(TCancellableSource &source, QString &error)
 {
     zip_error_t zipError;
     zip_error_init(&zipError);
     const std::unique_ptr<zip_error_t, TZipErrorFini> finish(&zipError);
-    std::unique_ptr<zip_source_t, TZipSourceFree> source(
-        zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &zipError));
+    std::unique_ptr<zip_source_t, TZipSourceFree> zipSource(source.create(&zipError));
     TZipPtr archive;
-    if (source)
-        archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &zipError));
+    if (zipSource)
+        archive.reset(zip_open_from_source(zipSource.get(), ZIP_RDONLY, &zipError));
     if (archive)
-        source.release(); // the archive owns it now
+        zipSource.release(); // the archive owns it now
     else
         error = QString::fromLocal8Bit(zip_error_strerror(&zipError));
     return archive;
@@ -287,18 +439,26 @@ TZipPtr openPackage(const QByteArray &data, QString &error)
 
 } // namespace
 
-TConvertedText DocxDataToText(const QByteArray &Docx)
+TConvertedText DocxDataToText(const QByteArray &Docx, const std::atomic<bool> *Cancel)
 {
+    if (const quint64 parts = declaredEntries(Docx); parts > maxParts)
+        return { {},
+                 u"The file is not a readable Word document: its directory lists %1 parts, more "
+                 u"than any document has"_s.arg(parts) };
+    TCancellableSource source(Docx, Cancel);
     QString error;
-    const TZipPtr archive = openPackage(Docx, error);
+    const TZipPtr archive = openPackage(source, error);
     QString text;
     if (archive) {
         TWordMlReader reader;
-        error = readPart(archive.get(), mainDocumentPart(archive.get()),
-                         [&reader](const QByteArray &piece) { return reader.addData(piece); });
-        if (error.isEmpty())
-            text = reader.text(error);
+        error = readPart(
+            archive.get(), mainDocumentPart(archive.get(), Cancel), maxPartBytes,
+            [&reader](const QByteArray &piece) { return reader.addData(piece); }, Cancel);
+        if (error.isEmpty() && !IsCancelled(Cancel))
+            text = reader.text(error, Cancel);
     }
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
     if (!error.isEmpty())
         return { {}, u"The file is not a readable Word document: %1"_s.arg(error) };
     return { text, {} };

@@ -1,5 +1,6 @@
 #include "HtmlToText.h"
 
+#include "VxCancel.h"
 #include "VxTextFile.h"
 
 #include <QHash>
@@ -63,6 +64,8 @@ enum class TSeparator { None, Space, Line };
 
 TSeparator separatorOfTag(QStringView tag)
 {
+    // Longer than any name below: a tag name of any length is only counted this far.
+    constexpr qsizetype longestName = 11;
     static const QStringList lineTags = {
         u"br"_s,         u"p"_s,       u"div"_s,     u"li"_s,      u"tr"_s,      u"h1"_s,
         u"h2"_s,         u"h3"_s,      u"h4"_s,      u"h5"_s,      u"h6"_s,      u"title"_s,
@@ -73,7 +76,7 @@ TSeparator separatorOfTag(QStringView tag)
     if (tag.startsWith(u'/'))
         tag = tag.mid(1);
     qsizetype n = 0;
-    while (n < tag.size() && tag[n].isLetterOrNumber())
+    while (n < tag.size() && n < longestName && tag[n].isLetterOrNumber())
         ++n;
     const QString name = tag.left(n).toString().toLower();
     if (name == u"td"_s || name == u"th"_s)
@@ -111,12 +114,51 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+// The first `what` in src at or after `from`, looked for a piece at a time with Cancel looked at
+// between pieces; -1 when there is none, or once the job is cancelled.
+qsizetype findIn(QStringView src, QStringView what, qsizetype from, const std::atomic<bool> *cancel,
+                 Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    while (from >= 0 && from <= src.size() - what.size()) {
+        if (IsCancelled(cancel))
+            return -1;
+        // Pieces overlap by what.size() - 1, so a match across their border is found.
+        const qsizetype end = std::min(src.size(), from + CancelStride + what.size() - 1);
+        const qsizetype at = src.first(end).indexOf(what, from, cs);
+        if (at >= 0)
+            return at;
+        from = end - what.size() + 1;
+    }
+    return -1;
+}
+
+qsizetype findIn(QStringView src, QChar what, qsizetype from, const std::atomic<bool> *cancel)
+{
+    return findIn(src, QStringView(&what, 1), from, cancel);
+}
+
+// The last `what` in src from `from` to `to`, both included, looked for as findIn does.
+qsizetype findLastIn(QStringView src, QChar what, qsizetype from, qsizetype to,
+                     const std::atomic<bool> *cancel)
+{
+    for (qsizetype end = to + 1; end > from;) {
+        if (IsCancelled(cancel))
+            return -1;
+        const qsizetype start = std::max(from, end - CancelStride);
+        const qsizetype at = src.sliced(start, end - start).lastIndexOf(what);
+        if (at >= 0)
+            return start + at;
+        end = start;
+    }
+    return -1;
+}
+
 // Text between a ">" and the next "<", from the first ">" at or after "<body" (or the
 // start of the text) on; a line break (CR LF, LF or CR) ends a line of text. Every index
-// is checked against the end.
-QString extractText(const QString &text)
+// is checked against the end. Empty once cancelled.
+QString extractText(const QString &text, const std::atomic<bool> *cancel)
 {
-    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype nul = findIn(text, QChar(0), 0, cancel);
     const qsizetype len = nul >= 0 ? nul : text.size();
     const QStringView src = QStringView(text).left(len);
 
@@ -126,7 +168,7 @@ QString extractText(const QString &text)
     // scripts between paragraphs leave no blank lines behind.
     bool lineHasText = false;
     bool lineHasTag = false;
-    qsizetype i = qMax<qsizetype>(src.indexOf(u"<body", 0, Qt::CaseInsensitive), 0);
+    qsizetype i = qMax<qsizetype>(findIn(src, u"<body", 0, cancel, Qt::CaseInsensitive), 0);
 
     const auto handleTag = [&](qsizetype open, qsizetype close) {
         lineHasTag = true;
@@ -135,18 +177,24 @@ QString extractText(const QString &text)
         const QString raw = rawTextElement(tag);
         if (raw.isEmpty())
             return close + 1;
-        const qsizetype end = src.indexOf(QString(u"</"_s + raw), close + 1, Qt::CaseInsensitive);
+        const qsizetype end
+            = findIn(src, QString(u"</"_s + raw), close + 1, cancel, Qt::CaseInsensitive);
         return end < 0 ? len : end;
     };
 
     // Everything before the first ">" is markup or lies before the body.
-    const qsizetype first = src.indexOf(u'>', i);
+    const qsizetype first = findIn(src, u'>', i, cancel);
     if (first < 0)
         return out;
-    const qsizetype firstOpen = src.lastIndexOf(u'<', first);
+    const qsizetype firstOpen = findLastIn(src, u'<', i, first, cancel);
     i = firstOpen >= i ? handleTag(firstOpen, first) : first + 1;
 
+    TCancelCheck cancelled(cancel);
+    qsizetype counted = i;
     while (i < len) {
+        if (cancelled(i - counted))
+            return {};
+        counted = i;
         const QChar c = src[i];
         if (c == u'\r' || c == u'\n') {
             i += c == u'\r' && i + 1 < len && src[i + 1] == u'\n' ? 2 : 1;
@@ -161,9 +209,10 @@ QString extractText(const QString &text)
                 && !isBlank(c))
                 out += pending == TSeparator::Line ? u"\r\n"_s : u" "_s;
             pending = TSeparator::None;
-            // The text up to the next line break or "<" is taken whole.
+            // The text up to the next line break or "<" is taken whole, a piece at a time.
+            const qsizetype pieceEnd = std::min(len, i + CancelStride);
             qsizetype end = i + 1;
-            while (end < len && src[end] != u'<' && src[end] != u'\r' && src[end] != u'\n')
+            while (end < pieceEnd && src[end] != u'<' && src[end] != u'\r' && src[end] != u'\n')
                 ++end;
             const QStringView run = src.mid(i, end - i);
             lineHasText = lineHasText || !std::all_of(run.begin(), run.end(), isBlank);
@@ -172,17 +221,17 @@ QString extractText(const QString &text)
             continue;
         }
         if (src.mid(i, 4) == u"<!--") {
-            const qsizetype end = src.indexOf(u"-->", i + 4);
+            const qsizetype end = findIn(src, u"-->", i + 4, cancel);
             i = end < 0 ? len : end + 3;
             lineHasTag = true;
             continue;
         }
-        const qsizetype close = src.indexOf(u'>', i + 1);
+        const qsizetype close = findIn(src, u'>', i + 1, cancel);
         if (close < 0)
             break;
         i = handleTag(i, close);
     }
-    return out;
+    return IsCancelled(cancel) ? QString() : out;
 }
 
 bool isControlOrSpace(QChar c)
@@ -190,31 +239,67 @@ bool isControlOrSpace(QChar c)
     return c.unicode() <= u' ';
 }
 
-void trimControls(QString &s)
+void trimControls(QString &s, const std::atomic<bool> *cancel)
 {
+    TCancelCheck cancelled(cancel);
     qsizetype from = 0;
     qsizetype to = s.size();
-    while (from < to && isControlOrSpace(s[from]))
+    while (from < to && isControlOrSpace(s[from]) && !cancelled())
         ++from;
-    while (to > from && isControlOrSpace(s[to - 1]))
+    while (to > from && isControlOrSpace(s[to - 1]) && !cancelled())
         --to;
     s.truncate(to);
     s.remove(0, from);
 }
 
-// One space for every run of spaces and tabs, none at either end of a line, and at most
-// one blank line in a row. Done in place: the tidy text is never longer than what it was
-// written from, so the writing never overtakes the reading, and a large page costs no
-// second copy.
-QString tidyWhiteSpace(QString text)
+// Every "&nbsp;", in any letter case, made one space. Done in place, as the text only shrinks.
+QString replaceNbsp(QString text, const std::atomic<bool> *cancel)
 {
     QChar *const out = text.data();
     const QStringView src(text);
     qsizetype written = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = findIn(src, u"&nbsp;", from, cancel, Qt::CaseInsensitive);
+        if (at < 0 && IsCancelled(cancel))
+            return {};
+        const qsizetype end = at < 0 ? src.size() : at;
+        if (written == from) {
+            written = end; // nothing removed yet: the text stays where it is
+        } else {
+            // What lies between moves down a piece at a time.
+            for (qsizetype piece = from; piece < end; piece += CancelStride) {
+                if (IsCancelled(cancel))
+                    return {};
+                const qsizetype n = std::min(CancelStride, end - piece);
+                std::copy(out + piece, out + piece + n, out + written);
+                written += n;
+            }
+        }
+        if (at < 0)
+            break;
+        out[written++] = u' ';
+        from = at + 6;
+    }
+    text.truncate(written);
+    return text;
+}
+
+// One space for every run of spaces and tabs, none at either end of a line, and at most
+// one blank line in a row. Done in place: the tidy text is never longer than what it was
+// written from, so the writing never overtakes the reading, and a large page costs no
+// second copy. Empty once cancelled.
+QString tidyWhiteSpace(QString text, const std::atomic<bool> *cancel)
+{
+    QChar *const out = text.data();
+    const QStringView src(text);
+    TCancelCheck cancelled(cancel);
+    qsizetype written = 0;
     bool lastBlank = true; // the last line kept is blank, or none is kept yet
     bool anyKept = false;
     for (qsizetype from = 0;;) {
-        const qsizetype found = src.indexOf(u"\r\n", from);
+        const qsizetype found = findIn(src, u"\r\n", from, cancel);
+        if (found < 0 && IsCancelled(cancel))
+            return {};
         const qsizetype end = found < 0 ? src.size() : found;
         const qsizetype lineStart = written;
         if (anyKept) { // the line break read just before this line
@@ -224,6 +309,8 @@ QString tidyWhiteSpace(QString text)
         const qsizetype textStart = written;
         bool space = false;
         for (qsizetype i = from; i < end; ++i) {
+            if (cancelled())
+                return {};
             const QChar c = src[i];
             if (c == u' ' || c == u'\t' || c == QChar(0xA0) || c == u'\r' || c == u'\n') {
                 space = true;
@@ -255,14 +342,17 @@ QString tidyWhiteSpace(QString text)
 
 // Done in place: a decoded entity is shorter than its name, so the writing never overtakes
 // the reading.
-QString DecodeHtmlEntities(QString Text)
+QString DecodeHtmlEntities(QString Text, const std::atomic<bool> *Cancel)
 {
     QChar *const out = Text.data();
     const QStringView src(Text);
     const auto &table = entityTable();
+    TCancelCheck cancelled(Cancel);
     qsizetype written = 0;
     qsizetype i = 0;
     while (i < src.size()) {
+        if (cancelled())
+            return {};
         // Entities are short: the ";" is looked for only within reach, so a text of many
         // "&" costs no scan to a far ";" from each.
         qsizetype semi = -1;
@@ -300,15 +390,18 @@ QString DecodeHtmlEntities(QString Text)
     return Text;
 }
 
-QString HtmlToPlainText(const QString &Html)
+QString HtmlToPlainText(const QString &Html, const std::atomic<bool> *Cancel)
 {
-    QString text = extractText(Html);
-    trimControls(text);
-    text.replace(u"&nbsp;"_s, u" "_s, Qt::CaseInsensitive);
-    return tidyWhiteSpace(DecodeHtmlEntities(std::move(text)));
+    QString text = extractText(Html, Cancel);
+    trimControls(text, Cancel);
+    text = replaceNbsp(std::move(text), Cancel);
+    return tidyWhiteSpace(DecodeHtmlEntities(std::move(text), Cancel), Cancel);
 }
 
-TConvertedText HtmlDataToText(const QByteArray &Html)
+TConvertedText HtmlDataToText(const QByteArray &Html, const std::atomic<bool> *Cancel)
 {
-    return { HtmlToPlainText(DecodeTextBytes(Html)), {} };
+    QString text = HtmlToPlainText(DecodeTextBytes(Html, nullptr, Cancel), Cancel);
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
+    return { std::move(text), {} };
 }

@@ -2,8 +2,10 @@
 
 #include "HtmlToText.h"
 #include "TextDecoding.h"
+#include "VxCancel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gmime/gmime.h>
 #include <iterator>
 #include <memory>
@@ -24,6 +26,82 @@ struct TGFree
     void operator()(gpointer memory) const { g_free(memory); }
 };
 using TGCharPtr = std::unique_ptr<char, TGFree>;
+
+struct TByteArrayFree
+{
+    void operator()(GByteArray *array) const { g_byte_array_free(array, TRUE); }
+};
+using TByteArrayPtr = std::unique_ptr<GByteArray, TByteArrayFree>;
+
+// A memory stream whose reads and writes fail once the job's Cancel is set. The mail library
+// parses a message, and decodes a part, a few kilobytes at a time through its streams, so these
+// calls, which cannot be interrupted otherwise, end within that much work of a Cancel.
+struct TCancellableStream
+{
+    GMimeStreamMem parent;
+    const std::atomic<bool> *cancel;
+};
+
+struct TCancellableStreamClass
+{
+    GMimeStreamMemClass parent;
+};
+
+GMimeStreamClass *g_memStreamClass = nullptr;
+
+ssize_t cancellableRead(GMimeStream *stream, char *buffer, size_t length)
+{
+    if (IsCancelled(reinterpret_cast<TCancellableStream *>(stream)->cancel))
+        return -1;
+    return g_memStreamClass->read(stream, buffer, length);
+}
+
+ssize_t cancellableWrite(GMimeStream *stream, const char *buffer, size_t length)
+{
+    if (IsCancelled(reinterpret_cast<TCancellableStream *>(stream)->cancel))
+        return -1;
+    return g_memStreamClass->write(stream, buffer, length);
+}
+
+void cancellableStreamClassInit(gpointer klass, gpointer)
+{
+    g_memStreamClass = GMIME_STREAM_CLASS(g_type_class_peek_parent(klass));
+    GMimeStreamClass *streamClass = GMIME_STREAM_CLASS(klass);
+    streamClass->read = cancellableRead;
+    streamClass->write = cancellableWrite;
+}
+
+GType cancellableStreamType()
+{
+    static const GType type = g_type_register_static_simple(
+        GMIME_TYPE_STREAM_MEM, "OrvCancellableStream", sizeof(TCancellableStreamClass),
+        cancellableStreamClassInit, sizeof(TCancellableStream), nullptr, GTypeFlags(0));
+    return type;
+}
+
+// A stream over `buffer`, which must outlive it.
+TGObjectPtr<GMimeStream> cancellableStream(GByteArray *buffer, const std::atomic<bool> *cancel)
+{
+    auto *stream
+        = static_cast<TCancellableStream *>(g_object_new(cancellableStreamType(), nullptr));
+    stream->cancel = cancel;
+    g_mime_stream_mem_set_byte_array(&stream->parent, buffer);
+    return TGObjectPtr<GMimeStream>(GMIME_STREAM(stream));
+}
+
+// The bytes copied a piece at a time; null once cancelled.
+TByteArrayPtr byteArrayOf(const QByteArray &bytes, const std::atomic<bool> *cancel)
+{
+    TByteArrayPtr array(g_byte_array_sized_new(guint(bytes.size())));
+    for (qsizetype from = 0; from < bytes.size(); from += CancelStride) {
+        if (IsCancelled(cancel))
+            return nullptr;
+        const qsizetype n = std::min(CancelStride, bytes.size() - from);
+        g_byte_array_append(array.get(), reinterpret_cast<const guint8 *>(bytes.constData() + from),
+                            guint(n));
+    }
+    return array;
+}
 
 void initMime()
 {
@@ -52,33 +130,65 @@ bool isTextType(GMimeObject *part, const char *subtype)
     return type && g_mime_content_type_is_type(type, "text", subtype);
 }
 
-// The body of a text part as lines; HTML is reduced to the text a reader hears.
-QString textOfPart(GMimeObject *part)
+// The body of a text part, its transfer encoding undone and its character set made UTF-8 as
+// the library's own text of a part is, up to its first NUL; decoded a few kilobytes at a time
+// into a stream that stops once cancelled.
+QByteArray decodedBody(GMimeObject *part, const std::atomic<bool> *cancel)
 {
-    const TGCharPtr body(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
-    const QString text = QString::fromUtf8(body.get());
-    return isTextType(part, "html") ? HtmlToPlainText(text) : NormalizeLineBreaks(text);
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return {};
+    const TByteArrayPtr buffer(g_byte_array_new());
+    {
+        const TGObjectPtr<GMimeStream> stream = cancellableStream(buffer.get(), cancel);
+        const char *charset = g_mime_object_get_content_type_parameter(part, "charset");
+        const TGObjectPtr<GMimeFilter> filter(charset ? g_mime_filter_charset_new(charset, "utf-8")
+                                                      : nullptr);
+        if (filter) {
+            const TGObjectPtr<GMimeStream> filtered(g_mime_stream_filter_new(stream.get()));
+            g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
+            g_mime_data_wrapper_write_to_stream(content, filtered.get());
+            g_mime_stream_flush(filtered.get());
+        } else {
+            g_mime_data_wrapper_write_to_stream(content, stream.get());
+        }
+    }
+    if (IsCancelled(cancel))
+        return {};
+    const auto *data = reinterpret_cast<const char *>(buffer->data);
+    const auto size = qsizetype(buffer->len);
+    const void *nul = size > 0 ? std::memchr(data, 0, std::size_t(size)) : nullptr;
+    return QByteArray(data, nul ? static_cast<const char *>(nul) - data : size);
 }
 
-void collectText(GMimeObject *part, QStringList &bodies);
+// The body of a text part as lines; HTML is reduced to the text a reader hears.
+QString textOfPart(GMimeObject *part, const std::atomic<bool> *cancel)
+{
+    const QString text = Utf8ToText(decodedBody(part, cancel), cancel);
+    return isTextType(part, "html") ? HtmlToPlainText(text, cancel)
+                                    : NormalizeLineBreaks(text, cancel);
+}
+
+void collectText(GMimeObject *part, QStringList &bodies, const std::atomic<bool> *cancel);
 
 // The alternative to read: the first plain-text one, else the first HTML one, else the
 // first that holds any text at all.
-void collectAlternative(GMimeMultipart *alternative, QStringList &bodies)
+void collectAlternative(GMimeMultipart *alternative, QStringList &bodies,
+                        const std::atomic<bool> *cancel)
 {
     const int count = g_mime_multipart_get_count(alternative);
     for (const char *subtype : { "plain", "html" }) {
         for (int i = 0; i < count; ++i) {
             GMimeObject *part = g_mime_multipart_get_part(alternative, i);
             if (GMIME_IS_TEXT_PART(part) && isTextType(part, subtype) && !isAttachment(part)) {
-                bodies += textOfPart(part);
+                bodies += textOfPart(part, cancel);
                 return;
             }
         }
     }
     for (int i = 0; i < count; ++i) {
         QStringList found;
-        collectText(g_mime_multipart_get_part(alternative, i), found);
+        collectText(g_mime_multipart_get_part(alternative, i), found, cancel);
         if (!found.isEmpty()) {
             bodies += found;
             return;
@@ -86,21 +196,23 @@ void collectAlternative(GMimeMultipart *alternative, QStringList &bodies)
     }
 }
 
-void collectText(GMimeObject *part, QStringList &bodies)
+void collectText(GMimeObject *part, QStringList &bodies, const std::atomic<bool> *cancel)
 {
+    if (IsCancelled(cancel))
+        return;
     if (GMIME_IS_MULTIPART(part)) {
         GMimeMultipart *multipart = GMIME_MULTIPART(part);
         if (g_mime_content_type_is_type(g_mime_object_get_content_type(part), "multipart",
                                         "alternative")) {
-            collectAlternative(multipart, bodies);
+            collectAlternative(multipart, bodies, cancel);
         } else {
             for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-                collectText(g_mime_multipart_get_part(multipart, i), bodies);
+                collectText(g_mime_multipart_get_part(multipart, i), bodies, cancel);
         }
         return;
     }
     if (GMIME_IS_TEXT_PART(part) && isTextType(part, "*") && !isAttachment(part))
-        bodies += textOfPart(part);
+        bodies += textOfPart(part, cancel);
 }
 
 // The fields the mail library reads as address lists. It parses a group inside a group ("a:b:c:")
@@ -124,8 +236,10 @@ bool isAddressField(QByteArrayView Line)
 // The mail with every address field that starts more groups than any real mail does left
 // empty, so the library never nests deeply; everything else reaches it as it was. Any line
 // that looks like such a field counts, in a part's headers too, with the lines that continue it.
-QByteArray withoutDeepAddressGroups(const QByteArray &Mail)
+// Empty once cancelled.
+QByteArray withoutDeepAddressGroups(const QByteArray &Mail, const std::atomic<bool> *cancel)
 {
+    TCancelCheck cancelled(cancel);
     constexpr qsizetype MostGroupStarts = 100;
     QByteArray bounded;
     qsizetype copied = 0;
@@ -135,6 +249,8 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail)
     };
     for (qsizetype at = 0; at < Mail.size();) {
         const qsizetype firstEnd = lineEnd(at);
+        if (cancelled(firstEnd - at))
+            return {};
         qsizetype end = firstEnd;
         if (!isAddressField(QByteArrayView(Mail).sliced(at, firstEnd - at))) {
             at = end;
@@ -159,14 +275,18 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail)
 
 } // namespace
 
-TConvertedText MailDataToText(const QByteArray &Mail)
+TConvertedText MailDataToText(const QByteArray &Mail, const std::atomic<bool> *Cancel)
 {
     initMime();
-    const QByteArray bounded = withoutDeepAddressGroups(Mail);
-    TGObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(bounded.constData(), std::size_t(bounded.size())));
+    // The bytes go first, so that the streams and parts made over them go before them.
+    const TByteArrayPtr bytes = byteArrayOf(withoutDeepAddressGroups(Mail, Cancel), Cancel);
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
+    const TGObjectPtr<GMimeStream> stream = cancellableStream(bytes.get(), Cancel);
     TGObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     TGObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
     GMimeObject *top = message ? GMIME_OBJECT(message.get()) : nullptr;
     if (!top || g_mime_header_list_get_count(g_mime_object_get_header_list(top)) == 0)
         return { {}, u"The file is not a mail message"_s };
@@ -189,10 +309,14 @@ TConvertedText MailDataToText(const QByteArray &Mail)
 
     QStringList bodies;
     if (GMimeObject *body = g_mime_message_get_mime_part(message.get()))
-        collectText(body, bodies);
+        collectText(body, bodies, Cancel);
     for (const QString &body : std::as_const(bodies)) {
+        if (IsCancelled(Cancel))
+            break;
         if (!body.isEmpty())
             text += body + crlf;
     }
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
     return { text, {} };
 }

@@ -10,5 +10,8 @@
 //   a blank line and the text of the message's text parts in order.
 // Of a multipart/alternative the plain-text alternative is read (an HTML one only when
 // there is no plain one); HTML is read as text, never as markup. Attachments add nothing.
-// The whole body is read: a line holding "." or starting with ".." is plain text here.
-[[nodiscard]] TConvertedText MailDataToText(const QByteArray &Mail);
+// The whole body is read: a line holding "." or starting with ".." is plain text here. Once
+// Cancel (set from another thread) is set, the reading ends within a few milliseconds
+// (CancelledConversion).
+[[nodiscard]] TConvertedText MailDataToText(const QByteArray &Mail,
+                                            const std::atomic<bool> *Cancel = nullptr);

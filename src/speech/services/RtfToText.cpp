@@ -1,6 +1,7 @@
 #include "RtfToText.h"
 
 #include "CodePages.h"
+#include "VxCancel.h"
 
 #include <QHash>
 #include <QSet>
@@ -158,16 +159,25 @@ std::optional<char16_t> unicodeUnit(qint64 param)
     return unit;
 }
 
+// Literal bytes are decoded a piece of this size at a time, so one long run of text is never
+// handed to the decoder whole.
+constexpr qsizetype bytesPiece = 64 * 1024;
+
 class TRtfReader
 {
 public:
-    explicit TRtfReader(const QByteArray &data)
+    TRtfReader(QByteArrayView data, const std::atomic<bool> *cancel)
         : m_data(data)
+        , m_cancelled(cancel)
     { }
 
+    // The text, each paragraph ended by "\n"; empty once cancelled.
     QString read()
     {
         while (m_pos < m_data.size() && !m_finished) {
+            if (m_cancelled(m_pos - m_checked)) // one step may pass over many bytes (\bin)
+                return {};
+            m_checked = m_pos;
             const char c = m_data[m_pos++];
             switch (c) {
             case '{':
@@ -219,6 +229,12 @@ private:
             flushBytes();
         m_bytesCodePage = m_state.codePage;
         m_bytes += c;
+        if (m_bytes.size() >= bytesPiece) {
+            // A character cut at the piece's end waits for the rest of its bytes.
+            qsizetype consumed = 0;
+            m_text += orv::system::decodeCodePage(m_bytes, m_bytesCodePage, &consumed);
+            m_bytes.remove(0, consumed);
+        }
     }
 
     void flushBytes()
@@ -249,7 +265,7 @@ private:
         const qsizetype start = m_pos;
         while (m_pos < m_data.size() && isAsciiLetter(m_data[m_pos]) && m_pos - start < 32)
             ++m_pos;
-        const QByteArray word = m_data.mid(start, m_pos - start);
+        const QByteArray word = m_data.sliced(start, m_pos - start).toByteArray();
         bool hasParam = false;
         bool negative = false;
         qint64 param = 0;
@@ -257,7 +273,9 @@ private:
             negative = true;
             ++m_pos;
         }
-        for (int digits = 0; m_pos < m_data.size() && isAsciiDigit(m_data[m_pos]); ++m_pos) {
+        for (qsizetype digits = 0; m_pos < m_data.size() && isAsciiDigit(m_data[m_pos]); ++m_pos) {
+            if (digits % CancelStride == 0 && m_cancelled.Now())
+                return; // the reading loop ends at its next step
             if (++digits <= 10)
                 param = param * 10 + (m_data[m_pos] - '0');
             hasParam = true;
@@ -273,7 +291,8 @@ private:
     {
         switch (c) {
         case '\'': {
-            const QByteArray hex = m_data.mid(m_pos, 2);
+            const QByteArrayView hex
+                = m_data.sliced(m_pos, std::min<qsizetype>(2, m_data.size() - m_pos));
             bool ok = false;
             const int value = hex.toInt(&ok, 16);
             if (ok && hex.size() == 2) {
@@ -382,8 +401,10 @@ private:
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-    const QByteArray &m_data;
+    const QByteArrayView m_data;
     qsizetype m_pos = 0;
+    TCancelCheck m_cancelled;
+    qsizetype m_checked = 0; // where the work was last counted
     bool m_finished = false;
     TGroupState m_state;
     TGroupStack m_stack;
@@ -398,13 +419,13 @@ private:
 
 } // namespace
 
-TConvertedText RtfDataToText(const QByteArray &Rtf)
+TConvertedText RtfDataToText(const QByteArray &Rtf, const std::atomic<bool> *Cancel)
 {
-    const QByteArray rtf = Rtf.trimmed();
+    const QByteArrayView rtf = QByteArrayView(Rtf).trimmed();
     if (!rtf.startsWith("{\\rtf"))
         return { {}, u"The file is not a rich-text document"_s };
-    QStringList lines = TRtfReader(rtf).read().split(u'\n');
-    if (lines.back().isEmpty())
-        lines.removeLast();
-    return { JoinCrLfLines(lines), {} };
+    const QString text = TRtfReader(rtf, Cancel).read();
+    if (IsCancelled(Cancel))
+        return CancelledConversion();
+    return { CrLfLines(text, Cancel), {} };
 }
