@@ -341,8 +341,8 @@ public:
     [[nodiscard]] qint64 pid() const { return m_process.processId(); }
     [[nodiscard]] long rss() const { return ProcKb(pid(), "VmRSS:"); }
     [[nodiscard]] long peak() const { return ProcKb(pid(), "VmHWM:"); }
-    // Waits until the program has used no processor time for 300 ms: nothing it still does
-    // after a Stop slows what is measured next.
+    // Waits until the program has used at most one clock tick in 300 ms (answering the pings
+    // takes a little): nothing it still does after a Stop slows what is measured next.
     [[nodiscard]] bool waitIdle() const
     {
         long last = -1;
@@ -350,7 +350,7 @@ public:
             [&] {
                 Pause(300);
                 const long now = CpuTicks(pid());
-                const bool idle = now >= 0 && now == last;
+                const bool idle = now >= 0 && last >= 0 && now - last <= 1;
                 last = now;
                 return idle;
             },
