@@ -4,8 +4,9 @@
 // recorder (one for the whole run). Both sides start a process from the moment measured: xdotool
 // for the key, espeak-ng itself. The program's memory is read from /proc: its peak while
 // speaking and what it holds after Stop, above what it held with the document open. The
-// window's longest stall is the longest time its thread went without waiting for events, from
-// the key press until it has spoken a while.
+// window is probed from outside as a desktop does: the window manager's ping, sent to it every
+// 10 ms from a thread and display connection of the benchmark's own, and the longest it was
+// left unanswered from the key press until the program has spoken 1.5 s.
 // Each size is spoken with pronunciation corrections off, with 10 and with 10,000 in force.
 // Warm against warm: each side runs once unmeasured at every size first.
 // "swell" speaks a 40 KB document without a sentence end under corrections that swell a letter
@@ -15,34 +16,33 @@
 // Run under test.sh's services (or scripts/services.sh):
 //   [ORV_BENCH_DESK=other/orvdesk] bench_desk_bigspeak [runs] [off|10|10000|swell ...]
 
+#include "MapWatch.h"
 #include "ProgramFolder.h"
 #include "SinkRecorder.h"
 #include "VxSpeech.h"
+#include "WindowPing.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <poll.h>
 #include <random>
-#include <string>
-#include <thread>
 #include <vector>
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +54,6 @@ constexpr int Loud = 64;
 // The voice the document is read with, as the program lists it and as espeak-ng takes it.
 const QString VoiceName = u"English (America)"_s;
 const QString EspeakVoice = u"en-us"_s;
-
-qint64 SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Waits, handling events, until Done holds or Ms have passed; whether it holds.
 bool WaitFor(const std::function<bool()> &Done, int Ms)
@@ -174,6 +167,32 @@ long ProcKb(qint64 Pid, const char *Field)
     return -1;
 }
 
+// The processor time Pid has used so far, in clock ticks; -1 when unreadable.
+long CpuTicks(qint64 Pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(Pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold spaces: the fields are counted after it.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// The latency the sound server has Sink render with, in ms; -1 when it does not say. A null
+// sink renders in blocks of two seconds unless a stream asks for less, and a sound reaches its
+// monitor only once its block is rendered.
+double SinkLatencyMs(const QString &Sink)
+{
+    int code = 0;
+    const QString json
+        = SinkRunTool(u"pactl"_s, { u"-f"_s, u"json"_s, u"list"_s, u"sinks"_s }, &code);
+    for (const QJsonValue &sink : QJsonDocument::fromJson(json.toUtf8()).array())
+        if (sink[u"name"_s].toString() == Sink)
+            return sink[u"latency"_s][u"configured"_s].toDouble(-1000) / 1000.0;
+    return -1;
+}
+
 bool ResetPeak(qint64 Pid)
 {
     QFile refs(u"/proc/%1/clear_refs"_s.arg(Pid));
@@ -195,77 +214,6 @@ bool Key(const char *Keys)
 {
     return XdoTool({ u"key"_s, u"--clearmodifiers"_s, QString::fromLatin1(Keys) });
 }
-
-// Watches the program's main thread from a thread of its own and keeps the longest time it
-// went without waiting for events: while it runs without a wait, the window can not react to
-// the user. The thread waits when it is seen sleeping, or when it has given up the processor
-// of its own accord since the last look (its voluntary context switches).
-class TStallProbe final
-{
-public:
-    explicit TStallProbe(qint64 Pid)
-        : m_path(u"/proc/%1/task/%1/status"_s.arg(Pid).toStdString())
-    { }
-    ~TStallProbe() { stop(); }
-    Q_DISABLE_COPY_MOVE(TStallProbe)
-
-    void start()
-    {
-        m_running = true;
-        m_thread = std::thread([this] { run(); });
-    }
-    // The longest time in ms.
-    double stop()
-    {
-        if (m_thread.joinable()) {
-            m_running = false;
-            m_thread.join();
-        }
-        return double(m_longestNs) / 1e6;
-    }
-
-private:
-    // Whether the thread sleeps now, and its voluntary switches so far; false when unreadable.
-    bool look(bool *Sleeping, long *Switches) const
-    {
-        std::FILE *file = std::fopen(m_path.c_str(), "r");
-        if (!file)
-            return false;
-        char line[256];
-        bool found = false;
-        while (std::fgets(line, sizeof line, file)) {
-            if (std::strncmp(line, "State:", 6) == 0)
-                *Sleeping = std::strchr(line + 6, 'S') != nullptr;
-            else if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0)
-                found = std::sscanf(line + 24, "%ld", Switches) == 1;
-        }
-        std::fclose(file);
-        return found;
-    }
-
-    void run()
-    {
-        qint64 waitedNs = SteadyNs();
-        long lastSwitches = -1;
-        while (m_running) {
-            bool sleeping = false;
-            long switches = 0;
-            const qint64 now = SteadyNs();
-            if (!look(&sleeping, &switches))
-                break;
-            if (sleeping || switches != lastSwitches)
-                waitedNs = now;
-            lastSwitches = switches;
-            m_longestNs = std::max(m_longestNs.load(), now - waitedNs);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    std::string m_path;
-    std::thread m_thread;
-    std::atomic<bool> m_running = false;
-    std::atomic<qint64> m_longestNs = 0;
-};
 
 // The document's own words, so the ten corrections find work on every line, in the forms the
 // options dialog writes: whole words with letter case, some ignoring case, one inside words.
@@ -331,8 +279,8 @@ class TDesk final
 {
 public:
     // Corrections empty: corrections off, as the program ships.
-    bool start(const QString &Folder, const QString &Document, int Voice, const QString &Registry,
-               const QStringList &Corrections)
+    bool start(TMapWatch &Watch, const QString &Folder, const QString &Document, int Voice,
+               const QString &Registry, const QStringList &Corrections)
     {
         if (!CopyFolder(QString::fromUtf8(ORV_DATA_DIR), Folder)
             || !QFile::copy(DeskProgram(), Folder + u"/orvdesk"_s))
@@ -370,24 +318,23 @@ public:
         m_process.start(Folder + u"/orvdesk"_s, {});
         if (!m_process.waitForStarted(10000))
             return false;
-        // Open and settled: its window is shown and its memory has stopped growing.
-        const QString pid = QString::number(m_process.processId());
+        // Open and settled: its window is mapped and its memory has stopped growing.
+        const TMapWatch::TMapped mapped = Watch.WaitMapped(m_process.processId(), 60000);
+        if (mapped.seenNs < 0)
+            return false;
+        long last = -1;
         if (!WaitFor(
                 [&] {
-                    return XdoTool({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid });
+                    Pause(500);
+                    const long now = rss();
+                    const bool settled = last > 0 && std::abs(now - last) < 256;
+                    last = now;
+                    return settled;
                 },
                 60000))
             return false;
-        long last = -1;
-        return WaitFor(
-            [&] {
-                Pause(500);
-                const long now = rss();
-                const bool settled = last > 0 && std::abs(now - last) < 256;
-                last = now;
-                return settled;
-            },
-            60000);
+        m_ping = std::make_unique<TWindowPing>(mapped.window);
+        return m_ping->IsValid();
     }
     ~TDesk()
     {
@@ -411,6 +358,23 @@ public:
     [[nodiscard]] qint64 pid() const { return m_process.processId(); }
     [[nodiscard]] long rss() const { return ProcKb(pid(), "VmRSS:"); }
     [[nodiscard]] long peak() const { return ProcKb(pid(), "VmHWM:"); }
+    // Waits until the program has used at most one clock tick in 300 ms (answering the pings
+    // takes a little): nothing it still does after a Stop slows what is measured next.
+    [[nodiscard]] bool waitIdle() const
+    {
+        long last = -1;
+        return WaitFor(
+            [&] {
+                Pause(300);
+                const long now = CpuTicks(pid());
+                const bool idle = now >= 0 && last >= 0 && now - last <= 1;
+                last = now;
+                return idle;
+            },
+            30000);
+    }
+    // Pings the program's main window all along.
+    [[nodiscard]] TWindowPing &ping() const { return *m_ping; }
 
 private:
     // Corrections on, with these records in place of the shipped ones.
@@ -431,6 +395,7 @@ private:
     }
 
     QProcess m_process;
+    std::unique_ptr<TWindowPing> m_ping;
 };
 
 struct TSizeResult
@@ -439,7 +404,7 @@ struct TSizeResult
     TFigures espeak;
     TFigures peakMb;
     TFigures afterStopMb;
-    TFigures stallMs;
+    TFigures unansweredMs;
 };
 
 // One Speak in the program: first sound in ms, peak and after-Stop memory above the open
@@ -451,8 +416,7 @@ bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
     const long open = Desk.rss();
     if (!ResetPeak(Desk.pid()))
         return false;
-    TStallProbe probe(Desk.pid());
-    probe.start();
+    Desk.ping().Reset();
     Monitor.arm();
     const qint64 pressed = SteadyNs();
     if (!Key("ctrl+alt+z") || !WaitFor([&] { return Monitor.heardNs() > 0; }, 20000))
@@ -460,7 +424,7 @@ bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
     const double firstMs = double(Monitor.heardNs() - pressed) / 1e6;
     // Speaking for a while: whatever the reading keeps is held by now.
     Pause(1500);
-    const double stallMs = probe.stop();
+    const double unansweredMs = Desk.ping().LongestWaitMs();
     const long peak = Desk.peak();
     if (!Key("ctrl+alt+c") || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return false;
@@ -470,7 +434,7 @@ bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
         Result->desk.add(firstMs);
         Result->peakMb.add(double(peak - open) / 1024.0);
         Result->afterStopMb.add(double(after - open) / 1024.0);
-        Result->stallMs.add(stallMs);
+        Result->unansweredMs.add(unansweredMs);
     }
     return true;
 }
@@ -578,8 +542,8 @@ void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
 }
 
 // Speak under swelling corrections: the cases of "swell", each run in a program of its own.
-bool SwellCases(int Runs, const QTemporaryDir &Dir, int Voice, const QString &Registry,
-                TMonitor &Monitor)
+bool SwellCases(TMapWatch &Watch, int Runs, const QTemporaryDir &Dir, int Voice,
+                const QString &Registry, TMonitor &Monitor)
 {
     const QString file = Dir.filePath(u"runon.txt"_s);
     {
@@ -604,7 +568,8 @@ bool SwellCases(int Runs, const QTemporaryDir &Dir, int Voice, const QString &Re
         TSwellResult result;
         for (int i = 0; i < Runs; ++i) {
             TDesk desk;
-            if (!desk.start(Dir.filePath(u"swell%1_%2_%3"_s.arg(c.count).arg(c.chars).arg(i)), file,
+            if (!desk.start(Watch,
+                            Dir.filePath(u"swell%1_%2_%3"_s.arg(c.count).arg(c.chars).arg(i)), file,
                             Voice, Registry, records)) {
                 std::fprintf(stderr, "%s: orvdesk did not start\n", c.label);
                 return false;
@@ -623,10 +588,11 @@ bool SwellCases(int Runs, const QTemporaryDir &Dir, int Voice, const QString &Re
     return true;
 }
 
-// espeak-ng reading the same file: first sound in ms, or nothing when none came.
-std::optional<double> EspeakOnce(const QString &File, TMonitor &Monitor)
+// espeak-ng reading the same file, the program idle meanwhile: its first sound in ms from its
+// start, or nothing when none came.
+std::optional<double> EspeakOnce(const QString &File, TMonitor &Monitor, const TDesk &Desk)
 {
-    if (!WaitFor([&] { return Monitor.silentFor(300); }, 20000))
+    if (!Desk.waitIdle() || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return std::nullopt;
     QProcess espeak;
     Monitor.arm();
@@ -655,7 +621,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !SinkRecorder::serverAvailable()) {
+    // Sees the program's windows mapped, for the whole run.
+    TMapWatch watch;
+    if (!watch.IsValid() || !SinkRecorder::serverAvailable()) {
         std::fprintf(stderr, "needs an X server and a PulseAudio server (scripts/services.sh)\n");
         return 2;
     }
@@ -674,6 +642,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "can not record the null sink\n");
         return 2;
     }
+    // The recorder asks for 5 ms: the sink renders in blocks that short once it is heard.
+    const QString sinkName = sink.monitor().chopped(int(std::strlen(".monitor")));
+    double latencyMs = -1;
+    if (!WaitFor(
+            [&] {
+                latencyMs = SinkLatencyMs(sinkName);
+                return latencyMs > 0 && latencyMs <= 20;
+            },
+            10000)) {
+        std::fprintf(stderr, "the sink renders in blocks of %.0f ms, so late a first sound shows\n",
+                     latencyMs);
+        return 2;
+    }
 
     const std::pair<const char *, qint64> sizes[] = { { "1 KB", 1024 },
                                                       { "1 MB", 1024 * 1024 },
@@ -683,7 +664,7 @@ int main(int argc, char **argv)
     std::vector<int> cases;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "swell") == 0) {
-            if (!SwellCases(runs, dir, voice, registry, monitor))
+            if (!SwellCases(watch, runs, dir, voice, registry, monitor))
                 return 1;
             continue;
         }
@@ -693,8 +674,10 @@ int main(int argc, char **argv)
         return 0;
     if (cases.empty())
         cases = { 0, 10, 10000 };
-    std::printf("Speak in orvdesk against espeak-ng -f, voice %s; median of %d (min, max)\n",
-                qPrintable(VoiceName), runs);
+    std::printf("Speak in orvdesk against espeak-ng -f, voice %s; median of %d (min, max); first "
+                "sound as heard at the monitor of a null sink rendering in blocks of %.0f ms: "
+                "orvdesk from the key, espeak-ng from its start\n",
+                qPrintable(VoiceName), runs, latencyMs);
     for (const int corrections : cases) {
         std::printf("Pronunciation corrections: %s\n",
                     corrections == 0 ? "off" : qPrintable(QString::number(corrections)));
@@ -707,19 +690,19 @@ int main(int argc, char **argv)
                     return 1;
             }
             TDesk desk;
-            if (!desk.start(dir.filePath(u"prog%1_%2"_s.arg(bytes).arg(corrections)), file, voice,
-                            registry, records)) {
+            if (!desk.start(watch, dir.filePath(u"prog%1_%2"_s.arg(bytes).arg(corrections)), file,
+                            voice, registry, records)) {
                 std::fprintf(stderr, "%s: orvdesk did not start\n", label);
                 return 1;
             }
             TSizeResult result;
             // Warm-up on both sides, then the two alternate.
-            if (!SpeakOnce(desk, monitor, nullptr) || !EspeakOnce(file, monitor)) {
+            if (!SpeakOnce(desk, monitor, nullptr) || !EspeakOnce(file, monitor, desk)) {
                 std::fprintf(stderr, "%s: no sound\n", label);
                 return 1;
             }
             for (int i = 0; i < runs; ++i) {
-                const std::optional<double> espeak = EspeakOnce(file, monitor);
+                const std::optional<double> espeak = EspeakOnce(file, monitor, desk);
                 if (!espeak || !SpeakOnce(desk, monitor, &result)) {
                     std::fprintf(stderr, "%s: no sound\n", label);
                     return 1;
@@ -730,8 +713,9 @@ int main(int argc, char **argv)
             std::printf("%-6s first sound: orvdesk %s, espeak-ng -f %s, ratio %.2f\n", label,
                         qPrintable(result.desk.text("ms")), qPrintable(result.espeak.text("ms")),
                         result.desk.median() / result.espeak.median());
-            std::printf("       longest stall of the window: %s\n",
-                        qPrintable(result.stallMs.text("ms")));
+            std::printf("       longest the window left the window manager's ping unanswered, "
+                        "from the key until 1.5 s after the first sound: %s\n",
+                        qPrintable(result.unansweredMs.text("ms")));
             std::printf("       memory above the open document: peak %s (%.2f times the file), "
                         "after Stop %s\n",
                         qPrintable(result.peakMb.text("MB")), result.peakMb.median() / fileMb,

@@ -15,11 +15,10 @@
 #include "VxTextFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +33,17 @@ const QString OpenFilter
 
 // Stored documents opened with the window, before it shows; the rest come in after it.
 constexpr qsizetype DocsOpenedAtOnce = 100;
-// How long one slice of that goes on at least before the window answers again, and how many
-// times the window's own work between two slices (Qt's passes over every page so far, which
-// grow with their number) a slice goes on at least, so that the whole stays linear.
-constexpr qint64 LoadSliceMs = 30;
-constexpr qint64 LoadSliceFactor = 4;
+// How long one slice of that goes on before the window answers again: with the window's own
+// work between two slices (which does not grow with the number of pages) well within the tenth
+// of a second a window may take to answer.
+constexpr qint64 LoadSliceMs = 20;
+
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -46,6 +51,7 @@ TDocumentCommands::TDocumentCommands(TDeskDocuments &Docs, TEditorOf Editor, QOb
     : QObject(parent)
     , m_docs(Docs)
     , m_editor(std::move(Editor))
+    , m_loadClock(SteadyMs)
 {
     m_loadTimer.setSingleShot(true);
     connect(&m_loadTimer, &QTimer::timeout, this, &TDocumentCommands::LoadSome);
@@ -106,12 +112,10 @@ void TDocumentCommands::LoadSome()
         if (m_docs.DocIdx() != m_loadShown)
             m_loadCurrent = -1;
         // The timer waits while a slice runs: a message box inside it starts no other slice.
-        const qint64 length = std::max(LoadSliceMs, LoadSliceFactor * m_sliceEnded.elapsed());
-        QElapsedTimer slice;
-        slice.start();
+        const qint64 start = m_loadClock();
         do
             LoadNextDoc();
-        while (IsLoadingDocs() && slice.elapsed() < length);
+        while (IsLoadingDocs() && m_loadClock() - start < LoadSliceMs);
         EndSlice();
     } catch (...) {
         LogCurrentException(this);
@@ -120,7 +124,6 @@ void TDocumentCommands::LoadSome()
 
 void TDocumentCommands::EndSlice()
 {
-    m_sliceEnded.start();
     m_loadShown = m_docs.DocIdx();
     if (IsLoadingDocs()) {
         m_loadTimer.start(0);

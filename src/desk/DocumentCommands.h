@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -40,10 +39,12 @@ public:
     // be read adds none (a save would write an empty text over it): false, and the user is told.
     bool AddDoc(const QString &sFn);
     // Opens the documents stored at the last end, the current one current again. The first
-    // ones open at once; the rest come in from the event loop a slice at a time, so that with
-    // thousands of them the window shows and answers while they come. The stored current one
-    // becomes current when it is in, unless the user chose another one meanwhile.
+    // ones open at once; the rest come in from the event loop in slices of a bounded time, so
+    // that with thousands of them the window shows and answers while they come. The stored
+    // current one becomes current when it is in, unless the user chose another one meanwhile.
     void LoadDocs();
+    // The clock, in ms, that times the slices; a steady clock unless set.
+    void SetLoadClock(std::function<qint64()> Clock) { m_loadClock = std::move(Clock); }
     // Whether stored documents are still to come in.
     [[nodiscard]] bool IsLoadingDocs() const { return m_loadNext < m_toLoad.size(); }
     // Stores the documents with a file, and which is current, for the next start; stored
@@ -119,6 +120,5 @@ private:
     int m_loadShown = -1;
     QSet<QString> m_openedMeanwhile;
     QTimer m_loadTimer;
-    // Since the last slice ended: the window's work until the next one.
-    QElapsedTimer m_sliceEnded;
+    std::function<qint64()> m_loadClock;
 };

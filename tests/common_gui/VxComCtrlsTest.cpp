@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -275,6 +278,46 @@ TEST(PageControl, CurrentTabFollowsInsertsRemovalsAndMoves)
         t.pc.removeTab(0);
     EXPECT_EQ(t.pc.currentIndex(), -1);
     EXPECT_EQ(changes.last().at(0).toInt(), -1);
+}
+
+// The page shown fills the space below the tabs and the others are hidden; the focus on the
+// page going goes to the page coming, to the widget that last had it there.
+TEST(PageControl, PageShownFillsTheControlAndTakesTheFocus)
+{
+    QWidget window;
+    auto *pc = new TPageControl(&window);
+    std::vector<QLineEdit *> edits;
+    for (int i = 0; i < 3; ++i) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(new QLabel(u"Page %1"_s.arg(i)));
+        edits.push_back(new QLineEdit);
+        layout->addWidget(edits.back());
+        pc->addTab(page, u"Document %1"_s.arg(i));
+    }
+    pc->setGeometry(0, 0, 600, 300);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edits[0]->setFocus();
+    ASSERT_TRUE(edits[0]->hasFocus());
+    pc->setCurrentIndex(2);
+    EXPECT_TRUE(edits[2]->hasFocus());
+    EXPECT_FALSE(pc->widget(0)->isVisible());
+    EXPECT_TRUE(pc->widget(2)->isVisible());
+    pc->resize(500, 250);
+    QCoreApplication::processEvents();
+    const QRect page = pc->widget(2)->geometry();
+    EXPECT_EQ(page.bottom(), pc->widget(2)->parentWidget()->contentsRect().bottom());
+    EXPECT_EQ(page.width(), pc->widget(2)->parentWidget()->contentsRect().width());
+    EXPECT_GT(pc->widget(2)->mapTo(pc, QPoint()).y(), pc->tabBar()->geometry().bottom());
+    // The focus stays where it is when it was not on the page going.
+    pc->tabBar()->setFocus();
+    pc->setCurrentIndex(1);
+    EXPECT_TRUE(pc->tabBar()->hasFocus());
+    edits[1]->setFocus();
+    pc->setCurrentIndex(0);
+    EXPECT_TRUE(edits[0]->hasFocus());
 }
 
 // With more tabs than fit, the current tab is scrolled into sight, the scroll buttons hold

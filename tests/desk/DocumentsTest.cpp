@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -266,6 +267,46 @@ TEST(Documents, ManyStoredDocumentsComeInAfterTheWindowInOrder)
     EXPECT_EQ(editorText(w, 299), u"text 299"_s);
     EXPECT_EQ(w.pcMain->tabText(299), u"d299"_s);
     EXPECT_FALSE(w.Docs().HasMdf());
+}
+
+// The stored documents come in slices that end when their time is up, however long the window
+// takes over its own events between two of them (with thousands of tabs that once grew, and the
+// slices with it); the window's events are handled between slices.
+TEST(Documents, StoredDocumentsComeInSlicesBoundedByTime)
+{
+    DeskFixture fx;
+    const QStringList files = writeDocs(fx, 300);
+    TfrmMain &w = fx.open(files);
+    ASSERT_FALSE(Loaded(w));
+    // Each document takes a millisecond to come in; the window, a slow 200 ms over the events
+    // it is sent while a slice runs, of which it is sent one as each slice begins.
+    qint64 now = 0;
+    w.Files().SetLoadClock([&now] { return now; });
+    QObject context;
+    std::vector<int> slices;
+    int before = w.Docs().DocCnt();
+    bool sent = false;
+    QObject::connect(&w.Docs(), &TDeskDocuments::docAdded, &context, [&] {
+        ++now;
+        if (sent)
+            return;
+        sent = true;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                sent = false;
+                now += 200;
+                slices.push_back(w.Docs().DocCnt() - before);
+                before = w.Docs().DocCnt();
+            },
+            Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return Loaded(w) && !sent; }));
+    EXPECT_EQ(DocNames(w.Docs()), files);
+    EXPECT_GT(slices.size(), 1U);
+    // Half the tenth of a second a window may take to answer, at most.
+    for (const int slice : slices)
+        EXPECT_LE(slice, 50);
 }
 
 // A file the user opens while the stored documents come in is not opened twice.

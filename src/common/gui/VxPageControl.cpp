@@ -1,12 +1,12 @@
 #include "VxPageControl.h"
 
+#include "VxPageStack.h"
 #include "VxTabStrip.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -37,30 +37,6 @@ protected:
     }
 };
 
-// The pages, one shown at a time. Qt's stack asks every page for its size each time the
-// window is laid out, which thousands of documents made slow; the pages here are alike, so the
-// one shown speaks for all.
-class TPageStack final : public QStackedWidget
-{
-public:
-    using QStackedWidget::QStackedWidget;
-
-    [[nodiscard]] QSize sizeHint() const override { return Framed(&QWidget::sizeHint); }
-    [[nodiscard]] QSize minimumSizeHint() const override
-    {
-        return Framed(&QWidget::minimumSizeHint);
-    }
-
-private:
-    [[nodiscard]] QSize Framed(QSize (QWidget::*Hint)() const) const
-    {
-        const QWidget *page = currentWidget();
-        const QMargins margins = contentsMargins();
-        return (page ? (page->*Hint)() : QSize(0, 0))
-            + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    }
-};
-
 } // namespace
 
 TPageControl::TPageControl(QWidget *parent)
@@ -83,9 +59,7 @@ TPageControl::TPageControl(QWidget *parent)
         Q_EMIT currentChanged(Index);
     });
     connect(m_tabBar, &TTabStrip::tabMoved, this, [this](int From, int To) {
-        QWidget *page = m_stack->widget(From);
-        m_stack->removeWidget(page);
-        m_stack->insertWidget(To, page);
+        m_stack->moveWidget(From, To);
         m_stack->setCurrentIndex(m_tabBar->currentIndex());
     });
     tabBar()->installEventFilter(this);

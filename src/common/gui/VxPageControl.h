@@ -5,7 +5,7 @@
 
 class QIcon;
 class QMouseEvent;
-class QStackedWidget;
+class TPageStack;
 class TTabStrip;
 
 // The document tabs: a strip of tabs over the page of the current one. The active tab can be
@@ -83,5 +83,5 @@ private:
     int m_dropSide = 0;
     QWidget *m_marker = nullptr;
     TTabStrip *m_tabBar = nullptr;
-    QStackedWidget *m_stack = nullptr;
+    TPageStack *m_stack = nullptr;
 };
