@@ -1,5 +1,6 @@
 // Each document converter over documents from 1 KB to 10 MB, ordinary and hostile ones
-// (a page of "&", rich text of "{", mail whose HTML is "&"): the median time to convert
+// (a page of "&", rich text of "{", mail whose HTML is "&", mail whose subject is one long
+// line, with spaces and without): the median time to convert
 // ten megabytes of documents of the size, the time per KB, the peak memory one document
 // added (and the converter program's, for PDF), and for each input the ratio of the time
 // per byte of the largest size to that of the smallest. Linear work keeps that ratio at or
@@ -110,6 +111,19 @@ std::vector<TInput> inputs()
           [](qsizetype n) {
               return repeatedTo(mailHead + "Content-Type: text/html\r\n\r\n<p>", "&", "</p>\r\n",
                                 n);
+          },
+          bytes(MailDataToText) },
+        { "mail subject",
+          [](qsizetype n) {
+              return repeatedTo("From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: ",
+                                "Minutes caf\xC3\xA9 ",
+                                "\r\nContent-Type: text/plain\r\n\r\nBody.\r\n", n);
+          },
+          bytes(MailDataToText) },
+        { "mail subject word",
+          [](qsizetype n) {
+              return repeatedTo("From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: ",
+                                "x", "\r\nContent-Type: text/plain\r\n\r\nBody.\r\n", n);
           },
           bytes(MailDataToText) },
         { "text file",

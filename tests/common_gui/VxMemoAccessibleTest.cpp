@@ -172,7 +172,6 @@ TEST_F(MemoAccessible, CharactersWordsSentencesAndLines)
         { QAccessible::LineBoundary, Side::At, 20, 20, 23 },
         { QAccessible::LineBoundary, Side::At, 23, 23, 24 },
         { QAccessible::LineBoundary, Side::At, 30, 24, 30 },
-        { QAccessible::LineBoundary, Side::Before, 0, -b, 0 },
         { QAccessible::LineBoundary, Side::Before, 20, 0, 20 },
         { QAccessible::LineBoundary, Side::After, 19, 20, 23 },
         { QAccessible::LineBoundary, Side::After, 24, none, none },
@@ -195,6 +194,12 @@ TEST_F(MemoAccessible, CharactersWordsSentencesAndLines)
 
     int s = 0;
     int e = 0;
+    // The line before is the last row of the long line, as the screen shows it.
+    const QString row = text()->textBeforeOffset(b, QAccessible::LineBoundary, &s, &e);
+    EXPECT_EQ(e, b);
+    EXPECT_GT(s, 0);
+    EXPECT_EQ(row, whole.mid(s, e - s));
+    EXPECT_EQ(std::make_pair(s, e), memo.rowRange(b - 1));
     EXPECT_EQ(text()->textAtOffset(-1, QAccessible::LineBoundary, &s, &e), u"  last"_s);
     EXPECT_EQ(text()->textAtOffset(0, QAccessible::WordBoundary, &s, &e), u"Ab"_s);
 
@@ -263,6 +268,38 @@ TEST_F(MemoAccessible, WrappedLinesAreTheLinesOnScreen)
     int e = -1;
     EXPECT_EQ(text()->textAtOffset(-1, QAccessible::LineBoundary, &s, &e), lastPiece);
     EXPECT_LT(lastPiece.size(), whole.size() - whole.lastIndexOf(u'\n') - 1);
+}
+
+// A line longer than a row can hold shows in rows without wrap too: a reader walking it line by
+// line gets each row in turn, never the whole line at once.
+TEST_F(MemoAccessible, ALongLineIsReadRowByRow)
+{
+    memo.SetWordWrapEx(false);
+    QString line;
+    while (line.size() < 1'000'000)
+        line += u"The quick brown fox jumps over the lazy dog. "_s;
+    const QString whole = line + u"\nshort"_s;
+    memo.SetText(whole);
+
+    int offset = 0;
+    for (int row = 0; row < 50; ++row) {
+        int s = -1;
+        int e = -1;
+        const QString got = text()->textAtOffset(offset, QAccessible::LineBoundary, &s, &e);
+        ASSERT_EQ(s, offset);
+        ASSERT_GT(e, s);
+        ASSERT_LT(e - s, 1000);
+        ASSERT_EQ(got, whole.mid(s, e - s));
+        offset = e;
+    }
+    const int last = int(line.size()) + 1;
+    int s = -1;
+    int e = -1;
+    const QString before = text()->textBeforeOffset(last, QAccessible::LineBoundary, &s, &e);
+    EXPECT_EQ(e, last);
+    EXPECT_LT(e - s, 1000);
+    EXPECT_TRUE(before.endsWith(u"dog. \n"_s));
+    EXPECT_EQ(text()->textAtOffset(-1, QAccessible::LineBoundary, &s, &e), u"short"_s);
 }
 
 TEST_F(MemoAccessible, GeometryIsOnTheScreen)

@@ -3,6 +3,10 @@
 #include "FileBytes.h"
 #include "MailToText.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -133,3 +137,69 @@ INSTANTIATE_TEST_SUITE_P(
                            "From: " + nested(20) + "\r\n\r\nThe body is read.\r\n",
                            u"ann@example.org" }),
     CaseName());
+
+namespace {
+
+QByteArray mailWithSubject(const QByteArray &Subject)
+{
+    return "From: ann@example.org\r\nSubject: " + Subject + "\r\n\r\nBody.\r\n";
+}
+
+// The subject of a mail's text.
+QString subjectOf(const QString &Text)
+{
+    const QString head = u"Subject: "_s;
+    if (!Text.startsWith(head))
+        return {};
+    return Text.mid(head.size(), Text.indexOf(u"\r\n"_s) - head.size());
+}
+
+} // namespace
+
+// A subject of megabytes, in one line or folded over many, reads as the same words do in a
+// short one: encoded words, words of 8-bit characters in UTF-8 or not, plain words, and encoded
+// words all the way, whose spaces are left out. It is read in a few times its size: the reader
+// runs in a process whose data may not grow past sixteen times the mail.
+TEST(MailToText, LongSubjectReadsAsAShortOneInBoundedMemory)
+{
+    const QString prlimit = QStandardPaths::findExecutable(u"prlimit"_s);
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "prlimit is not available";
+    QTemporaryDir dir;
+    const QByteArray mixed = "plain =?utf-8?q?caf=C3=A9?= =?iso-8859-1?q?na=EFve?= "
+                             "\xE9t\xE9 caf\xC3\xA9 =?utf-8?b?w6k=?= end";
+    const QString one = subjectOf(MailDataToText(mailWithSubject(mixed)).text);
+    ASSERT_EQ(one, u"plain caf\u00E9na\u00EFve \u00E9t\u00E9 caf\u00E9 \u00E9 end"_s);
+    const QByteArray word = "=?utf-8?q?=C3=A9?=";
+    const struct
+    {
+        QByteArray Unit;
+        QByteArray Separator;
+        QString Read;
+        QString ReadSeparator;
+    } cases[] = {
+        { mixed, " ", one, u" "_s },
+        { mixed, "\r\n ", one, u" "_s },
+        { word, " ", u"\u00E9"_s, {} },
+    };
+    for (const auto &c : cases) {
+        const qsizetype count = 20 * 1024 * 1024 / (c.Unit.size() + c.Separator.size());
+        const QString file = dir.filePath(u"long.eml"_s);
+        const QByteArray mail
+            = mailWithSubject(QByteArray(c.Unit + c.Separator).repeated(count) + "end");
+        ASSERT_TRUE(writeFileBytes(file, mail));
+        QProcess reader;
+        reader.start(
+            prlimit,
+            { u"--data=%1"_s.arg(16 * mail.size()), QStringLiteral(ORV_MAIL_READER), file });
+        ASSERT_TRUE(reader.waitForFinished(120000)) << "the reader did not end in two minutes";
+        EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        QString expected;
+        for (qsizetype i = 0; i < count; ++i)
+            expected += c.Read + c.ReadSeparator;
+        EXPECT_TRUE(subjectOf(QString::fromUtf8(reader.readAllStandardOutput()))
+                    == expected + (c.ReadSeparator.isEmpty() ? u" end"_s : u"end"_s))
+            << "unit " << c.Unit.toStdString();
+    }
+}

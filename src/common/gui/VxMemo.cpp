@@ -24,8 +24,10 @@
 namespace {
 
 constexpr int Margin = 4;
-// Lines kept laid out beyond the window, so scrolling back a little costs nothing.
+// Lines kept laid out beyond the window, so scrolling back a little costs nothing; and pieces,
+// where the window shows part of a long line.
 constexpr qsizetype KeptLines = 64;
+constexpr int KeptPieces = 4;
 // The scroll bar keeps the rows of runs of this many lines.
 constexpr qsizetype BarChunk = 4096;
 // The private clipboard format that carries an editor's mark beside the copied text.
@@ -86,8 +88,7 @@ void TMemo::SetText(const QString &Value)
     const qsizetype oldLength = m_buffer.length();
     dropPreedit();
     m_buffer.setText(Value);
-    m_layout.clear();
-    m_layout.resetWidest();
+    m_layout.restart();
     m_barChunks.clear();
     m_caret = 0;
     m_anchor = 0;
@@ -280,22 +281,22 @@ bool TMemo::selectionIs(const QString &What, const TSearchOptions &Options) cons
 QRect TMemo::characterRect(int Pos) const
 {
     const qsizetype pos = std::clamp<qsizetype>(Pos, 0, m_buffer.length());
-    const qsizetype line = m_buffer.lineOfPosition(pos);
-    const int column = int(pos - m_buffer.lineStart(line));
-    const TVxMemoRow row { line, m_layout.rowOfColumn(line, column) };
+    const TVxMemoRow row = rowOfPosition(pos);
     const int top = rowTop(row);
     if (top == std::numeric_limits<int>::min() || top >= viewport()->height()
         || top + m_layout.lineHeight() <= 0)
         return {};
-    const QTextLayout *lay = m_layout.layout(line);
+    const qsizetype column = pos - m_buffer.lineStart(row.Line);
+    const qsizetype pieceStart = m_layout.pieceStart(row.Line, row.Piece);
+    const QTextLayout *lay = m_layout.layout(row.piece());
     const QTextLine textLine = lay->lineAt(row.Row);
-    // Text being composed at the caret pushes what follows it on the line.
-    const int shown = column
-        + (pos > m_caret && line == m_buffer.lineOfPosition(m_caret) ? int(m_preedit.size()) : 0);
+    // Text being composed at the caret pushes what follows it in its piece.
+    const int shown = int(column - pieceStart)
+        + (pos > m_caret && row.piece() == m_layout.preeditPiece() ? int(m_preedit.size()) : 0);
     // In right-to-left text the next character lies to the left.
     qreal x = textLine.cursorToX(shown);
     qreal width = QFontMetricsF(font()).averageCharWidth();
-    if (column < m_buffer.lineLength(line)) {
+    if (column < m_buffer.lineLength(row.Line)) {
         const qreal next = textLine.cursorToX(lay->nextCursorPosition(shown));
         width = std::abs(next - x);
         x = std::min(x, next);
@@ -307,6 +308,29 @@ QRect TMemo::characterRect(int Pos) const
 int TMemo::positionAt(QPoint ViewportPoint) const
 {
     return int(hitTest(ViewportPoint, QTextLine::CursorBetweenCharacters));
+}
+
+std::pair<int, int> TMemo::rowRange(int Pos) const
+{
+    const TVxMemoRow row = rowOfPosition(std::clamp<qsizetype>(Pos, 0, m_buffer.length()));
+    const qsizetype lineStart = m_buffer.lineStart(row.Line);
+    const TVxMemoRow next = m_layout.stepRows(row, 1);
+    qsizetype end = lineStart + m_buffer.lineLength(row.Line);
+    if (next.Line == row.Line && next != row)
+        end = lineStart + m_layout.rowStartColumn(next);
+    else if (row.Line + 1 < m_buffer.lineCount())
+        ++end;
+    return { int(lineStart + m_layout.rowStartColumn(row)), int(end) };
+}
+
+qsizetype TMemo::laidOutCharacters() const
+{
+    return m_layout.laidOutCharacters();
+}
+
+qsizetype TMemo::heldLayoutCharacters() const
+{
+    return m_layout.heldCharacters();
 }
 
 void TMemo::ensureCaretVisible()
@@ -451,10 +475,10 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
     const qsizetype first = m_buffer.lineOfPosition(Change.Pos);
     const qsizetype newLast = m_buffer.lineOfPosition(Change.Pos + Change.Added);
     const qsizetype delta = m_buffer.lineCount() - OldLineCount;
-    m_layout.linesReplaced(first, newLast - delta, newLast);
+    m_layout.textReplaced(Change, first, newLast - delta, newLast);
     // Runs of lines the bar counted again: only the changed ones while no line came or went.
     const qsizetype firstChunk = first / BarChunk;
-    if (delta == 0 && m_layout.wraps()) {
+    if (delta == 0) {
         const qsizetype lastChunk = std::min(newLast / BarChunk, qsizetype(m_barChunks.size()) - 1);
         for (qsizetype chunk = firstChunk; chunk <= lastChunk; ++chunk)
             m_barChunks[chunk] = barChunkRows(chunk, barCharsPerRow());
@@ -463,7 +487,7 @@ void TMemo::textReplaced(const TVxTextChange &Change, qsizetype OldLineCount)
     }
     // The window keeps showing the same text when lines above it come or go.
     if (first < m_top.Line)
-        m_top = { std::max(first, m_top.Line + delta), 0 };
+        m_top = { std::max(first, m_top.Line + delta), 0, 0 };
 
     const auto shift = [&Change](qsizetype P) {
         if (P <= Change.Pos)
@@ -557,33 +581,37 @@ qsizetype TMemo::nextPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const
 {
     const qsizetype line = m_buffer.lineOfPosition(Pos);
     const qsizetype start = m_buffer.lineStart(line);
-    const int column = int(Pos - start);
-    if (column >= m_buffer.lineLength(line))
+    if (Pos - start >= m_buffer.lineLength(line))
         return std::min(Pos + 1, m_buffer.length());
-    return start + m_layout.layout(line)->nextCursorPosition(column, Mode);
+    return start + m_layout.nextCursorColumn(line, Pos - start, Mode);
 }
 
 qsizetype TMemo::previousPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const
 {
     const qsizetype line = m_buffer.lineOfPosition(Pos);
     const qsizetype start = m_buffer.lineStart(line);
-    const int column = int(Pos - start);
-    if (column <= 0)
+    if (Pos <= start)
         return std::max<qsizetype>(Pos - 1, 0);
-    return start + m_layout.layout(line)->previousCursorPosition(column, Mode);
+    return start + m_layout.previousCursorColumn(line, Pos - start, Mode);
+}
+
+TVxMemoRow TMemo::rowOfPosition(qsizetype Pos) const
+{
+    const qsizetype line = m_buffer.lineOfPosition(Pos);
+    return m_layout.rowOf(line, Pos - m_buffer.lineStart(line));
 }
 
 TVxMemoRow TMemo::caretRow() const
 {
-    const qsizetype line = m_buffer.lineOfPosition(m_caret);
-    return { line, m_layout.rowOfColumn(line, int(m_caret - m_buffer.lineStart(line))) };
+    return rowOfPosition(m_caret);
 }
 
 qreal TMemo::caretX() const
 {
     const TVxMemoRow row = caretRow();
-    const int column = int(m_caret - m_buffer.lineStart(row.Line));
-    return m_layout.layout(row.Line)->lineAt(row.Row).cursorToX(column);
+    const qsizetype column = m_caret - m_buffer.lineStart(row.Line);
+    const qsizetype pieceStart = m_layout.pieceStart(row.Line, row.Piece);
+    return m_layout.textLine(row).cursorToX(int(column - pieceStart));
 }
 
 qreal TMemo::preeditX() const
@@ -591,17 +619,17 @@ qreal TMemo::preeditX() const
     if (m_preedit.isEmpty())
         return 0;
     const TVxMemoRow row = caretRow();
-    const int column = int(m_caret - m_buffer.lineStart(row.Line));
-    const QTextLine line = m_layout.layout(row.Line)->lineAt(row.Row);
+    const qsizetype pieceStart = m_layout.pieceStart(row.Line, row.Piece);
+    const int column = int(m_caret - m_buffer.lineStart(row.Line) - pieceStart);
+    const QTextLine line = m_layout.textLine(row);
     return line.cursorToX(column + m_preeditCursor) - line.cursorToX(column);
 }
 
 qsizetype TMemo::positionInRow(TVxMemoRow Row, qreal X, QTextLine::CursorPosition Mode) const
 {
-    const QTextLine line = m_layout.layout(Row.Line)->lineAt(Row.Row);
-    int column = line.xToCursor(X, Mode);
-    column = std::min(column, m_layout.rowEndColumn(Row.Line, Row.Row));
-    return m_buffer.lineStart(Row.Line) + column;
+    const qsizetype column
+        = m_layout.pieceStart(Row.Line, Row.Piece) + m_layout.textLine(Row).xToCursor(X, Mode);
+    return m_buffer.lineStart(Row.Line) + std::min(column, m_layout.rowEndColumn(Row));
 }
 
 qsizetype TMemo::hitTest(QPoint ViewportPoint, QTextLine::CursorPosition Mode) const
@@ -632,7 +660,8 @@ int TMemo::rowTop(TVxMemoRow Row) const
 void TMemo::setTop(TVxMemoRow Top)
 {
     Top.Line = std::clamp<qsizetype>(Top.Line, 0, m_buffer.lineCount() - 1);
-    Top.Row = std::clamp(Top.Row, 0, m_layout.rowCount(Top.Line) - 1);
+    Top.Piece = std::clamp(Top.Piece, 0, m_layout.pieceCount(Top.Line) - 1);
+    Top.Row = std::clamp(Top.Row, 0, m_layout.rowCount(Top.piece()) - 1);
     const int value = barValue(Top);
     if (Top == m_top && verticalScrollBar()->value() == value)
         return;
@@ -654,10 +683,19 @@ qreal TMemo::barCharsPerRow() const
     return m_layout.wrapWidth() / std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
 }
 
+qsizetype TMemo::barPieceRows(qsizetype Length, qreal CharsPerRow) const
+{
+    return std::max<qsizetype>(1, qsizetype(std::ceil(qreal(Length) / CharsPerRow)));
+}
+
 qsizetype TMemo::barRows(qsizetype Line, qreal CharsPerRow) const
 {
-    const qreal rows = std::ceil(qreal(m_buffer.lineLength(Line)) / CharsPerRow);
-    return std::max<qsizetype>(1, qsizetype(rows));
+    const int pieces = m_layout.pieceCount(Line);
+    if (!m_layout.wraps())
+        return pieces;
+    const qsizetype full = m_layout.pieceLength();
+    const qsizetype rest = m_buffer.lineLength(Line) - (pieces - 1) * full;
+    return (pieces - 1) * barPieceRows(full, CharsPerRow) + barPieceRows(rest, CharsPerRow);
 }
 
 qsizetype TMemo::barChunkRows(qsizetype Chunk, qreal CharsPerRow) const
@@ -677,8 +715,6 @@ void TMemo::fillBarChunks(qsizetype Count, qreal CharsPerRow) const
 
 int TMemo::barValue(TVxMemoRow Row) const
 {
-    if (!m_layout.wraps())
-        return int(Row.Line);
     const qreal perRow = barCharsPerRow();
     const qsizetype chunk = Row.Line / BarChunk;
     fillBarChunks(chunk, perRow);
@@ -686,13 +722,18 @@ int TMemo::barValue(TVxMemoRow Row) const
         = std::accumulate(m_barChunks.begin(), m_barChunks.begin() + chunk, qsizetype(0));
     for (qsizetype line = chunk * BarChunk; line < Row.Line; ++line)
         rows += barRows(line, perRow);
-    return int(rows + std::min<qsizetype>(Row.Row, barRows(Row.Line, perRow) - 1));
+    if (!m_layout.wraps())
+        return int(rows + Row.Piece);
+    const int pieces = m_layout.pieceCount(Row.Line);
+    const qsizetype full = m_layout.pieceLength();
+    const qsizetype length
+        = Row.Piece + 1 < pieces ? full : m_buffer.lineLength(Row.Line) - (pieces - 1) * full;
+    return int(rows + Row.Piece * barPieceRows(full, perRow)
+               + std::min<qsizetype>(Row.Row, barPieceRows(length, perRow) - 1));
 }
 
 TVxMemoRow TMemo::barRow(int Value) const
 {
-    if (!m_layout.wraps())
-        return { Value, 0 };
     const qreal perRow = barCharsPerRow();
     const qsizetype lines = m_buffer.lineCount();
     fillBarChunks((lines + BarChunk - 1) / BarChunk, perRow);
@@ -710,7 +751,16 @@ TVxMemoRow TMemo::barRow(int Value) const
             break;
         left -= rows;
     }
-    return { line, int(std::min(left, barRows(line, perRow) - 1)) };
+    const int pieces = m_layout.pieceCount(line);
+    if (!m_layout.wraps())
+        return { line, int(std::min<qsizetype>(left, pieces - 1)), 0 };
+    const qsizetype full = m_layout.pieceLength();
+    const qsizetype fullRows = barPieceRows(full, perRow);
+    const int piece = int(std::min<qsizetype>(left / fullRows, pieces - 1));
+    left -= piece * fullRows;
+    const qsizetype length
+        = piece + 1 < pieces ? full : m_buffer.lineLength(line) - (pieces - 1) * full;
+    return { line, piece, int(std::min(left, barPieceRows(length, perRow) - 1)) };
 }
 
 void TMemo::scrollRows(qsizetype Count)
@@ -759,7 +809,10 @@ void TMemo::updateScrollBars()
 void TMemo::updateWrapWidth()
 {
     const int width = viewport()->width() - 2 * Margin;
-    m_layout.setWrapWidth(m_wordWrap ? std::max(Margin * 4, width) : 0);
+    // The window keeps showing the same text at its top while rows and pieces change.
+    const qsizetype topColumn = m_layout.rowStartColumn(m_top);
+    if (m_layout.setWrapWidth(m_wordWrap ? std::max(Margin * 4, width) : 0))
+        m_top = m_layout.rowOf(m_top.Line, topColumn);
     m_barChunks.clear();
     fillLastPage();
     setTop(m_top);
@@ -804,43 +857,64 @@ void TMemo::paintEvent(QPaintEvent *e)
     const qsizetype selStart = std::min(m_caret, m_anchor);
     const qsizetype selEnd = std::max(m_caret, m_anchor);
     const qsizetype caretLine = m_buffer.lineOfPosition(m_caret);
+    const qsizetype caretColumn = m_caret - m_buffer.lineStart(caretLine);
+    const TVxMemoPiece caretPiece { caretLine, m_layout.pieceOfColumn(caretLine, caretColumn) };
+    const int caretInPiece = int(caretColumn - m_layout.pieceStart(caretLine, caretPiece.Piece));
     const bool drawCaret = focused && m_caretShown && isEnabled();
     const int caretWidth = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth));
     const int lh = m_layout.lineHeight();
     const qreal left = Margin - horizontalScrollBar()->value();
     const qreal breakWidth = QFontMetricsF(font()).horizontalAdvance(u' ');
     const int preeditLength = int(m_preedit.size());
-    const int caretColumn = int(m_caret - m_buffer.lineStart(caretLine));
 
     qreal y = Margin - qreal(m_top.Row) * lh;
-    qsizetype line = m_top.Line;
-    for (; line < m_buffer.lineCount() && y < area.height(); ++line) {
-        QTextLayout *lay = m_layout.layout(line);
-        const qsizetype start = m_buffer.lineStart(line);
-        const qsizetype end = start + m_buffer.lineLength(line);
+    TVxMemoPiece at = m_top.piece();
+    TVxMemoPiece last = at;
+    qsizetype start = m_buffer.lineStart(at.Line) + m_layout.pieceStart(at.Line, at.Piece);
+    while (at.Line < m_buffer.lineCount() && y < area.height()) {
+        const qsizetype lineStart = m_buffer.lineStart(at.Line);
+        const bool lastPiece = at.Piece + 1 == m_layout.pieceCount(at.Line);
+        const qsizetype end = lineStart + m_layout.pieceEnd(at.Line, at.Piece);
+        QTextLayout *lay = m_layout.layout(at);
         QList<QTextLayout::FormatRange> selections;
         if (selStart < end && selEnd > start) {
             int from = int(std::max(selStart, start) - start);
             int to = int(std::min(selEnd, end) - start);
-            // The text being composed sits inside the line and pushes what follows.
-            if (line == caretLine && preeditLength > 0) {
-                from += from >= caretColumn ? preeditLength : 0;
-                to += to > caretColumn ? preeditLength : 0;
+            // The text being composed sits inside the piece and pushes what follows.
+            if (at == caretPiece && preeditLength > 0) {
+                from += from >= caretInPiece ? preeditLength : 0;
+                to += to > caretInPiece ? preeditLength : 0;
             }
             selections.append({ from, to - from, selected });
         }
         lay->draw(&painter, QPointF(left, y), selections, area);
         // A selected line break shows as a space's width after the line.
-        if (selStart <= end && selEnd > end) {
-            const QTextLine last = lay->lineAt(lay->lineCount() - 1);
-            painter.fillRect(QRectF(left + last.naturalTextWidth(), y + last.y(), breakWidth, lh),
+        if (lastPiece && selStart <= end && selEnd > end) {
+            const QTextLine row = lay->lineAt(lay->lineCount() - 1);
+            painter.fillRect(QRectF(left + row.naturalTextWidth(), y + row.y(), breakWidth, lh),
                              selected.background());
         }
-        if (line == caretLine && drawCaret)
-            lay->drawCursor(&painter, QPointF(left, y), caretColumn + m_preeditCursor, caretWidth);
-        y += qreal(m_layout.rowCount(line)) * lh;
+        if (at == caretPiece && drawCaret)
+            lay->drawCursor(&painter, QPointF(left, y), caretInPiece + m_preeditCursor, caretWidth);
+        y += qreal(std::max(1, lay->lineCount())) * lh;
+        last = at;
+        if (lastPiece) {
+            at = { at.Line + 1, 0 };
+            start = end + 1;
+        } else {
+            ++at.Piece;
+            start = end;
+        }
     }
-    m_layout.keepOnly(m_top.Line - KeptLines, line + KeptLines, caretLine);
+    // Deep inside a long line, its neighbouring pieces are what scrolling comes to next.
+    const TVxMemoPiece keepFrom = m_top.Piece > 0
+        ? TVxMemoPiece { m_top.Line, std::max(0, m_top.Piece - KeptPieces) }
+        : TVxMemoPiece { m_top.Line - KeptLines, 0 };
+    const TVxMemoPiece keepTo = last.Piece + 1 < m_layout.pieceCount(last.Line)
+        ? TVxMemoPiece { last.Line, last.Piece + KeptPieces }
+        : TVxMemoPiece { last.Line + KeptLines, std::numeric_limits<int>::max() };
+    // The last page too: the scroll bar's length is measured there at every edit.
+    m_layout.keepOnly(keepFrom, keepTo, caretPiece, lastPageTop().piece());
     if (!m_layout.wraps() && m_layout.widestRow() > m_barWidest)
         updateScrollBars();
 }
@@ -918,7 +992,7 @@ void TMemo::scrollContentsBy(int dx, int dy)
     if (!m_syncingBars && dy != 0) {
         // Rows are counted roughly off the window: the bar's end is the last page exactly.
         m_top = bar->value() >= bar->maximum() ? lastPageTop() : barRow(bar->value());
-        m_top.Row = std::min(m_top.Row, m_layout.rowCount(m_top.Line) - 1);
+        m_top.Row = std::min(m_top.Row, m_layout.rowCount(m_top.piece()) - 1);
     }
     viewport()->update();
     updateMicroFocus(Qt::ImCursorRectangle);

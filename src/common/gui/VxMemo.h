@@ -87,6 +87,14 @@ public:
     [[nodiscard]] QRect characterRect(int Pos) const;
     [[nodiscard]] int positionAt(QPoint ViewportPoint) const;
     void ensureCaretVisible();
+    // The row on screen that holds Pos, from its first character to after its last, its line
+    // break included: a line wraps into rows, and a line too long for one row is shown in
+    // several even without wrap. A position after a line's last character is on its last row.
+    [[nodiscard]] std::pair<int, int> rowRange(int Pos) const;
+    // Characters laid out since the text was last set, and those held laid out now: the
+    // editor's work and memory follow what it shows, not the length of the text or its lines.
+    [[nodiscard]] qsizetype laidOutCharacters() const;
+    [[nodiscard]] qsizetype heldLayoutCharacters() const;
 
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
@@ -165,6 +173,7 @@ private:
 
     [[nodiscard]] qsizetype nextPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const;
     [[nodiscard]] qsizetype previousPosition(qsizetype Pos, QTextLayout::CursorMode Mode) const;
+    [[nodiscard]] TVxMemoRow rowOfPosition(qsizetype Pos) const;
     [[nodiscard]] TVxMemoRow caretRow() const;
     [[nodiscard]] qreal caretX() const;
     // How far the caret inside the text being composed sits right of the real caret.
@@ -185,9 +194,11 @@ private:
     void setTop(TVxMemoRow Top);
     // The top of the window that shows the last row at its bottom.
     [[nodiscard]] TVxMemoRow lastPageTop() const;
-    // The vertical bar counts rows. Lines count the rows their characters fill at the average
-    // width, so the bar needs no layout of lines nobody looked at.
+    // The vertical bar counts rows. Wrapped, a piece of a line counts the rows its characters
+    // fill at the average width, so the bar needs no layout of text nobody looked at; the bar
+    // takes every piece but the last to be a piece's full length.
     [[nodiscard]] qsizetype barRows(qsizetype Line, qreal CharsPerRow) const;
+    [[nodiscard]] qsizetype barPieceRows(qsizetype Length, qreal CharsPerRow) const;
     [[nodiscard]] qreal barCharsPerRow() const;
     [[nodiscard]] qsizetype barChunkRows(qsizetype Chunk, qreal CharsPerRow) const;
     // Counts the rows of the first Count runs of lines the bar keeps.

@@ -22,11 +22,6 @@ constexpr int kMaxEventText = 64 * 1024;
 // document that is one huge line is never copied for them; an item reaching further is cut.
 constexpr int kBoundarySpan = 4096;
 
-// Line ends are looked for in pieces of this size.
-constexpr int kScanChunk = 4096;
-
-constexpr QChar kLineBreak = u'\n';
-
 // Characters, words or sentences of a piece of the text, as QTextBoundaryFinder splits it;
 // words and sentences leave out runs of white space. Qt's default helpers for this hang on a
 // text that starts with white space, and read the whole text.
@@ -314,9 +309,6 @@ private:
     QString textBy(TSide Side, int Offset, QAccessible::TextBoundaryType Type, int *Start,
                    int *End) const;
     std::pair<int, int> lineAt(int Pos) const;
-    std::pair<int, int> visualLineAt(int Pos, int Start, int End) const;
-    int lineStartBefore(int Pos) const;
-    int lineEndAfter(int Pos) const;
 };
 
 QString TMemoAccessible::textBy(TSide Side, int Offset, QAccessible::TextBoundaryType Type,
@@ -370,81 +362,12 @@ QString TMemoAccessible::textBy(TSide Side, int Offset, QAccessible::TextBoundar
     return piece.mid(start, end - start);
 }
 
-// The line holding Pos, as [start, end) with its line break included. While the editor wraps,
-// a line on screen is what the user reads as a line, so that is what a visible position gets.
+// The line holding Pos, as [start, end) with its line break included: the line on screen,
+// which is what the user reads as one. A wrapped line is several; so is a line too long to show
+// as one row, which is never handed out whole at each move of the caret.
 std::pair<int, int> TMemoAccessible::lineAt(int Pos) const
 {
-    const int start = lineStartBefore(Pos);
-    const int end = lineEndAfter(Pos);
-    if (!memo()->WordWrapEx())
-        return { start, end };
-    return visualLineAt(Pos, start, end);
-}
-
-// Within one line of the text, wrapped lines lie one below the other, so the characters drawn
-// at the same height as Pos are one run, found by halving.
-std::pair<int, int> TMemoAccessible::visualLineAt(int Pos, int Start, int End) const
-{
-    const int textEnd = (End > Start && memo()->textMid(End - 1, 1) == kLineBreak) ? End - 1 : End;
-    // The caret after a line's last character stands on that character's line.
-    const int ref = (Pos >= textEnd && textEnd > Start) ? textEnd - 1 : Pos;
-    if (ref >= textEnd)
-        return { Start, End };
-    const QRect refRect = memo()->characterRect(ref);
-    if (refRect.height() <= 0)
-        return { Start, End };
-    const auto sameLine = [this, top = refRect.top()](int P) {
-        const QRect r = memo()->characterRect(P);
-        return r.height() > 0 && r.top() == top;
-    };
-
-    int lo = Start;
-    int hi = ref;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (sameLine(mid))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    const int first = lo;
-
-    lo = ref;
-    hi = textEnd - 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo + 1) / 2;
-        if (sameLine(mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const int last = lo + 1;
-    return { first, last == textEnd ? End : last };
-}
-
-// Just after the last line break before Pos, or 0.
-int TMemoAccessible::lineStartBefore(int Pos) const
-{
-    for (int to = Pos; to > 0;) {
-        const int from = qMax(0, to - kScanChunk);
-        const qsizetype i = memo()->textMid(from, to - from).lastIndexOf(kLineBreak);
-        if (i >= 0)
-            return from + int(i) + 1;
-        to = from;
-    }
-    return 0;
-}
-
-// Just after the first line break at or after Pos, or the end of the text.
-int TMemoAccessible::lineEndAfter(int Pos) const
-{
-    const int length = memo()->textLength();
-    for (int from = Pos; from < length; from += kScanChunk) {
-        const qsizetype i = memo()->textMid(from, kScanChunk).indexOf(kLineBreak);
-        if (i >= 0)
-            return from + int(i) + 1;
-    }
-    return length;
+    return memo()->rowRange(Pos);
 }
 
 // Tells tools when the editor turns read-only or editable again, as it does while it is read

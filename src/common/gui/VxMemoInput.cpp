@@ -156,8 +156,13 @@ bool IsWindowActionKey(const QWidget *Window, const QKeyEvent *Key)
 
 QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery Query) const
 {
+    // The text around the caret is its piece of the line: all of a line of usual length, and
+    // never the whole of a long one at every move of the caret.
     const qsizetype line = m_buffer.lineOfPosition(m_caret);
     const qsizetype lineStart = m_buffer.lineStart(line);
+    const int piece = m_layout.pieceOfColumn(line, m_caret - lineStart);
+    const qsizetype from = lineStart + m_layout.pieceStart(line, piece);
+    const qsizetype to = lineStart + m_layout.pieceEnd(line, piece);
     const QPoint offset = viewport()->pos();
     switch (Query) {
     case Qt::ImEnabled:
@@ -173,17 +178,17 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery Query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return int(m_caret - lineStart);
+        return int(m_caret - from);
     case Qt::ImAnchorPosition:
-        return int(std::clamp<qsizetype>(m_anchor - lineStart, 0, m_buffer.lineLength(line)));
+        return int(std::clamp<qsizetype>(m_anchor - from, 0, to - from));
     case Qt::ImAbsolutePosition:
         return int(m_caret);
     case Qt::ImSurroundingText:
-        return m_buffer.lineText(line);
+        return m_buffer.mid(from, to - from);
     case Qt::ImTextBeforeCursor:
-        return m_buffer.mid(lineStart, m_caret - lineStart);
+        return m_buffer.mid(from, m_caret - from);
     case Qt::ImTextAfterCursor:
-        return m_buffer.mid(m_caret, lineStart + m_buffer.lineLength(line) - m_caret);
+        return m_buffer.mid(m_caret, to - m_caret);
     case Qt::ImCurrentSelection:
         return SelText();
     case Qt::ImMaximumTextLength:
@@ -210,9 +215,13 @@ void TMemo::moveRows(qsizetype Count, bool KeepAnchor)
 
 std::pair<qsizetype, qsizetype> TMemo::wordAt(qsizetype Pos) const
 {
+    // Words are looked for in the piece of the line around Pos: pieces are cut between words
+    // where words are of any usual length.
     const qsizetype line = m_buffer.lineOfPosition(Pos);
-    const qsizetype start = m_buffer.lineStart(line);
-    const QString text = m_buffer.lineText(line);
+    const int piece = m_layout.pieceOfColumn(line, Pos - m_buffer.lineStart(line));
+    const qsizetype start = m_buffer.lineStart(line) + m_layout.pieceStart(line, piece);
+    const QString text
+        = m_buffer.mid(start, m_buffer.lineStart(line) + m_layout.pieceEnd(line, piece) - start);
     const int column = int(Pos - start);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
     finder.setPosition(column);
@@ -251,7 +260,7 @@ bool TMemo::handleMoveKey(QKeyEvent *e)
     const qsizetype lineStart = m_buffer.lineStart(row.Line);
     TMove move = found->Move;
     // In a right-to-left line the arrow keys go the way the text runs on screen.
-    if (m_layout.layout(row.Line)->text().isRightToLeft()) {
+    if (m_layout.layout(row.piece())->text().isRightToLeft()) {
         switch (move) {
         case TMove::NextChar:
             move = TMove::PreviousChar;
@@ -287,10 +296,10 @@ bool TMemo::handleMoveKey(QKeyEvent *e)
         moveCaret(previousPosition(m_caret, QTextLayout::SkipWords), keep);
         break;
     case TMove::StartOfRow:
-        moveCaret(lineStart + m_layout.layout(row.Line)->lineAt(row.Row).textStart(), keep);
+        moveCaret(lineStart + m_layout.rowStartColumn(row), keep);
         break;
     case TMove::EndOfRow:
-        moveCaret(lineStart + m_layout.rowEndColumn(row.Line, row.Row), keep);
+        moveCaret(lineStart + m_layout.rowEndColumn(row), keep);
         break;
     case TMove::StartOfLine:
         moveCaret(lineStart, keep);

@@ -215,6 +215,20 @@ void collectText(GMimeObject *part, QStringList &bodies, const std::atomic<bool>
         bodies += textOfPart(part, cancel);
 }
 
+// Where the colon after the name of the header field Line starts lies; -1 when the line starts
+// none. Names are short: a long line without a colon near its start is no field.
+qsizetype fieldColon(QByteArrayView Line)
+{
+    const qsizetype colon = Line.first(std::min<qsizetype>(Line.size(), 32)).indexOf(':');
+    return colon > 0 ? colon : -1;
+}
+
+bool isField(QByteArrayView Line, QByteArrayView Name)
+{
+    const qsizetype colon = fieldColon(Line);
+    return colon > 0 && Line.first(colon).trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
 // The fields the mail library reads as address lists. It parses a group inside a group ("a:b:c:")
 // one level deeper on the stack each time, and some tens of thousands of levels end the program.
 bool isAddressField(QByteArrayView Line)
@@ -223,14 +237,8 @@ bool isAddressField(QByteArrayView Line)
         "from",        "sender",        "reply-to",        "to",        "cc",        "bcc",
         "resent-from", "resent-sender", "resent-reply-to", "resent-to", "resent-cc", "resent-bcc"
     };
-    // Names are short: a long line without a colon near its start is no field.
-    const qsizetype colon = Line.first(std::min<qsizetype>(Line.size(), 32)).indexOf(':');
-    if (colon <= 0)
-        return false;
-    const QByteArrayView name = Line.first(colon).trimmed();
-    return std::any_of(std::begin(names), std::end(names), [&](QByteArrayView known) {
-        return name.compare(known, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](QByteArrayView known) { return isField(Line, known); });
 }
 
 // The mail with every address field that starts more groups than any real mail does left
@@ -273,13 +281,79 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail, const std::atomic<bo
     return bounded + QByteArrayView(Mail).sliced(copied);
 }
 
+// A subject longer than this is decoded here, a piece at a time: the mail library holds some 25
+// bytes for each byte of a subject while it decodes it, so a subject of tens of megabytes would
+// take gigabytes.
+constexpr qsizetype LongSubject = 64 * 1024;
+constexpr qsizetype SubjectPiece = 16 * 1024;
+
+bool isBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+// The raw value of the mail's own Subject field, when it is longer than LongSubject, taken out
+// of Mail with the lines that continue it; a null array otherwise, Mail left as it was. Only
+// the mail's own header, up to its first empty line, is looked at.
+QByteArray takeLongSubject(QByteArray &Mail)
+{
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype end = Mail.indexOf('\n', from);
+        return end < 0 ? Mail.size() : end + 1;
+    };
+    for (qsizetype at = 0; at < Mail.size();) {
+        qsizetype end = lineEnd(at);
+        const QByteArrayView line = QByteArrayView(Mail).sliced(at, end - at);
+        if (line == "\n" || line == "\r\n")
+            break;
+        while (end < Mail.size() && isBlank(Mail[end]))
+            end = lineEnd(end);
+        if (end - at > LongSubject && isField(line, "subject")) {
+            const qsizetype value = at + fieldColon(line) + 1;
+            const QByteArray raw = Mail.sliced(value, end - value);
+            Mail.remove(at, end - at);
+            return raw;
+        }
+        at = end;
+    }
+    return {};
+}
+
+// A subject's raw value decoded as the library decodes one: unfolded and trimmed, its encoded
+// words and words of 8-bit characters decoded. It is cut into pieces at white space, which no
+// encoded word holds; white space between two encoded words is left out, as the library does.
+QString decodeLongSubject(QByteArray Raw, const std::atomic<bool> *cancel)
+{
+    Raw.replace("\r\n", "").replace('\n', "");
+    Raw = Raw.trimmed();
+    QString subject;
+    for (qsizetype at = 0; at < Raw.size() && !IsCancelled(cancel);) {
+        qsizetype end = std::min(at + SubjectPiece, Raw.size());
+        while (end < Raw.size() && !isBlank(Raw[end]))
+            ++end;
+        qsizetype next = end;
+        while (next < Raw.size() && isBlank(Raw[next]))
+            ++next;
+        const QByteArrayView before = QByteArrayView(Raw).sliced(at, end - at);
+        const bool joined
+            = before.endsWith("?=") && QByteArrayView(Raw).sliced(next).startsWith("=?");
+        const QByteArray piece = Raw.sliced(at, (joined ? end : next) - at);
+        const TGCharPtr decoded(g_mime_utils_header_decode_text(nullptr, piece.constData()));
+        subject += QString::fromUtf8(decoded.get());
+        at = next;
+    }
+    return subject;
+}
+
 } // namespace
 
 TConvertedText MailDataToText(const QByteArray &Mail, const std::atomic<bool> *Cancel)
 {
     initMime();
+    QByteArray bounded = withoutDeepAddressGroups(Mail, Cancel);
+    const QByteArray longSubject = takeLongSubject(bounded);
     // The bytes go first, so that the streams and parts made over them go before them.
-    const TByteArrayPtr bytes = byteArrayOf(withoutDeepAddressGroups(Mail, Cancel), Cancel);
+    const TByteArrayPtr bytes = byteArrayOf(bounded, Cancel);
     if (IsCancelled(Cancel))
         return CancelledConversion();
     const TGObjectPtr<GMimeStream> stream = cancellableStream(bytes.get(), Cancel);
@@ -288,11 +362,15 @@ TConvertedText MailDataToText(const QByteArray &Mail, const std::atomic<bool> *C
     if (IsCancelled(Cancel))
         return CancelledConversion();
     GMimeObject *top = message ? GMIME_OBJECT(message.get()) : nullptr;
-    if (!top || g_mime_header_list_get_count(g_mime_object_get_header_list(top)) == 0)
+    if (!top
+        || (g_mime_header_list_get_count(g_mime_object_get_header_list(top)) == 0
+            && longSubject.isNull()))
         return { {}, u"The file is not a mail message"_s };
 
     const QString crlf = u"\r\n"_s;
-    QString text = u"Subject: "_s + QString::fromUtf8(g_mime_message_get_subject(message.get()))
+    QString text = u"Subject: "_s
+        + (longSubject.isNull() ? QString::fromUtf8(g_mime_message_get_subject(message.get()))
+                                : decodeLongSubject(longSubject, Cancel))
         + crlf + crlf;
     text += u"Sender: "_s + firstAddress(g_mime_message_get_from(message.get())) + crlf;
     const std::pair<const char16_t *, GMimeAddressType> lists[] = {
