@@ -458,7 +458,8 @@ void benchPeakMemory(const QString &self)
             spoke = spoke && out.value(1) == u"1"_s;
         }
         const double ratio = median(growth) / limitMb;
-        print(u"Peak memory speaking a 10 MB text with %1: grew %2 MB, limit %3 MB "
+        print(u"Peak memory, a 10 MB text (10,485,760 characters) made, spoken with %1 for 4 s "
+              u"to a device that takes the audio at once, and stopped: grew %2 MB, limit %3 MB "
               u"(3 x text + 50 MB), ratio %4%5 %6"_s
                   .arg(family == sapi4 ? u"flite"_s : u"espeak-ng"_s)
                   .arg(spread(growth, 1))
