@@ -1,14 +1,17 @@
 // Reading settings of hostile size, at several sizes, so the time per unit shows whether it
 // stays flat: a config.ini of many sections loaded, looked up, changed and written back, against
 // reading and writing its bytes alone; a hotkey text of repeated prefixes read, against counting
-// them; a toolbar layout of unknown names applied, against splitting it. Medians of 5 runs with
-// min-max. Runs offscreen.
+// them; a config.ini whose toolbar layout holds ever more names read and applied to the bar,
+// against reading the file and splitting the layout. Medians of 5 runs with min-max. Runs
+// offscreen.
 #include "Spread.h"
 #include "VxConfig.h"
+#include "VxFormLayout.h"
 #include "VxShortcut.h"
 #include "VxToolbar.h"
 #include "WholeFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -88,28 +91,81 @@ void benchHotkeys()
     }
 }
 
-void benchToolbar()
+// The form a bar's layout is applied to, as the program's window has it at start: the bar and
+// the actions its names stand for.
+struct TToolbarForm
 {
     QMainWindow form;
-    auto *bar = new TToolbar(&form);
-    bar->setObjectName(u"tbSpk"_s);
-    form.addToolBar(bar);
-    for (const int names : { 1000, 8000, 100000 }) {
+    TToolbar *bar = nullptr;
+
+    explicit TToolbarForm(const QStringList &ActionNames)
+    {
+        form.setObjectName(u"frmMain"_s);
+        bar = new TToolbar(&form);
+        bar->setObjectName(u"tbSpk"_s);
+        form.addToolBar(bar);
+        for (const QString &name : ActionNames) {
+            auto *action = new QAction(name, &form);
+            action->setObjectName(name);
+        }
+        MarkDesignedComponents(form);
+    }
+};
+
+// The layout of a bar as the program meets it at start: config.ini with the bar's layout in the
+// form's section, the store loaded from the file and the form's layout applied (LoadForm), which
+// builds the bar's buttons. The names are the form's actions and separators, over and over. A
+// bar gets a button for each of its first TToolbar::MaxEntries names only (no bar has room for
+// more; the rest are left out and logged): up to there every name is a button; past it, what
+// grows with the names is reading them from the file, and the value's trimming, copying and
+// splitting.
+void benchToolbar(const QString &Dir)
+{
+    const QStringList actions { u"actFileOpen"_s, u"actSpchTTS"_s,  u"actSpchPau"_s,
+                                u"actSpchStop"_s, u"actSpchBwd"_s,  u"actSpchFwd"_s,
+                                u"actSpchPrev"_s, u"actSpchNext"_s, u"actToolOptions"_s };
+    const QString file = Dir + u"/toolbar.ini"_s;
+    constexpr int Cap = TToolbar::MaxEntries;
+    std::printf("toolbar: config.ini read and its layout applied to a new bar; buttons are made "
+                "of the first %d names only\n",
+                Cap);
+    Spread previous;
+    int previousNames = 0;
+    for (const int names : { 100, Cap, 10 * Cap, 100 * Cap, 1000 * Cap }) {
         QStringList pieces;
         for (int i = 0; i < names; ++i)
-            pieces.append(u"actUnknown%1"_s.arg(i));
-        const QString layout = pieces.join(u';');
-        QString saved;
-        const Spread ours = timeMs([&] {
-            bar->SetActions(layout);
-            saved = bar->Actions();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+            pieces.append(i % 5 == 4 ? u"-"_s : actions[i % actions.size()]);
+        if (!orv::system::writeWholeFile(
+                file,
+                (u"[frmMain]\r\ntbSpk.Actions="_s + pieces.join(u';') + u"\r\n\r\n"_s).toUtf8()))
+            return;
+        std::vector<double> ms;
+        qsizetype buttons = 0;
+        for (int i = 0; i < Runs; ++i) {
+            TToolbarForm form(actions);
+            QElapsedTimer timer;
+            timer.start();
+            TVxConfig config(file);
+            LoadForm(config, form.form);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            buttons = form.bar->actions().size();
+        }
+        const Spread ours = SpreadOf(ms);
         qsizetype split = 0;
-        const Spread raw = timeMs([&] { split = layout.split(u';').size(); });
-        std::printf("(%lld buttons made of %lld names)\n",
-                    static_cast<long long>(saved.count(u';') + 1), static_cast<long long>(split));
+        const Spread raw = timeMs([&] {
+            QByteArray read;
+            if (orv::system::readWholeFile(file, &read) != orv::system::TReadResult::Read)
+                std::printf("raw read failed\n");
+            split = QString::fromUtf8(read).split(u';').size();
+        });
+        std::printf("(%lld buttons made of %lld names)\n", static_cast<long long>(buttons),
+                    static_cast<long long>(split));
         report("toolbar", names, "name", ours, raw);
+        if (previousNames >= Cap)
+            std::printf("           from %d to %d names: %.3f us per further name\n", previousNames,
+                        names, 1000 * (ours.median - previous.median) / (names - previousNames));
+        previous = ours;
+        previousNames = names;
     }
 }
 
@@ -124,6 +180,6 @@ int main(int argc, char **argv)
         return 1;
     benchSections(dir.path());
     benchHotkeys();
-    benchToolbar();
+    benchToolbar(dir.path());
     return 0;
 }

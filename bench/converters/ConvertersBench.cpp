@@ -1,10 +1,12 @@
-// Each document converter over documents from 1 KB to 10 MB, ordinary and hostile ones
-// (a page of "&", rich text of "{", mail whose HTML is "&", mail whose subject is one long
-// line, with spaces and without): the median time to convert
-// ten megabytes of documents of the size, the time per KB, the peak memory one document
-// added (and the converter program's, for PDF), and for each input the ratio of the time
-// per byte of the largest size to that of the smallest. Linear work keeps that ratio at or
-// below 3; on a loaded machine the large sizes, which leave the caches, vary the most.
+// Each document converter, over ordinary and hostile documents (a page of "&", rich text of
+// "{", mail whose HTML is "&", mail whose subject is one long line, with spaces and without):
+// the median time of one call at 1 KB, 1 MB and 10 MB, the time per KB, the peak memory one
+// document added (and the converter program's, for PDF). A call's fixed cost, what it costs
+// before the size counts (for PDF the converter program's start), is shown apart as the time
+// of a 1 KB call. Linearity is judged where the cost per byte shows: the time per byte at
+// 10 MB against that at 1 MB, the fixed cost taken out of both. Linear work keeps that ratio
+// near 1 (the larger size leaves the caches); work growing with the square of the size would
+// make it 10. The limit is 2.
 // Every measurement runs in a process of its own, so one input's memory is not counted
 // against the next, with the C library's allocator as the programs have it.
 #include "DocxToText.h"
@@ -152,12 +154,13 @@ long maxRssKb(int who)
 
 // The same volume, ten megabytes, is converted at every size, as that many distinct
 // documents of the size: a small document then meets the caches as a large one does, and
-// the time per byte shows how the work grows with a document's size alone.
+// the time per call shows how the work grows with a document's size alone.
 constexpr qsizetype volume = 10 * 1024 * 1024;
 
 // One input at one size, in this process: prints "ms minMs maxMs textLength addedKb childKb
-// bytes", the median, shortest and longest time for the whole volume, the text and the memory
-// of one document.
+// bytes", the median, shortest and longest time of one call (of five runs, each over the whole
+// volume for the converters in this process), the text and the memory of one document, and
+// the bytes of one document.
 int measureOne(const TInput &input, qsizetype size)
 {
     const QByteArray data = input.make(size);
@@ -169,8 +172,8 @@ int measureOne(const TInput &input, qsizetype size)
     const qsizetype length = input.convert(data, file);
     const long added = maxRssKb(RUSAGE_SELF) - before;
 
-    // A converter program reads one file each time; its start is part of what it costs.
-    const qsizetype count = input.file ? 3 : std::max<qsizetype>(1, volume / data.size());
+    // A converter program reads one file a call; its start is part of what each call costs.
+    const qsizetype count = input.file ? 1 : std::max<qsizetype>(1, volume / data.size());
     QList<QByteArray> documents;
     for (qsizetype i = 0; i < count && !input.file; ++i)
         documents += QByteArray(data.constData(), data.size()); // a copy of its own
@@ -183,13 +186,39 @@ int measureOne(const TInput &input, qsizetype size)
         else
             for (const QByteArray &document : std::as_const(documents))
                 (void)input.convert(document, file);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6 / double(count));
     }
     std::sort(times.begin(), times.end());
-    const double bytes = input.file ? double(data.size()) : double(data.size()) * double(count);
-    std::printf("%f %f %f %lld %ld %ld %f\n", times[times.size() / 2], times.front(), times.back(),
-                static_cast<long long>(length), added, maxRssKb(RUSAGE_CHILDREN), bytes);
+    std::printf("%f %f %f %lld %ld %ld %lld\n", times[times.size() / 2], times.front(),
+                times.back(), static_cast<long long>(length), added, maxRssKb(RUSAGE_CHILDREN),
+                static_cast<long long>(data.size()));
     return 0;
+}
+
+// The median ms of one call, and the bytes the call converted; nothing when it failed.
+struct TCall
+{
+    double ms = -1;
+    double bytes = 0;
+};
+
+TCall measureInChild(const QString &Self, std::size_t Input, qsizetype Size, const char *Name)
+{
+    QProcess one;
+    one.start(Self, { u"--one"_s, QString::number(Input), QString::number(Size) });
+    one.waitForFinished(-1);
+    const QList<QByteArray> fields = one.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 7) {
+        std::printf("%-18s %10lld failed\n", Name, static_cast<long long>(Size));
+        return {};
+    }
+    const double ms = fields[0].toDouble();
+    const double bytes = fields[6].toDouble();
+    std::printf("%-18s %10lld %11.3f (%9.3f-%9.3f) %10.2f %10.1f %12.1f %10lld\n", Name,
+                static_cast<long long>(bytes), ms, fields[1].toDouble(), fields[2].toDouble(),
+                ms * 1000.0 / (bytes / 1024.0), fields[4].toDouble() / 1024.0,
+                fields[5].toDouble() / 1024.0, fields[3].toLongLong());
+    return { ms, bytes };
 }
 
 } // namespace
@@ -202,39 +231,30 @@ int main(int argc, char **argv)
     if (args.size() == 4 && args[1] == u"--one")
         return measureOne(all[std::size_t(args[2].toInt())], args[3].toLongLong());
 
-    const qsizetype sizes[] = { 1024, 10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024 };
-    std::printf("%-18s %10s %10s %21s %10s %10s %12s %10s\n", "input", "bytes", "median ms",
+    constexpr double Limit = 2.0;
+    constexpr qsizetype KB = 1024;
+    constexpr qsizetype MB = 1024 * 1024;
+    std::printf("%-18s %10s %11s %21s %10s %10s %12s %10s\n", "input", "bytes", "ms a call",
                 "(min-max)", "us per KB", "added MB", "converter MB", "text");
     bool linear = true;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        double first = 0;
-        double last = 0;
-        for (const qsizetype size : sizes) {
-            QProcess one;
-            one.start(app.applicationFilePath(),
-                      { u"--one"_s, QString::number(i), QString::number(size) });
-            one.waitForFinished(-1);
-            const QList<QByteArray> fields = one.readAllStandardOutput().trimmed().split(' ');
-            if (fields.size() != 7) {
-                std::printf("%-18s %10lld failed\n", all[i].name, static_cast<long long>(size));
-                linear = false;
-                continue;
-            }
-            const double ms = fields[0].toDouble();
-            const double bytes = fields[6].toDouble();
-            const double perKb = ms * 1000.0 / (bytes / 1024.0);
-            if (size == sizes[0])
-                first = perKb;
-            last = perKb;
-            std::printf("%-18s %10lld %10.3f (%9.3f-%9.3f) %10.2f %10.1f %12.1f %10lld\n",
-                        all[i].name, static_cast<long long>(size), ms, fields[1].toDouble(),
-                        fields[2].toDouble(), perKb, fields[4].toDouble() / 1024.0,
-                        fields[5].toDouble() / 1024.0, fields[3].toLongLong());
+        const QString self = app.applicationFilePath();
+        const TCall fixed = measureInChild(self, i, KB, all[i].name);
+        const TCall one = measureInChild(self, i, MB, all[i].name);
+        const TCall ten = measureInChild(self, i, 10 * MB, all[i].name);
+        if (fixed.ms < 0 || one.ms < 0 || ten.ms < 0) {
+            linear = false;
+            continue;
         }
-        const double ratio = first > 0 ? last / first : 0;
-        linear = linear && ratio <= 3.0;
-        std::printf("%-18s time per byte, 10 MB against 1 KB: %.2f (at most 3: %s)\n\n",
-                    all[i].name, ratio, ratio <= 3.0 ? "met" : "MISSED");
+        // Per byte beyond the fixed cost: the size's own work.
+        const double perByteOne = (one.ms - fixed.ms) / one.bytes;
+        const double perByteTen = (ten.ms - fixed.ms) / ten.bytes;
+        const double ratio = perByteOne > 0 ? perByteTen / perByteOne : 0;
+        linear = linear && ratio > 0 && ratio <= Limit;
+        std::printf("%-18s fixed cost (the call on %.0f bytes) %.3f ms, %.1f%% of the 1 MB call; "
+                    "time per byte beyond it, 10 MB against 1 MB: %.2f (at most %.0f: %s)\n\n",
+                    all[i].name, fixed.bytes, fixed.ms, 100.0 * fixed.ms / one.ms, ratio, Limit,
+                    ratio > 0 && ratio <= Limit ? "met" : "MISSED");
     }
     return linear ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 
 #include "MapWatch.h"
 #include "ProgramFolder.h"
+#include "SinkMonitor.h"
 #include "SinkRecorder.h"
 #include "VxSpeech.h"
 #include "WindowPing.h"
@@ -48,9 +49,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Rate = 22050;
-// A sample this loud is speech: the null sink's silence is exactly 0.
-constexpr int Loud = 64;
 // The voice the document is read with, as the program lists it and as espeak-ng takes it.
 const QString VoiceName = u"English (America)"_s;
 const QString EspeakVoice = u"en-us"_s;
@@ -72,76 +70,6 @@ void Pause(int Ms)
 {
     (void)WaitFor([] { return false; }, Ms);
 }
-
-// parec on the monitor for the whole run: notes when the first loud sample arrives after it
-// was armed, and when the sink last played anything.
-class TMonitor final
-{
-public:
-    TMonitor() = default;
-    // Also on an early end: the recorder must not report into a half-destroyed monitor.
-    ~TMonitor() { stop(); }
-    Q_DISABLE_COPY_MOVE(TMonitor)
-
-    bool start(const QString &Monitor)
-    {
-        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, &m_parec,
-                         [this] { read(); });
-        m_parec.start(u"parec"_s,
-                      { u"-d"_s, Monitor, u"--latency-msec=5"_s, u"--raw"_s, u"--format=s16le"_s,
-                        u"--channels=1"_s, u"--rate=%1"_s.arg(Rate) });
-        return m_parec.waitForStarted(10000) && WaitFor([this] { return m_frames > 0; }, 10000);
-    }
-    void stop()
-    {
-        m_parec.disconnect();
-        m_parec.terminate();
-        m_parec.waitForFinished(5000);
-    }
-    void arm()
-    {
-        m_heardNs = -1;
-        m_armed = true;
-    }
-    [[nodiscard]] qint64 heardNs() const { return m_heardNs; }
-    // When the last loud sample arrived; -1 before any.
-    [[nodiscard]] qint64 lastLoudNs() const { return m_lastLoudNs; }
-    // Whether the sink has been silent for the last Ms.
-    [[nodiscard]] bool silentFor(int Ms) const
-    {
-        return m_frames - m_lastLoudFrame >= qint64(Ms) * Rate / 1000;
-    }
-
-private:
-    void read()
-    {
-        const qint64 now = SteadyNs();
-        m_pending += m_parec.readAllStandardOutput();
-        const qsizetype frames = m_pending.size() / 2;
-        const auto *samples = reinterpret_cast<const qint16 *>(m_pending.constData());
-        for (qsizetype i = 0; i < frames; ++i) {
-            if (std::abs(int(samples[i])) < Loud)
-                continue;
-            m_lastLoudFrame = m_frames + i;
-            // The sample arrived with those after it in this read: back by their length.
-            m_lastLoudNs = now - qint64(frames - i) * 1'000'000'000 / Rate;
-            if (m_armed) {
-                m_heardNs = m_lastLoudNs;
-                m_armed = false;
-            }
-        }
-        m_frames += frames;
-        m_pending.remove(0, frames * 2);
-    }
-
-    QProcess m_parec;
-    QByteArray m_pending;
-    qint64 m_frames = 0;
-    qint64 m_lastLoudFrame = 0;
-    qint64 m_heardNs = -1;
-    qint64 m_lastLoudNs = -1;
-    bool m_armed = false;
-};
 
 // A document of about Bytes bytes: prose in sentences, a line break every few of them.
 QByteArray MakeDocument(qint64 Bytes)
@@ -409,7 +337,7 @@ struct TSizeResult
 
 // One Speak in the program: first sound in ms, peak and after-Stop memory above the open
 // document in MB. False when no sound came.
-bool SpeakOnce(TDesk &Desk, TMonitor &Monitor, TSizeResult *Result)
+bool SpeakOnce(TDesk &Desk, TSinkMonitor &Monitor, TSizeResult *Result)
 {
     if (!WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return false;
@@ -474,7 +402,7 @@ constexpr int SwellEndLimitMs = 15000;
 // how long Stop takes to silence it (without sound: what memory does in the second after Stop),
 // and how long the program takes to end on SIGTERM. A program past 3 GB, or not ended 15 s after
 // SIGTERM, is killed and said so.
-void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
+void SwellOnce(TDesk &Desk, TSinkMonitor &Monitor, TSwellResult &Result)
 {
     (void)WaitFor([&] { return Monitor.silentFor(300); }, 20000);
     const long open = Desk.rss();
@@ -543,7 +471,7 @@ void SwellOnce(TDesk &Desk, TMonitor &Monitor, TSwellResult &Result)
 
 // Speak under swelling corrections: the cases of "swell", each run in a program of its own.
 bool SwellCases(TMapWatch &Watch, int Runs, const QTemporaryDir &Dir, int Voice,
-                const QString &Registry, TMonitor &Monitor)
+                const QString &Registry, TSinkMonitor &Monitor)
 {
     const QString file = Dir.filePath(u"runon.txt"_s);
     {
@@ -590,7 +518,7 @@ bool SwellCases(TMapWatch &Watch, int Runs, const QTemporaryDir &Dir, int Voice,
 
 // espeak-ng reading the same file, the program idle meanwhile: its first sound in ms from its
 // start, or nothing when none came.
-std::optional<double> EspeakOnce(const QString &File, TMonitor &Monitor, const TDesk &Desk)
+std::optional<double> EspeakOnce(const QString &File, TSinkMonitor &Monitor, const TDesk &Desk)
 {
     if (!Desk.waitIdle() || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return std::nullopt;
@@ -637,7 +565,7 @@ int main(int argc, char **argv)
     }
     // A sink of this run's own, which every program started here plays to.
     PrivateSink sink;
-    TMonitor monitor;
+    TSinkMonitor monitor;
     if (!sink.isValid() || !monitor.start(sink.monitor())) {
         std::fprintf(stderr, "can not record the null sink\n");
         return 2;

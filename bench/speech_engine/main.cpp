@@ -1,14 +1,20 @@
 // Benchmarks of the speech component against the raw tools, run side by side:
 //   1. WAVE export of a 24,000-word text with an espeak-ng voice vs `espeak-ng -w`;
 //   2. the same with a flite voice vs the `flite` program;
-//   3. time from Speak to the first audio handed to the stream vs espeak-ng's own time to its
-//      first audio, for a 1 KB and a 1 MB text, both warm: each side has spoken the text once
-//      before it is timed;
-//   4. peak memory while speaking a 10 MB text.
-// Each figure is the median of five runs, with min and max; the ratios of the medians are
+//   3. first sound: from the request to the first audible sample played by the sound server's
+//      sink (heard on its monitor), the component speaking to the sound card against
+//      libespeak-ng alone playing through the same server, with the same voice, words per
+//      minute, volume, pitch and buffer length, for a 1 KB and a 1 MB text, both warm: each
+//      side has spoken the text once before it is timed (needs a PulseAudio server);
+//   4. peak memory while the component speaks a 10 MB text for four seconds to a device that
+//      takes the audio as fast as it is made.
+// Each figure is the median of the runs, with min and max; the ratios of the medians are
 // printed with their targets.
 #include "BenchText.h"
+#include "Espeak.h"
 #include "InstantDevice.h"
+#include "SinkMonitor.h"
+#include "SinkRecorder.h"
 #include "VxSpeech.h"
 
 #include <QCoreApplication>
@@ -18,13 +24,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <espeak-ng/speak_lib.h>
+#include <functional>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +41,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Runs = 5;
+// First sound varies more from run to run than the long exports.
+constexpr int FirstSoundRuns = 9;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 double median(std::vector<double> values)
 {
@@ -199,84 +217,188 @@ void benchFliteExport(const QString &dir)
         dir + u"/raw.wav"_s);
 }
 
-// Child process: espeak-ng's own time from the synthesis call to its first audio, in ns, for
-// Runs syntheses after one that warms it up as the component's earlier speech warms it.
-int rawFirstAudio(const QString &voice, const QString &textFile)
+// Pumps events until `done` holds or `ms` pass; whether it holds.
+bool pumpUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Child process: libespeak-ng alone, playing through the sound server as the espeak-ng
+// program does (its own playback, which hands the audio to the server as it is made), with
+// the component's voice, words per minute and volume, espeak-ng's normal pitch, which the
+// component leaves as it is, and the component's buffer length. Answers "go" with the steady
+// clock's reading right before it asked for speech, and "stop" with "stopped".
+int espeakAlone(const QString &voiceName, const QString &textFile, int wordsPerMinute, int volume)
 {
     QFile file(textFile);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray text = file.readAll();
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) <= 0
-        || espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK)
+    if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, orv::sapi5::Espeak::BufferMs, nullptr, 0) <= 0)
         return 1;
-    static QElapsedTimer clock;
-    static qint64 first = -1;
-    espeak_SetSynthCallback([](short *, int samples, espeak_EVENT *) -> int {
-        if (samples > 0 && first < 0)
-            first = clock.nsecsElapsed();
-        return first >= 0 ? 1 : 0;
-    });
-    bool heard = true;
-    for (int run = -1; run < Runs; ++run) {
-        first = -1;
-        clock.start();
-        espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
-                     espeakCHARS_UTF8, nullptr, nullptr);
-        heard = heard && first >= 0;
-        if (run >= 0)
-            std::printf("%lld ", static_cast<long long>(first));
+    const char *identifier = nullptr;
+    for (const espeak_VOICE **voice = espeak_ListVoices(nullptr); *voice; ++voice) {
+        if (QString::fromUtf8((*voice)->name) == voiceName)
+            identifier = (*voice)->identifier;
     }
-    std::printf("\n");
+    if (!identifier || espeak_SetVoiceByName(identifier) != EE_OK)
+        return 1;
+    espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
+    espeak_SetParameter(espeakVOLUME, volume, 0);
+    espeak_SetParameter(espeakPITCH, 50, 0);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[32];
+    while (std::fgets(line, sizeof line, stdin)) {
+        if (std::strncmp(line, "go", 2) == 0) {
+            const qint64 asked = steadyNs();
+            espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
+                         espeakCHARS_UTF8, nullptr, nullptr);
+            std::printf("%lld\n", static_cast<long long>(asked));
+        } else if (std::strncmp(line, "stop", 4) == 0) {
+            espeak_Cancel();
+            std::printf("stopped\n");
+        } else {
+            break;
+        }
+        std::fflush(stdout);
+    }
     espeak_Terminate();
-    return heard ? 0 : 1;
+    return 0;
 }
 
-void benchFirstAudio(const QString &dir, const QString &self)
+// The next line the child process writes; empty when none comes within `ms`.
+QByteArray childLine(QProcess &child, int ms)
 {
-    QElapsedTimer clock;
-    std::atomic<qint64> first = -1;
-    TVxSpeech speech(nullptr, [&] { return std::make_unique<InstantDevice>(clock, first); });
-    StopCounter counter(speech);
-    const EspeakVoice voice = englishVoice(speech);
-    if (voice.index < 0 || !speech.SelectEngine(voice.index)) {
-        print(u"first audio: no English espeak-ng voice"_s);
+    if (!pumpUntil([&] { return child.canReadLine(); }, ms))
+        return {};
+    return child.readLine().trimmed();
+}
+
+// Milliseconds from the request made at the steady clock's `asked` to the first audible
+// sample at the sink; nothing when none came.
+std::optional<double> heardAfter(const TSinkMonitor &monitor, const std::function<qint64()> &ask)
+{
+    const qint64 asked = ask();
+    if (asked < 0 || !pumpUntil([&] { return monitor.heardNs() > 0; }, 20000))
+        return std::nullopt;
+    return double(monitor.heardNs() - asked) / 1e6;
+}
+
+// One run of each side: the sink silent first, then the request, the first sound, and Stop.
+std::optional<double> componentFirstSound(TVxSpeech &speech, const StopCounter &counter,
+                                          const QString &text, TSinkMonitor &monitor)
+{
+    if (!pumpUntil([&] { return monitor.silentFor(300); }, 20000))
+        return std::nullopt;
+    monitor.arm();
+    const int seen = counter.stops;
+    const std::optional<double> ms = heardAfter(monitor, [&] {
+        const qint64 asked = steadyNs();
+        speech.Speak(text);
+        return asked;
+    });
+    speech.Stop();
+    waitForStop(counter, seen, 10000);
+    return ms;
+}
+
+std::optional<double> espeakAloneFirstSound(QProcess &raw, TSinkMonitor &monitor)
+{
+    if (!pumpUntil([&] { return monitor.silentFor(300); }, 20000))
+        return std::nullopt;
+    monitor.arm();
+    const std::optional<double> ms = heardAfter(monitor, [&] {
+        raw.write("go\n");
+        bool ok = false;
+        const qint64 asked = childLine(raw, 10000).toLongLong(&ok);
+        return ok ? asked : -1;
+    });
+    raw.write("stop\n");
+    if (childLine(raw, 10000) != "stopped")
+        return std::nullopt;
+    return ms;
+}
+
+void benchFirstSound(const QString &dir, const QString &self)
+{
+    if (!SinkRecorder::serverAvailable()) {
+        print(u"first sound: needs a PulseAudio server (scripts/services.sh)"_s);
         return;
     }
+    // A sink of this run's own, which both sides play to and the monitor listens to.
+    PrivateSink sink;
+    TSinkMonitor monitor;
+    if (!sink.isValid() || !monitor.start(sink.monitor())) {
+        print(u"first sound: can not listen to a sink of the sound server"_s);
+        return;
+    }
+    // The program's own sound-card stream on the server.
+    TVxSpeech speech;
+    StopCounter counter(speech);
+    const int index = englishVoice(speech).index;
+    if (index < 0 || !speech.SelectEngine(index)) {
+        print(u"first sound: no English espeak-ng voice"_s);
+        return;
+    }
+    speech.SetSpeed(0);
+    speech.SetVolume(100);
+    const QString voice = speech.Engines()[index].Name;
+    const int wordsPerMinute = orv::sapi5::Espeak::wordsPerMinute(qint32(speech.Speed()));
+    const int volume = int(speech.Volume());
+    print(u"First sound at the sound server (first sample of at least %1 in 32767 on the sink's "
+          u"monitor), voice %2, %3 words a minute, volume %4, espeak-ng's pitch 50, %5 ms "
+          u"buffers on both sides; median of %6 (min-max):"_s.arg(TSinkMonitor::Loud)
+              .arg(voice)
+              .arg(wordsPerMinute)
+              .arg(volume)
+              .arg(orv::sapi5::Espeak::BufferMs)
+              .arg(FirstSoundRuns));
     for (const qsizetype size : { qsizetype(1024), qsizetype(1024 * 1024) }) {
         const QString text = MakeText(size);
         const QString textFile = dir + u"/first.txt"_s;
         writeFile(textFile, text);
-        std::vector<double> ours;
-        // The first speech of the text warms the component up and is not counted.
-        for (int run = -1; run < Runs; ++run) {
-            first = -1;
-            clock.start();
-            speech.Speak(text);
-            while (first.load() < 0 && clock.elapsed() < 60000)
-                QThread::usleep(100);
-            if (run >= 0)
-                ours.push_back(double(first.load()) / 1e6);
-            const int seen = counter.stops;
-            speech.Stop();
-            waitForStop(counter, seen, 10000);
-        }
-        std::vector<double> raw;
-        const QStringList rawRuns
-            = programOutput(self, { u"--raw-first-audio"_s, voice.name, textFile })
-                  .split(u' ', Qt::SkipEmptyParts);
-        for (const QString &ns : rawRuns)
-            raw.push_back(ns.toDouble() / 1e6);
-        if (raw.empty()) {
-            print(u"first audio: espeak-ng made no audio"_s);
+        QProcess raw;
+        raw.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        raw.start(self,
+                  { u"--raw-first-sound"_s, voice, textFile, QString::number(wordsPerMinute),
+                    QString::number(volume) });
+        if (childLine(raw, 30000) != "ready") {
+            print(u"first sound: espeak-ng alone did not start"_s);
             return;
         }
-        const double diff = median(ours) - median(raw);
-        print(u"First audio, %1 text, warm: component %2 ms, espeak-ng %3 ms, difference %4 ms "
+        std::vector<double> ours;
+        std::vector<double> alone;
+        // The first run of each side warms it up and is not counted.
+        for (int run = -1; run < FirstSoundRuns; ++run) {
+            const std::optional<double> o = componentFirstSound(speech, counter, text, monitor);
+            const std::optional<double> r = espeakAloneFirstSound(raw, monitor);
+            if (!o || !r) {
+                print(u"first sound: %1 made no sound"_s.arg(o ? u"espeak-ng alone"_s
+                                                               : u"the component"_s));
+                return;
+            }
+            if (run >= 0) {
+                ours.push_back(*o);
+                alone.push_back(*r);
+            }
+        }
+        raw.write("quit\n");
+        raw.closeWriteChannel();
+        raw.waitForFinished(10000);
+        const double diff = median(ours) - median(alone);
+        print(u"  %1 text, warm: component %2 ms, espeak-ng alone %3 ms, difference %4 ms "
               u"(target <= 10 ms) %5"_s.arg(size == 1024 ? u"1 KB"_s : u"1 MB"_s)
-                  .arg(spread(ours, 2))
-                  .arg(spread(raw, 2))
-                  .arg(diff, 0, 'f', 2)
+                  .arg(spread(ours, 1))
+                  .arg(spread(alone, 1))
+                  .arg(diff, 0, 'f', 1)
                   .arg(diff <= 10 ? u"PASS"_s : u"FAIL"_s));
     }
 }
@@ -335,7 +457,8 @@ void benchPeakMemory(const QString &self)
             spoke = spoke && out.value(1) == u"1"_s;
         }
         const double ratio = median(growth) / limitMb;
-        print(u"Peak memory speaking a 10 MB text with %1: grew %2 MB, limit %3 MB "
+        print(u"Peak memory, a 10 MB text (10,485,760 characters) made, spoken with %1 for 4 s "
+              u"to a device that takes the audio at once, and stopped: grew %2 MB, limit %3 MB "
               u"(3 x text + 50 MB), ratio %4%5 %6"_s
                   .arg(family == sapi4 ? u"flite"_s : u"espeak-ng"_s)
                   .arg(spread(growth, 1))
@@ -356,8 +479,9 @@ int main(int argc, char **argv)
     // The voice tokens the engines write stay out of the user's registry.
     if (qEnvironmentVariableIsEmpty("ORV_REGISTRY_ROOT"))
         qputenv("ORV_REGISTRY_ROOT", registry.path().toUtf8());
-    if (args.value(1) == u"--raw-first-audio"_s)
-        return rawFirstAudio(args.value(2), args.value(3));
+    if (args.value(1) == u"--raw-first-sound"_s)
+        return espeakAlone(args.value(2), args.value(3), args.value(4).toInt(),
+                           args.value(5).toInt());
     if (args.value(1) == u"--peak-memory"_s)
         return peakMemory(TSAPIVersion(args.value(2).toInt()), args.value(3).toLongLong());
 
@@ -370,7 +494,7 @@ int main(int argc, char **argv)
     if (only.isEmpty() || only == u"flite"_s)
         benchFliteExport(dir.path());
     if (only.isEmpty() || only == u"first"_s)
-        benchFirstAudio(dir.path(), self);
+        benchFirstSound(dir.path(), self);
     if (only.isEmpty() || only == u"memory"_s)
         benchPeakMemory(self);
     return 0;

@@ -1,5 +1,7 @@
 #include "Espeak.h"
 
+#include <algorithm>
+#include <cmath>
 #include <espeak-ng/speak_lib.h>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +55,7 @@ bool start()
 {
     std::call_once(g_started, [] {
         std::lock_guard lock(g_mutex);
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, Espeak::BufferMs, nullptr, 0);
         if (rate <= 0) {
             g_initError = u"espeak-ng could not be started (is espeak-ng-data installed?)."_s;
             return;
@@ -85,6 +87,13 @@ std::vector<EspeakVoice> Espeak::voices()
 {
     start();
     return g_voices;
+}
+
+int Espeak::wordsPerMinute(int rate)
+{
+    // -10..10 spans a third to three times espeak-ng's normal 175 words per minute, within
+    // the 80..450 it accepts.
+    return std::clamp(int(std::lround(175.0 * std::pow(3.0, rate / 10.0))), 80, 450);
 }
 
 bool Espeak::synthesize(const QByteArray &ssml, const QString &voice, int wordsPerMinute,

@@ -31,6 +31,9 @@ struct EspeakWord
 class Espeak
 {
 public:
+    // The length of the pieces of audio espeak-ng hands over, in ms.
+    static constexpr int BufferMs = 100;
+
     // Receives each piece of audio with the words that start in it; returns false to stop.
     using Sink = std::function<bool(const short *samples, int count,
                                     const std::vector<EspeakWord> &words)>;
@@ -39,6 +42,8 @@ public:
     [[nodiscard]] static bool initialise(QString *error);
     [[nodiscard]] static orv::audio::PcmFormat format();
     [[nodiscard]] static std::vector<EspeakVoice> voices();
+    // The words per minute espeak-ng speaks a voice's rate -10..10 at.
+    [[nodiscard]] static int wordsPerMinute(int rate);
 
     // Speaks SSML with the given voice, rate (words per minute) and volume (0..100) into
     // `sink`. Blocks until done or stopped by the sink; false with `error` on failure.

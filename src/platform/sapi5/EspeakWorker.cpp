@@ -9,24 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace orv::sapi5 {
 
 namespace {
-
-// Rate -10..10 spans a third to three times espeak-ng's normal 175 words per minute, within
-// the 80..450 it accepts.
-int wordsPerMinute(int rate)
-{
-    return std::clamp(int(std::lround(175.0 * std::pow(3.0, rate / 10.0))), 80, 450);
-}
-
-// Long texts go to espeak-ng a few thousand characters at a time: the first audio comes as
-// soon for a book as for a line, and memory does not grow with the text.
-constexpr int PieceChars = 4000;
 
 // The words of a file the voice's thread has not taken yet, at most (a couple of megabytes):
 // should that thread be blocked while a book is written, the oldest give way.
@@ -318,8 +306,8 @@ EspeakWorker::Outcome EspeakWorker::speakFrom(Request &request, int sentence, QS
             ssml = request.text.ssml(first, last, &origins);
         }
         pieceSamples = 0;
-        if (!Espeak::synthesize(ssml, request.voice, wordsPerMinute(request.rate), volume, sink,
-                                error)
+        if (!Espeak::synthesize(ssml, request.voice, Espeak::wordsPerMinute(request.rate), volume,
+                                sink, error)
             || failed)
             return Outcome::Failed;
         if (stopping())

@@ -34,6 +34,10 @@ public:
         SpFileStream *file = nullptr;
     };
 
+    // Long texts go to espeak-ng a few thousand characters at a time: the first audio comes as
+    // soon for a book as for a line, and memory does not grow with the text.
+    static constexpr int PieceChars = 4000;
+
     EspeakWorker(SpVoice *owner, std::unique_ptr<orv::audio::AudioDevice> device);
     ~EspeakWorker();
     Q_DISABLE_COPY_MOVE(EspeakWorker)
