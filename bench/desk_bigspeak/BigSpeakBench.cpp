@@ -16,11 +16,12 @@
 // Run under test.sh's services (or scripts/services.sh):
 //   [ORV_BENCH_DESK=other/orvdesk] bench_desk_bigspeak [runs] [off|10|10000|swell ...]
 
+#include "DeskProcess.h"
 #include "MapWatch.h"
-#include "ProgramFolder.h"
 #include "SinkMonitor.h"
 #include "SinkRecorder.h"
-#include "VxSpeech.h"
+#include "SwellingCorrection.h"
+#include "VoiceByName.h"
 #include "WindowPing.h"
 
 #include <QCoreApplication>
@@ -84,29 +85,6 @@ QByteArray MakeDocument(qint64 Bytes)
     return text;
 }
 
-long ProcKb(qint64 Pid, const char *Field)
-{
-    QFile status(u"/proc/%1/status"_s.arg(Pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(Field))
-            return line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// The processor time Pid has used so far, in clock ticks; -1 when unreadable.
-long CpuTicks(qint64 Pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(Pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The name in parentheses may hold spaces: the fields are counted after it.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
-}
-
 // The latency the sound server has Sink render with, in ms; -1 when it does not say. A null
 // sink renders in blocks of two seconds unless a stream asks for less, and a sound reaches its
 // monitor only once its block is rendered.
@@ -119,28 +97,6 @@ double SinkLatencyMs(const QString &Sink)
         if (sink[u"name"_s].toString() == Sink)
             return sink[u"latency"_s][u"configured"_s].toDouble(-1000) / 1000.0;
     return -1;
-}
-
-bool ResetPeak(qint64 Pid)
-{
-    QFile refs(u"/proc/%1/clear_refs"_s.arg(Pid));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
-// Runs xdotool to its end, its output dropped; whether it succeeded.
-bool XdoTool(const QStringList &Args)
-{
-    QProcess tool;
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(u"xdotool"_s, Args);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit
-        && tool.exitCode() == 0;
-}
-
-bool Key(const char *Keys)
-{
-    return XdoTool({ u"key"_s, u"--clearmodifiers"_s, QString::fromLatin1(Keys) });
 }
 
 // The document's own words, so the ten corrections find work on every line, in the forms the
@@ -210,45 +166,22 @@ public:
     bool start(TMapWatch &Watch, const QString &Folder, const QString &Document, int Voice,
                const QString &Registry, const QStringList &Corrections)
     {
-        if (!CopyFolder(QString::fromUtf8(ORV_DATA_DIR), Folder)
-            || !QFile::copy(DeskProgram(), Folder + u"/orvdesk"_s))
-            return false;
-        QFile def(Folder + u"/config.def"_s);
-        if (!def.open(QIODevice::ReadOnly))
-            return false;
-        // Into the defaults' own section: of two sections of one name the program reads the
-        // last.
-        QByteArray ini = "[Documents]\r\n0=" + Document.toUtf8() + "\r\n" + def.readAll();
-        const QByteArray numbers = "[Numbers]\r\n";
-        const qsizetype at = ini.indexOf(numbers);
-        if (at < 0)
-            return false;
-        ini.insert(at + numbers.size(), "DocIdx=0\r\nVocIdx=" + QByteArray::number(Voice) + "\r\n");
-        // No greeting: the program would still be ending it, Speak disabled, after the
-        // monitor has heard its last sample.
-        ini.replace("chkGreeting.Checked=1", "chkGreeting.Checked=0");
-        if (!Corrections.isEmpty() && !setCorrections(ini, Corrections))
-            return false;
-        QFile out(Folder + u"/config.ini"_s);
-        if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
-            return false;
-        out.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ORV_REGISTRY_ROOT"_s, Registry);
-        // A runtime folder of its own keeps the single-instance guard apart; the sound server
-        // stays the one of this run.
-        const QString runtime = env.value(u"XDG_RUNTIME_DIR"_s);
-        if (!env.contains(u"PULSE_SERVER"_s))
-            env.insert(u"PULSE_SERVER"_s, u"unix:"_s + runtime + u"/pulse/native"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, Folder);
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(Folder);
-        m_process.start(Folder + u"/orvdesk"_s, {});
-        if (!m_process.waitForStarted(10000))
-            return false;
+        const auto configure = [&](QByteArray &Ini) {
+            const TIniSetting settings[] = {
+                { "Documents", "0", Document.toUtf8() },
+                { "Numbers", "DocIdx", "0" },
+                { "Numbers", "VocIdx", QByteArray::number(Voice) },
+                // No greeting: the program would still be ending it, Speak disabled, after the
+                // monitor has heard its last sample.
+                { "frmOptions", "chkGreeting.Checked", "0" },
+            };
+            for (const TIniSetting &setting : settings)
+                SetIniValue(Ini, setting);
+            return Corrections.isEmpty() || setCorrections(Ini, Corrections);
+        };
         // Open and settled: its window is mapped and its memory has stopped growing.
-        const TMapWatch::TMapped mapped = Watch.WaitMapped(m_process.processId(), 60000);
-        if (mapped.seenNs < 0)
+        if (!m_desk.Start(Watch, DeskProgram(), QString::fromUtf8(ORV_DATA_DIR), Folder, Registry,
+                          configure, -1, 60000))
             return false;
         long last = -1;
         if (!WaitFor(
@@ -261,41 +194,28 @@ public:
                 },
                 60000))
             return false;
-        m_ping = std::make_unique<TWindowPing>(mapped.window);
+        m_ping = std::make_unique<TWindowPing>(m_desk.Window());
         return m_ping->IsValid();
-    }
-    ~TDesk()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
     }
 
     // Asks the program to end as an end signal does (as File > Exit).
-    void terminate() { m_process.terminate(); }
-    [[nodiscard]] bool finished() const { return m_process.state() == QProcess::NotRunning; }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    void terminate() { m_desk.Terminate(); }
+    [[nodiscard]] bool finished() const { return m_desk.Finished(); }
+    void kill() { m_desk.Kill(); }
 
-    [[nodiscard]] qint64 pid() const { return m_process.processId(); }
-    [[nodiscard]] long rss() const { return ProcKb(pid(), "VmRSS:"); }
-    [[nodiscard]] long peak() const { return ProcKb(pid(), "VmHWM:"); }
-    // Waits until the program has used at most one clock tick in 300 ms (answering the pings
-    // takes a little): nothing it still does after a Stop slows what is measured next.
+    [[nodiscard]] long rss() const { return m_desk.RssKb(); }
+    [[nodiscard]] long peak() const { return m_desk.PeakKb(); }
+    bool resetPeak() { return m_desk.ResetPeak(); }
+    // Waits until the program has used at most one clock tick (10 ms) in 300 ms (answering the
+    // pings takes a little): nothing it still does after a Stop slows what is measured next.
     [[nodiscard]] bool waitIdle() const
     {
-        long last = -1;
+        double last = -1;
         return WaitFor(
             [&] {
                 Pause(300);
-                const long now = CpuTicks(pid());
-                const bool idle = now >= 0 && last >= 0 && now - last <= 1;
+                const double now = m_desk.CpuSeconds();
+                const bool idle = now >= 0 && last >= 0 && now - last < 0.015;
                 last = now;
                 return idle;
             },
@@ -322,7 +242,7 @@ private:
         return true;
     }
 
-    QProcess m_process;
+    TDeskProcess m_desk;
     std::unique_ptr<TWindowPing> m_ping;
 };
 
@@ -342,19 +262,19 @@ bool SpeakOnce(TDesk &Desk, TSinkMonitor &Monitor, TSizeResult *Result)
     if (!WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return false;
     const long open = Desk.rss();
-    if (!ResetPeak(Desk.pid()))
+    if (!Desk.resetPeak())
         return false;
     Desk.ping().Reset();
     Monitor.arm();
     const qint64 pressed = SteadyNs();
-    if (!Key("ctrl+alt+z") || !WaitFor([&] { return Monitor.heardNs() > 0; }, 20000))
+    if (!PressKeys(u"ctrl+alt+z"_s) || !WaitFor([&] { return Monitor.heardNs() > 0; }, 20000))
         return false;
     const double firstMs = double(Monitor.heardNs() - pressed) / 1e6;
     // Speaking for a while: whatever the reading keeps is held by now.
     Pause(1500);
     const double unansweredMs = Desk.ping().LongestWaitMs();
     const long peak = Desk.peak();
-    if (!Key("ctrl+alt+c") || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
+    if (!PressKeys(u"ctrl+alt+c"_s) || !WaitFor([&] { return Monitor.silentFor(300); }, 20000))
         return false;
     Pause(1000);
     const long after = Desk.rss();
@@ -365,15 +285,6 @@ bool SpeakOnce(TDesk &Desk, TSinkMonitor &Monitor, TSizeResult *Result)
         Result->unansweredMs.add(unansweredMs);
     }
     return true;
-}
-
-// A document of about Bytes bytes without a sentence end: no stop and no line break.
-QByteArray MakeRunOnDocument(qint64 Bytes)
-{
-    QByteArray text;
-    while (text.size() < Bytes)
-        text += "on and on a list goes without any end ";
-    return text;
 }
 
 // Count records that each make a letter into Chars characters of a text full of that letter.
@@ -406,7 +317,7 @@ void SwellOnce(TDesk &Desk, TSinkMonitor &Monitor, TSwellResult &Result)
 {
     (void)WaitFor([&] { return Monitor.silentFor(300); }, 20000);
     const long open = Desk.rss();
-    (void)ResetPeak(Desk.pid());
+    (void)Desk.resetPeak();
     Monitor.arm();
     const qint64 pressed = SteadyNs();
     long grown = 0;
@@ -422,7 +333,7 @@ void SwellOnce(TDesk &Desk, TSinkMonitor &Monitor, TSwellResult &Result)
                                                                          / 1024);
         Desk.kill();
     };
-    if (!Key("ctrl+alt+z")) {
+    if (!PressKeys(u"ctrl+alt+z"_s)) {
         Result.notes << u"the Speak key could not be sent"_s;
         return;
     }
@@ -437,7 +348,7 @@ void SwellOnce(TDesk &Desk, TSinkMonitor &Monitor, TSwellResult &Result)
     Result.peakMb.add(double(std::max(Desk.peak() - open, grown)) / 1024.0);
     const double atStopMb = double(grown) / 1024.0;
     const qint64 stopped = SteadyNs();
-    if (!Key("ctrl+alt+c")) {
+    if (!PressKeys(u"ctrl+alt+c"_s)) {
         Result.notes << u"the Stop key could not be sent"_s;
         return;
     }
@@ -476,7 +387,7 @@ bool SwellCases(TMapWatch &Watch, int Runs, const QTemporaryDir &Dir, int Voice,
     const QString file = Dir.filePath(u"runon.txt"_s);
     {
         QFile out(file);
-        const QByteArray text = MakeRunOnDocument(40 * 1024);
+        const QByteArray text = RunOnText(40 * 1024).toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
             return false;
     }
@@ -534,15 +445,6 @@ std::optional<double> EspeakOnce(const QString &File, TSinkMonitor &Monitor, con
     return double(Monitor.heardNs() - started) / 1e6;
 }
 
-int EnglishVoice()
-{
-    const TVxSpeech speech;
-    for (int i = 0; i < speech.EngineCount(); ++i)
-        if (speech.GetSAPIVersion(i) == sapi5 && speech.Engines()[i].Name == VoiceName)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -558,7 +460,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString registry = dir.filePath(u"registry"_s);
     qputenv("ORV_REGISTRY_ROOT", registry.toUtf8());
-    const int voice = EnglishVoice();
+    const int voice = VoiceByName(VoiceName);
     if (voice < 0) {
         std::fprintf(stderr, "no espeak-ng voice \"%s\"\n", qPrintable(VoiceName));
         return 2;

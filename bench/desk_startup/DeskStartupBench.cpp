@@ -19,6 +19,7 @@
 #include "DocumentCommands.h"
 #include "FormMain.h"
 #include "MapWatch.h"
+#include "ProcStatus.h"
 #include "ProgramFolder.h"
 #include "Spread.h"
 #include "VxApp.h"
@@ -78,13 +79,7 @@ private:
 
 long RssKb(qint64 Pid)
 {
-    QFile status(u"/proc/%1/status"_s.arg(Pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+    return StatusKb(QString::number(Pid), "VmRSS:");
 }
 
 // The resident memory of Pid once it has stopped growing (two reads half a second apart within
@@ -265,13 +260,6 @@ TStart TimeStart(TMapWatch &Watch, const QString &Program, const QString &Data,
     return start;
 }
 
-QString Show(const Spread &S, int Decimals = 0)
-{
-    return u"%1 (%2-%3)"_s.arg(S.median, 0, 'f', Decimals)
-        .arg(S.min, 0, 'f', Decimals)
-        .arg(S.max, 0, 'f', Decimals);
-}
-
 // The large texts: a line, or a paragraph, repeated to 20 MB.
 struct TLargeFile
 {
@@ -416,8 +404,8 @@ int RunStarts(const QStringList &Args, const std::vector<TLargeFile> &Large)
     std::printf("start to window mapped, median (min-max) of %d, ms: common start-up %s, orvdesk "
                 "with samples and voices %s; ratio %.2f (limit 2); first start on the machine "
                 "%.0f\n",
-                runs, qPrintable(Show(common)), qPrintable(Show(full)), full.median / common.median,
-                first.mappedMs);
+                runs, qPrintable(Show(common, 0)), qPrintable(Show(full, 0)),
+                full.median / common.median, first.mappedMs);
     std::printf("orvdesk with N remembered documents (0: the three samples), median (min-max) "
                 "of %d, in ms: start to window mapped; start to all in; per document, (all in - "
                 "orvdesk with the samples to mapped) / N; the longest the window left the window "
@@ -465,8 +453,8 @@ int RunStarts(const QStringList &Args, const std::vector<TLargeFile> &Large)
         }
         std::printf("%5d: mapped %s; all in %s; per document %s; longest unanswered ping %s "
                     "(limit 100; %d pings answered in all)\n",
-                    count, qPrintable(Show(SpreadOf(mapped))), qPrintable(Show(SpreadOf(allIn))),
-                    qPrintable(linear), qPrintable(Show(SpreadOf(longest), 1)), pings);
+                    count, qPrintable(Show(mapped, 0)), qPrintable(Show(allIn, 0)),
+                    qPrintable(linear), qPrintable(Show(longest, 1)), pings);
         std::fflush(stdout);
     }
     for (const TLargeFile &large : Large)

@@ -20,15 +20,17 @@
 // Run under the services of scripts/services.sh (X and PulseAudio):
 //   flock /tmp/orv-bench.lock taskset -c 6,7 build/bench/bench_lame [runs] [KB]
 //   (default 5 runs of 128 KB)
+#include "Argv.h"
 #include "BenchText.h"
 #include "DeskProcess.h"
 #include "FolderWatch.h"
 #include "Lame.h"
+#include "LoadAverage.h"
 #include "MapWatch.h"
 #include "ProcessRunner.h"
 #include "Spread.h"
+#include "VoiceByName.h"
 #include "VxApp.h"
-#include "VxSpeech.h"
 #include "WindowPing.h"
 
 #include <QCoreApplication>
@@ -65,19 +67,13 @@ constexpr int GreetingMs = 3000;
 // The raw tool: posix_spawn, output to /dev/null, waitpid.
 int RunByHand(const QString &Program, const QStringList &Args)
 {
-    std::vector<QByteArray> storage { QFile::encodeName(Program) };
-    for (const QString &a : Args)
-        storage.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    const TArgv argv(QStringList { Program } + Args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv.Data()[0], &actions, nullptr, argv.Data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1;
@@ -99,40 +95,9 @@ double CpuSeconds()
     return total;
 }
 
-QString Show(const std::vector<double> &Values, int Decimals = 2)
-{
-    const Spread s = SpreadOf(Values);
-    return u"%1 (%2-%3)"_s.arg(s.median, 0, 'f', Decimals)
-        .arg(s.min, 0, 'f', Decimals)
-        .arg(s.max, 0, 'f', Decimals);
-}
-
-QString LoadAverage()
-{
-    QFile load(u"/proc/loadavg"_s);
-    return load.open(QIODevice::ReadOnly)
-        ? QString::fromLatin1(load.readAll().split(' ').mid(0, 3).join(' '))
-        : u"unknown"_s;
-}
-
 QStringList Temporaries(const QString &Folder)
 {
     return QDir(Folder).entryList({ u"*.tmp"_s }, QDir::Files);
-}
-
-void ClearFolder(const QString &Folder)
-{
-    for (const QString &name : QDir(Folder).entryList(QDir::Files))
-        QFile::remove(Folder + u'/' + name);
-}
-
-int EnglishVoice()
-{
-    const TVxSpeech speech;
-    for (int i = 0; i < speech.EngineCount(); ++i)
-        if (speech.GetSAPIVersion(i) == sapi5 && speech.Engines()[i].Name == VoiceName)
-            return i;
-    return -1;
 }
 
 bool IsStepStart(const TFolderWatch::TEvent &E)
@@ -217,7 +182,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString registry = dir.filePath(u"registry"_s);
     qputenv("ORV_REGISTRY_ROOT", registry.toUtf8());
-    const int voice = EnglishVoice();
+    const int voice = VoiceByName(VoiceName);
     const QString text = dir.filePath(u"text.txt"_s);
     const QString out = dir.filePath(u"out"_s);
     QFile textFile(text);
@@ -290,7 +255,7 @@ int main(int argc, char **argv)
                 "ratio %.3f\n"
                 "the window's longest unanswered ping during the step %s ms (%s pings answered), "
                 "with nothing running for as long %s ms\n",
-                qPrintable(Show(stepSeconds)), qPrintable(Show(byHandStep)),
+                qPrintable(Show(stepSeconds, 2)), qPrintable(Show(byHandStep, 2)),
                 SpreadOf(stepSeconds).median / SpreadOf(byHandStep).median,
                 qPrintable(Show(stepWait, 1)), qPrintable(Show(answered, 0)),
                 qPrintable(Show(idleWait, 1)));
@@ -341,9 +306,9 @@ int main(int argc, char **argv)
     const double ratio = SpreadOf(wrappedCpu).median / SpreadOf(byHandCpu).median;
     std::printf("WavToMp3 against lame by hand over the step's WAVE file, wall: %s s vs %s s, "
                 "ratio %.3f; processor time: %s s vs %s s, ratio %.3f (limit 1.02: %s)\n",
-                qPrintable(Show(wrapped)), qPrintable(Show(byHand)),
-                SpreadOf(wrapped).median / SpreadOf(byHand).median, qPrintable(Show(wrappedCpu)),
-                qPrintable(Show(byHandCpu)), ratio, ratio <= 1.02 ? "met" : "MISSED");
+                qPrintable(Show(wrapped, 2)), qPrintable(Show(byHand, 2)),
+                SpreadOf(wrapped).median / SpreadOf(byHand).median, qPrintable(Show(wrappedCpu, 2)),
+                qPrintable(Show(byHandCpu, 2)), ratio, ratio <= 1.02 ? "met" : "MISSED");
     std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
     return ratio <= 1.02 ? 0 : 1;
 }

@@ -23,14 +23,16 @@
 // Run under the services of scripts/services.sh (X and PulseAudio), on two cores:
 //   flock /tmp/orv-bench.lock taskset -c 6,7 build/bench/bench_speak_to_file [runs] [KB...]
 //   (default 5 runs of 100 and 1024 KB)
+#include "Argv.h"
 #include "BenchText.h"
 #include "DeskProcess.h"
 #include "FolderWatch.h"
 #include "Lame.h"
+#include "LoadAverage.h"
 #include "MapWatch.h"
 #include "ProcessRunner.h"
 #include "Spread.h"
-#include "VxSpeech.h"
+#include "VoiceByName.h"
 #include "WindowPing.h"
 
 #include <QCoreApplication>
@@ -114,16 +116,9 @@ public:
     bool Start(int Core, const QString &Program, const QStringList &Args,
                const QString &MeasureFile)
     {
-        std::vector<QByteArray> storage {
-            QFile::encodeName(QCoreApplication::applicationFilePath()), "--measure",
-            QByteArray::number(Core), QFile::encodeName(Program)
-        };
-        for (const QString &a : Args)
-            storage.push_back(QFile::encodeName(a));
-        std::vector<char *> argv;
-        for (QByteArray &s : storage)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
+        const TArgv argv(QStringList { QCoreApplication::applicationFilePath(), u"--measure"_s,
+                                       QString::number(Core), Program }
+                         + Args);
         const QByteArray measureFile = QFile::encodeName(MeasureFile);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -131,7 +126,7 @@ public:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         m_measureFile = MeasureFile;
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&m_pid, argv.Data()[0], &actions, nullptr, argv.Data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         return m_pid > 0;
@@ -333,22 +328,6 @@ QString DescribeAudio(const QString &Ours, const QString &Raw)
               .arg(largest);
 }
 
-QString Show(const std::vector<double> &Values, int Decimals)
-{
-    const Spread s = SpreadOf(Values);
-    return u"%1 (%2-%3)"_s.arg(s.median, 0, 'f', Decimals)
-        .arg(s.min, 0, 'f', Decimals)
-        .arg(s.max, 0, 'f', Decimals);
-}
-
-QString LoadAverage()
-{
-    QFile load(u"/proc/loadavg"_s);
-    return load.open(QIODevice::ReadOnly)
-        ? QString::fromLatin1(load.readAll().split(' ').mid(0, 3).join(' '))
-        : u"unknown"_s;
-}
-
 bool IsTemporary(const QString &Name)
 {
     return Name.endsWith(u".tmp"_s);
@@ -359,21 +338,14 @@ bool HasTemporary(const QString &Folder)
     return !QDir(Folder).entryList({ u"*.tmp"_s }, QDir::Files).isEmpty();
 }
 
-// Empties the output folder between runs.
-void ClearFolder(const QString &Folder)
+// orvdesk started with the text open and settled, its window pinged and its output folder
+// watched.
+struct TOurs
 {
-    for (const QString &name : QDir(Folder).entryList(QDir::Files))
-        QFile::remove(Folder + u'/' + name);
-}
-
-int EnglishVoice()
-{
-    const TVxSpeech speech;
-    for (int i = 0; i < speech.EngineCount(); ++i)
-        if (speech.GetSAPIVersion(i) == sapi5 && speech.Engines()[i].Name == VoiceName)
-            return i;
-    return -1;
-}
+    TDeskProcess desk;
+    std::optional<TWindowPing> ping;
+    std::optional<TFolderWatch> watch;
+};
 
 class TBench final
 {
@@ -391,7 +363,7 @@ public:
         m_registry = m_dir.filePath(u"registry"_s);
         // The voice tokens the engines write stay out of the user's registry.
         qputenv("ORV_REGISTRY_ROOT", m_registry.toUtf8());
-        m_voice = EnglishVoice();
+        m_voice = VoiceByName(VoiceName);
         m_rawVoice = EspeakVoiceName(VoiceName);
         return m_voice >= 0;
     }
@@ -414,7 +386,7 @@ private:
     }
 
     // orvdesk in a new program folder with the text open, settled, its window watched.
-    bool StartDesk(TDeskProcess &Desk, bool Mp3)
+    bool StartDesk(TOurs &Ours, bool Mp3)
     {
         const QByteArray format = Mp3 ? "1" : "0";
         const QList<TIniSetting> settings {
@@ -429,15 +401,39 @@ private:
             { "Hotkeys", "actSpchTTF", "Ctrl+Alt+W" },
         };
         const QString folder = m_dir.filePath(u"prog%1"_s.arg(++m_starts));
-        if (!Desk.Start(m_mapWatch, QString::fromUtf8(ORV_DESK), QString::fromUtf8(ORV_DATA_DIR),
-                        folder, m_registry, settings, m_oursCore, 120'000)
-            || !Desk.WaitSettled(120'000)) {
+        if (!Ours.desk.Start(m_mapWatch, QString::fromUtf8(ORV_DESK),
+                             QString::fromUtf8(ORV_DATA_DIR), folder, m_registry, settings,
+                             m_oursCore, 120'000)
+            || !Ours.desk.WaitSettled(120'000)) {
             std::fprintf(stderr, "orvdesk did not start and settle\n");
             return false;
         }
         // Its greeting, on as shipped, is said meanwhile; Speak to File waits for its end.
         QThread::msleep(GreetingMs);
-        return true;
+        Ours.ping.emplace(Ours.desk.Window());
+        Ours.watch.emplace(OutDir());
+        return Ours.ping->IsValid() && Ours.watch->IsValid();
+    }
+
+    // espeak-ng writing the text into RawWave on its core, as ours is set to write it.
+    bool StartRawSpeech(TRawRun &Raw) const
+    {
+        return Raw.Start(m_rawCore, u"espeak-ng"_s,
+                         QStringList { u"-v"_s, m_rawVoice } + RawVoiceArgs
+                             + QStringList { u"-w"_s, RawWave(), u"-f"_s, TextFile() },
+                         m_dir.filePath(u"raw.measure"_s));
+    }
+
+    // Speak to File pressed in ours, the ping measuring from the key, and espeak-ng started
+    // beside it, each on its core; ours first when OursFirst. Pressed is when the key went.
+    bool StartSideBySide(TOurs &Ours, TRawRun &Raw, bool OursFirst, qint64 &Pressed) const
+    {
+        const auto press = [&] {
+            Ours.ping->Reset();
+            Pressed = SteadyNs();
+            return PressKeys(SpeakToFileKeys);
+        };
+        return OursFirst ? press() && StartRawSpeech(Raw) : StartRawSpeech(Raw) && press();
     }
 
     int m_runs = 5;
@@ -456,50 +452,35 @@ bool TBench::Sizes(const QList<int> &Kilobytes)
     for (const int kilobytes : Kilobytes) {
         if (!WriteText(kilobytes))
             return false;
-        TDeskProcess desk;
-        if (!StartDesk(desk, false))
+        TOurs started;
+        if (!StartDesk(started, false))
             return false;
-        TWindowPing ping(desk.Window());
-        TFolderWatch watch(OutDir());
-        if (!ping.IsValid() || !watch.IsValid())
-            return false;
+        auto &[desk, ping, watch] = started;
         std::vector<double> ours, raw, oursCpu, rawCpu, oursPeak, rawPeak, waits, idle;
         QString audio;
         double before = 0;
         for (int run = 0; run < m_runs; ++run) {
             ClearFolder(OutDir());
             // The same window with nothing running, as long as a wait can be noticed.
-            ping.Reset();
+            ping->Reset();
             QThread::msleep(2000);
-            idle.push_back(ping.LongestWaitMs());
-            watch.Clear();
+            idle.push_back(ping->LongestWaitMs());
+            watch->Clear();
             const double cpu = desk.CpuSeconds();
             if (!desk.ResetPeak())
                 return false;
             before = double(desk.RssKb()) / 1024;
             TRawRun espeak;
-            const QStringList rawArgs = QStringList { u"-v"_s, m_rawVoice } + RawVoiceArgs
-                + QStringList { u"-w"_s, RawWave(), u"-f"_s, TextFile() };
-            // Side by side, each on its core; which starts first alternates.
-            const bool oursFirst = run % 2 == 0;
+            // Which side starts first alternates.
             qint64 pressed = 0;
-            const auto press = [&] {
-                ping.Reset();
-                pressed = SteadyNs();
-                return PressKeys(SpeakToFileKeys);
-            };
-            const auto startRaw = [&] {
-                return espeak.Start(m_rawCore, u"espeak-ng"_s, rawArgs,
-                                    m_dir.filePath(u"raw.measure"_s));
-            };
-            if (oursFirst ? !press() || !startRaw() : !startRaw() || !press())
+            if (!StartSideBySide(started, espeak, run % 2 == 0, pressed))
                 return false;
-            const TFolderWatch::TEvent done = watch.WaitFor(
+            const TFolderWatch::TEvent done = watch->WaitFor(
                 [](const TFolderWatch::TEvent &E) {
                     return E.mask == IN_MOVED_TO && E.name == u"text.wav"_s;
                 },
                 LongMs);
-            const double wait = ping.LongestWaitMs();
+            const double wait = ping->LongestWaitMs();
             const std::optional<TMeasured> rawRun = espeak.Finish();
             if (done.seenNs < 0 || !rawRun) {
                 std::fprintf(stderr, "%d KB: a run failed\n", kilobytes);
@@ -546,33 +527,26 @@ bool TBench::Stopped(int Kilobytes)
         return false;
     // espeak-ng's whole file, for the stopped files' samples.
     TRawRun espeak;
-    if (!espeak.Start(m_rawCore, u"espeak-ng"_s,
-                      QStringList { u"-v"_s, m_rawVoice } + RawVoiceArgs
-                          + QStringList { u"-w"_s, RawWave(), u"-f"_s, TextFile() },
-                      m_dir.filePath(u"raw.measure"_s))
-        || !espeak.Finish())
+    if (!StartRawSpeech(espeak) || !espeak.Finish())
         return false;
     const TSpoken whole = ReadSpoken(RawWave());
-    TDeskProcess desk;
-    if (!StartDesk(desk, false))
+    TOurs started;
+    if (!StartDesk(started, false))
         return false;
-    TWindowPing ping(desk.Window());
-    TFolderWatch watch(OutDir());
-    if (!ping.IsValid() || !watch.IsValid())
-        return false;
+    auto &[desk, ping, watch] = started;
     std::vector<double> stops, waits, audioSeconds;
     QString audio;
     for (int run = 0; run < m_runs; ++run) {
         ClearFolder(OutDir());
-        watch.Clear();
-        ping.Reset();
+        watch->Clear();
+        ping->Reset();
         if (!PressKeys(SpeakToFileKeys))
             return false;
         QThread::msleep(StopAfterMs);
         const qint64 pressed = SteadyNs();
         if (!PressKeys(StopKeys))
             return false;
-        const TFolderWatch::TEvent done = watch.WaitFor(
+        const TFolderWatch::TEvent done = watch->WaitFor(
             [](const TFolderWatch::TEvent &E) {
                 return E.mask == IN_MOVED_TO && E.name == u"text.wav"_s;
             },
@@ -582,7 +556,7 @@ bool TBench::Stopped(int Kilobytes)
             return false;
         }
         stops.push_back(double(done.seenNs - pressed) / 1e6);
-        waits.push_back(ping.LongestWaitMs());
+        waits.push_back(ping->LongestWaitMs());
         // A valid file whose sentences are the text's first ones: its pauses are espeak-ng's.
         const TSpoken stopped = ReadSpoken(OutDir() + u"/text.wav"_s);
         if (!stopped.readable)
@@ -619,13 +593,10 @@ bool TBench::Mp3(int Kilobytes)
         std::fprintf(stderr, "lame not found\n");
         return false;
     }
-    TDeskProcess desk;
-    if (!StartDesk(desk, true))
+    TOurs started;
+    if (!StartDesk(started, true))
         return false;
-    TWindowPing ping(desk.Window());
-    TFolderWatch watch(OutDir());
-    if (!ping.IsValid() || !watch.IsValid())
-        return false;
+    auto &[desk, ping, watch] = started;
     const QString rawMp3 = m_dir.filePath(u"raw.mp3"_s);
     // The encoder's arguments as the program forms them for config.def's 22.05 kHz, 128 kbit/s.
     const QStringList lameArgs = LameArguments(RawWave(), rawMp3, Mp3SampleRate(4), Mp3BitRate(11),
@@ -634,23 +605,11 @@ bool TBench::Mp3(int Kilobytes)
     std::vector<double> oursBytes, rawBytes;
     for (int run = 0; run < m_runs; ++run) {
         ClearFolder(OutDir());
-        watch.Clear();
+        watch->Clear();
         const double cpu = desk.CpuSeconds(true);
         TRawRun espeak;
-        const bool oursFirst = run % 2 == 0;
         qint64 pressed = 0;
-        const auto press = [&] {
-            ping.Reset();
-            pressed = SteadyNs();
-            return PressKeys(SpeakToFileKeys);
-        };
-        const auto startRaw = [&] {
-            return espeak.Start(m_rawCore, u"espeak-ng"_s,
-                                QStringList { u"-v"_s, m_rawVoice } + RawVoiceArgs
-                                    + QStringList { u"-w"_s, RawWave(), u"-f"_s, TextFile() },
-                                m_dir.filePath(u"raw.measure"_s));
-        };
-        if (oursFirst ? !press() || !startRaw() : !startRaw() || !press())
+        if (!StartSideBySide(started, espeak, run % 2 == 0, pressed))
             return false;
         // The raw side goes on while ours is watched: espeak-ng, then lame over its file.
         std::optional<TMeasured> rawSpeech;
@@ -664,20 +623,20 @@ bool TBench::Mp3(int Kilobytes)
         });
         // The step begins with the encoder's output file and ends when no temporary file is
         // left: the MP3 in place, the engine's WAVE file removed.
-        const TFolderWatch::TEvent step = watch.WaitFor(
+        const TFolderWatch::TEvent step = watch->WaitFor(
             [](const TFolderWatch::TEvent &E) {
                 return E.mask == IN_CREATE && E.name.endsWith(u".mp3.tmp"_s);
             },
             LongMs);
-        const double speechWait = ping.LongestWaitMs();
-        ping.Reset();
-        const TFolderWatch::TEvent done = watch.WaitFor(
+        const double speechWait = ping->LongestWaitMs();
+        ping->Reset();
+        const TFolderWatch::TEvent done = watch->WaitFor(
             [this](const TFolderWatch::TEvent &E) {
                 return (E.mask == IN_DELETE || E.mask == IN_MOVED_FROM) && IsTemporary(E.name)
                     && !HasTemporary(OutDir());
             },
             LongMs);
-        const double stepWait = ping.LongestWaitMs();
+        const double stepWait = ping->LongestWaitMs();
         rawChain.join();
         if (step.seenNs < 0 || done.seenNs < 0 || !rawSpeech || !rawEncoder
             || !QFileInfo::exists(OutDir() + u"/text.mp3"_s)) {

@@ -1,6 +1,7 @@
 #include "DeskProcess.h"
 
 #include "MapWatch.h"
+#include "ProcStatus.h"
 #include "ProgramFolder.h"
 
 #include <QFile>
@@ -19,14 +20,6 @@ QByteArray ProcFile(qint64 Pid, const char *Name)
 {
     QFile file(u"/proc/%1/%2"_s.arg(Pid).arg(QLatin1StringView(Name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-long StatusKb(qint64 Pid, QByteArrayView Field)
-{
-    for (const QByteArray &line : ProcFile(Pid, "status").split('\n'))
-        if (line.startsWith(Field))
-            return line.mid(Field.size()).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 } // namespace
@@ -72,6 +65,21 @@ bool TDeskProcess::Start(TMapWatch &Watch, const QString &Program, const QString
                          const QString &Folder, const QString &Registry,
                          const QList<TIniSetting> &Settings, int Core, int TimeoutMs)
 {
+    return Start(
+        Watch, Program, Data, Folder, Registry,
+        [&Settings](QByteArray &Ini) {
+            for (const TIniSetting &setting : Settings)
+                SetIniValue(Ini, setting);
+            return true;
+        },
+        Core, TimeoutMs);
+}
+
+bool TDeskProcess::Start(TMapWatch &Watch, const QString &Program, const QString &Data,
+                         const QString &Folder, const QString &Registry,
+                         const std::function<bool(QByteArray &Ini)> &Configure, int Core,
+                         int TimeoutMs)
+{
     m_folder = Folder;
     const QString binary = Folder + u'/' + QFileInfo(Program).fileName();
     if (!CopyFolder(Data, Folder) || !QFile::copy(Program, binary))
@@ -80,8 +88,8 @@ bool TDeskProcess::Start(TMapWatch &Watch, const QString &Program, const QString
     if (!def.open(QIODevice::ReadOnly))
         return false;
     QByteArray ini = def.readAll();
-    for (const TIniSetting &setting : Settings)
-        SetIniValue(ini, setting);
+    if (!Configure(ini))
+        return false;
     QFile out(Folder + u"/config.ini"_s);
     if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
         return false;
@@ -114,6 +122,12 @@ bool TDeskProcess::Start(TMapWatch &Watch, const QString &Program, const QString
     const TMapWatch::TMapped mapped = Watch.WaitMapped(m_process.processId(), TimeoutMs);
     m_window = mapped.window;
     return mapped.seenNs > 0;
+}
+
+void TDeskProcess::Kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
 }
 
 bool TDeskProcess::WaitSettled(int TimeoutMs)
@@ -155,12 +169,12 @@ double TDeskProcess::CpuSeconds(bool Children) const
 
 long TDeskProcess::RssKb() const
 {
-    return StatusKb(Pid(), "VmRSS:");
+    return StatusKb(QString::number(Pid()), "VmRSS:");
 }
 
 long TDeskProcess::PeakKb() const
 {
-    return StatusKb(Pid(), "VmHWM:");
+    return StatusKb(QString::number(Pid()), "VmHWM:");
 }
 
 bool TDeskProcess::ResetPeak()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TMapWatch;
 
@@ -40,6 +41,11 @@ public:
     bool Start(TMapWatch &Watch, const QString &Program, const QString &Data, const QString &Folder,
                const QString &Registry, const QList<TIniSetting> &Settings, int Core,
                int TimeoutMs);
+    // The same with config.ini made by Configure from the text of the shipped config.def, for
+    // what settings alone can not say; false from it fails the start.
+    bool Start(TMapWatch &Watch, const QString &Program, const QString &Data, const QString &Folder,
+               const QString &Registry, const std::function<bool(QByteArray &Ini)> &Configure,
+               int Core, int TimeoutMs);
     // Waits until the started program has used no processor time for a second and its
     // resident size holds still: its document is in and its greeting said.
     bool WaitSettled(int TimeoutMs);
@@ -54,6 +60,12 @@ public:
     // The peak resident size since the start or the last ResetPeak.
     [[nodiscard]] long PeakKb() const;
     bool ResetPeak();
+
+    // Asks the program to end as the session's end does, and returns at once.
+    void Terminate() { m_process.terminate(); }
+    [[nodiscard]] bool Finished() const { return m_process.state() == QProcess::NotRunning; }
+    // Ends the program at once and waits for its end.
+    void Kill();
 
 private:
     QProcess m_process;

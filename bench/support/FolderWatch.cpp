@@ -2,6 +2,7 @@
 
 #include "MapWatch.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <poll.h>
@@ -55,4 +56,10 @@ void TFolderWatch::Clear()
 {
     (void)WaitFor([](const TEvent &) { return false; }, 1);
     m_pending.clear();
+}
+
+void ClearFolder(const QString &Folder)
+{
+    for (const QString &name : QDir(Folder).entryList(QDir::Files))
+        QFile::remove(Folder + u'/' + name);
 }

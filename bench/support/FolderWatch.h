@@ -36,3 +36,6 @@ private:
     int m_fd = -1;
     int m_watch = -1;
 };
+
+// Removes the files of a program's output folder, so the next run starts from an empty one.
+void ClearFolder(const QString &Folder);

@@ -6,6 +6,7 @@
 #include "Pronunciation.h"
 #include "SinkRecorder.h"
 #include "StandInEncoder.h"
+#include "SwellingCorrection.h"
 #include "TestLog.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
@@ -529,15 +530,10 @@ TEST_F(BandWindow, StopEndsCorrectionsBeingMade)
 {
     if (voiceOf(sapi5) < 0)
         GTEST_SKIP() << "no espeak-ng voice";
-    QString text;
-    while (text.size() < 40 * 1024)
-        text += u"on and on a list goes without any end "_s;
-    QString megabyte;
-    while (megabyte.size() < 1024 * 1024)
-        megabyte += u"banana "_s;
+    const QString text = RunOnText(40 * 1024);
     browser->page.body = text;
     SetOptChk(u"chkPronEditor"_s, true);
-    *mssPron = QStringList(10, u"1;a;%1;1;0"_s.arg(megabyte));
+    *mssPron = QStringList(10, SwellingRecord(1024 * 1024));
     TBandForm &f = open();
     MemoryWatch watch(200 * 1024, "the band's corrections, then stopped");
     bool stopped = false;

@@ -3,6 +3,7 @@
 #include "EventPump.h"
 #include "Pronunciation.h"
 #include "StandInEncoder.h"
+#include "SwellingCorrection.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
 #include "VxConfig.h"
@@ -578,19 +579,14 @@ TEST(ReadingSession, EndsWhileCorrectionsArePrepared)
 // comes, or the session goes: the request ends at once, holding nothing of what they made.
 TEST(ReadingSession, SwellingCorrectionsMadeWholeEndWithStop)
 {
-    QString text;
-    while (text.size() < 40 * 1024)
-        text += u"on and on a list goes without any end "_s;
-    QString thousand;
-    while (thousand.size() < 990)
-        thousand += u"banana "_s;
+    const QString text = RunOnText(40 * 1024);
     for (const bool sessionGoes : { false, true }) {
         SessionFixture fx;
         fx.open({ u"Long.txt"_s }, { text });
         TReadingSession &s = fx.start();
         ASSERT_TRUE(fx.selectVoice(sapi4));
         SetOptChk(u"chkPronEditor"_s, true);
-        *mssPron = QStringList(10, u"1;a;%1;1;0"_s.arg(thousand));
+        *mssPron = QStringList(10, SwellingRecord(990));
         QSignalSpy started(&s, &TReadingSession::readStarted);
         MemoryWatch watch(200 * 1024, "corrections made whole, then stopped");
         // Once the corrections have made a few megabytes of text, halfway to their bound.

@@ -6,6 +6,7 @@
 #include "Pronunciation.h"
 #include "RealVoices.h"
 #include "SinkRecorder.h"
+#include "SwellingCorrection.h"
 #include "TempRegistry.h"
 #include "VoiceSettings.h"
 #include "VxApp.h"
@@ -214,16 +215,12 @@ TEST_F(DeskE2E, SpeakIsHeardAndTheCaretFollowsTheWords)
 TEST_F(DeskE2E, CorrectionsThatSwellTheTextAreReadAPieceAtATime)
 {
     usePrivateSink();
-    QString text;
-    while (text.size() < 40 * 1024)
-        text += u"on and on a list goes without any end "_s;
-    QString megabyte;
-    while (megabyte.size() < 1024 * 1024)
-        megabyte += u"banana "_s;
+    const QString text = RunOnText(40 * 1024);
+    const QString swelling = SwellingRecord(1024 * 1024);
     SetOptChk(u"chkPronEditor"_s, true);
     constexpr long BoundKb = 300 * 1024;
     for (const int count : { 1, 10 }) {
-        *mssPron = QStringList(count, u"1;a;%1;1;0"_s.arg(megabyte));
+        *mssPron = QStringList(count, swelling);
         TfrmMain &w = show();
         const int voice = FirstVoiceOf(w.Session().Speech(), sapi5);
         if (voice < 0)

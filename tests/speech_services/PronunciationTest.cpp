@@ -1,5 +1,6 @@
 #include "Pronunciation.h"
 
+#include "SwellingCorrection.h"
 #include "TestLog.h"
 #include "VxConfig.h"
 #include "VxLog.h"
@@ -379,19 +380,15 @@ TEST(PronunciationRuns, SwellingRecordsGiveWhatTheWholeTextPassGives)
 // however much has been read.
 TEST(PronunciationRuns, AMegabyteCorrectionIsMadeAPieceAtATime)
 {
-    QString text;
-    while (text.size() < 40 * 1024)
-        text += u"on and on a list goes without any end "_s;
-    QString megabyte;
-    while (megabyte.size() < 1024 * 1024)
-        megabyte += u"banana "_s;
+    const QString text = RunOnText(40 * 1024);
+    const QString swelling = SwellingRecord(1024 * 1024);
     // What the first three corrections make of the text's start, made whole, and where each
     // character of it comes from.
     const qsizetype third = text.indexOf(u'a', text.indexOf(u'a', text.indexOf(u'a') + 1) + 1);
     TPronunciationResult start { text.left(third + 1), TPronunciationMap(third + 1) };
-    ApplyPronunciationRecord(start, u"1;a;%1;1;0"_s.arg(megabyte));
+    ApplyPronunciationRecord(start, swelling);
     for (const int count : { 1, 10 }) {
-        const QStringList records(count, u"1;a;%1;1;0"_s.arg(megabyte));
+        const QStringList records(count, swelling);
         MemoryWatch watch(200 * 1024, "corrections read as runs");
         TPronunciationRuns source(text, records);
         std::vector<orv::system::SpokenRuns::Run> runs;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "ProcStatus.h"
+
 #include <QString>
 
 #include <atomic>
@@ -18,13 +19,7 @@
 // The resident memory of this process in KB, from /proc; -1 when unreadable.
 inline long residentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+    return StatusKb(QStringLiteral("self"), "VmRSS:");
 }
 
 // Watches this process's memory from a thread of its own while it lives: growth past `limitKb`
