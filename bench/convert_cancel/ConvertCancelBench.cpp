@@ -17,7 +17,9 @@
 #include "DocumentCommands.h"
 #include "FileBytes.h"
 #include "FormMain.h"
+#include "ProcStatus.h"
 #include "Spread.h"
+#include "SteadyNs.h"
 #include "VxApp.h"
 #include "VxConfig.h"
 #include "VxMainForm.h"
@@ -29,10 +31,8 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -115,23 +115,9 @@ std::vector<TInput> inputs()
     };
 }
 
-long maxRssKb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // One input in this process: prints "fullMs cancelMs..." for `runs` runs of the cancel points;
@@ -155,10 +141,10 @@ int measureOne(const TInput &input, qsizetype size, int runs)
             std::atomic<qint64> endNs = 0;
             std::thread conversion([&] {
                 (void)ConvertDocument(source, txt, &cancel);
-                endNs = nowNs();
+                endNs = SteadyNs();
             });
             QThread::usleep(static_cast<unsigned long>(fullMs * point * 1000));
-            const qint64 cancelNs = nowNs();
+            const qint64 cancelNs = SteadyNs();
             cancel = true;
             conversion.join();
             if (endNs > cancelNs)
@@ -179,11 +165,11 @@ int measureDeclared2Gb()
     const qint64 count = (2LL * 1024 * 1024 * 1024) / unit.size();
     if (!writeFileBytes(source, wordPart(unit, qsizetype(count * unit.size()))))
         return 1;
-    const long before = maxRssKb();
+    const long before = MaxRssKb();
     QElapsedTimer timer;
     timer.start();
     const TConvertResult result = ConvertDocument(source, dir.filePath(u"out.txt"_s));
-    std::printf("%f %ld %lld\n", msSince(timer), maxRssKb() - before,
+    std::printf("%f %ld %lld\n", msSince(timer), MaxRssKb() - before,
                 static_cast<long long>(QFileInfo(source).size()));
     std::fprintf(stderr, "  message: %s\n", qPrintable(result.error));
     return 0;

@@ -15,6 +15,7 @@
 #include "InstantDevice.h"
 #include "SinkMonitor.h"
 #include "SinkRecorder.h"
+#include "SteadyNs.h"
 #include "VxSpeech.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <espeak-ng/speak_lib.h>
@@ -43,13 +43,6 @@ namespace {
 constexpr int Runs = 5;
 // First sound varies more from run to run than the long exports.
 constexpr int FirstSoundRuns = 9;
-
-qint64 steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double median(std::vector<double> values)
 {
@@ -258,7 +251,7 @@ int espeakAlone(const QString &voiceName, const QString &textFile, int wordsPerM
     char line[32];
     while (std::fgets(line, sizeof line, stdin)) {
         if (std::strncmp(line, "go", 2) == 0) {
-            const qint64 asked = steadyNs();
+            const qint64 asked = SteadyNs();
             espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0,
                          espeakCHARS_UTF8, nullptr, nullptr);
             std::printf("%lld\n", static_cast<long long>(asked));
@@ -301,7 +294,7 @@ std::optional<double> componentFirstSound(TVxSpeech &speech, const StopCounter &
     monitor.arm();
     const int seen = counter.stops;
     const std::optional<double> ms = heardAfter(monitor, [&] {
-        const qint64 asked = steadyNs();
+        const qint64 asked = SteadyNs();
         speech.Speak(text);
         return asked;
     });

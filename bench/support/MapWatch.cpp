@@ -1,16 +1,8 @@
 #include "MapWatch.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <poll.h>
 #include <xcb/xcb.h>
-
-qint64 SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 TMapWatch::TMapWatch()
     : m_connection(xcb_connect(nullptr, nullptr))

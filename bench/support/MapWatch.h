@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SteadyNs.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -35,6 +37,3 @@ private:
     uint32_t m_root = 0;
     uint32_t m_pidAtom = 0;
 };
-
-// The steady clock in nanoseconds, the one every probe here reads.
-qint64 SteadyNs();

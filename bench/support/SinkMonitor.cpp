@@ -1,23 +1,13 @@
 #include "SinkMonitor.h"
 
+#include "SteadyNs.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <chrono>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-qint64 NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 TSinkMonitor::~TSinkMonitor()
 {
@@ -62,7 +52,7 @@ bool TSinkMonitor::silentFor(int Ms) const
 
 void TSinkMonitor::read()
 {
-    const qint64 now = NowNs();
+    const qint64 now = SteadyNs();
     m_pending += m_parec.readAllStandardOutput();
     const qsizetype frames = m_pending.size() / 2;
     const auto *samples = reinterpret_cast<const qint16 *>(m_pending.constData());

@@ -97,11 +97,11 @@ protected:
 };
 
 // xdotool's answer; empty when it failed or found nothing within its time.
-QString Xdotool(const QStringList &Args, int TimeoutMs = 10000)
+QString Xdotool(const QStringList &Args)
 {
     QProcess tool;
     tool.start(u"xdotool"_s, Args);
-    if (!tool.waitForFinished(TimeoutMs)) {
+    if (!tool.waitForFinished(10000)) {
         tool.kill();
         tool.waitForFinished();
         return {};

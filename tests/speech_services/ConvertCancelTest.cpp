@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "HtmlToText.h"
 #include "MailToText.h"
+#include "ProcStatus.h"
 #include "RtfToText.h"
 #include "ZipBytes.h"
 
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -124,13 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Readers, HostileDocument, testing::ValuesIn(hostileCase
 
 namespace {
 
-long maxRssKb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 const QByteArray paragraph = "<w:p><w:r><w:t>A paragraph of a document.</w:t></w:r></w:p>";
 
 QByteArray paragraphsPackage(qint64 count, qint64 declaredSize = -1)
@@ -151,9 +144,9 @@ TEST(WordPackageSize, DeclaredTwoGigabytesIsRefusedWithoutUnpacking)
     const QString docx = dir.filePath(u"huge.docx"_s);
     ASSERT_TRUE(
         writeFileBytes(docx, paragraphsPackage(2LL * 1024 * 1024 * 1024 / paragraph.size())));
-    const long before = maxRssKb();
+    const long before = MaxRssKb();
     const TConvertResult result = ConvertDocument(docx, dir.filePath(u"huge.txt"_s));
-    const long addedMb = (maxRssKb() - before) / 1024;
+    const long addedMb = (MaxRssKb() - before) / 1024;
     EXPECT_TRUE(result.error.contains(u"word/document.xml would unpack to 20"_s))
         << result.error.toStdString();
     EXPECT_TRUE(result.error.startsWith(docx)) << result.error.toStdString();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/resource.h>
+
 // A field of a process's status counted in KB ("VmRSS:", "VmHWM:"), as the kernel reports it in
 // /proc; Process is a process id or "self". -1 when unreadable.
 inline long StatusKb(const QString &Process, QByteArrayView Field)
@@ -15,4 +17,12 @@ inline long StatusKb(const QString &Process, QByteArrayView Field)
         if (line.startsWith(Field))
             return line.mid(Field.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// The peak resident size of this process so far, in KB.
+inline long MaxRssKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }

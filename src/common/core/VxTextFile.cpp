@@ -95,18 +95,6 @@ qsizetype sequenceLength(QByteArrayView Bytes, qsizetype I)
     return length;
 }
 
-// Where the piece of Bytes from From that is decoded next ends: about CancelStride bytes on, moved
-// back to the start of a UTF-8 sequence, so that no well-formed sequence is cut.
-qsizetype pieceEnd(QByteArrayView Bytes, qsizetype From)
-{
-    qsizetype end = std::min(Bytes.size(), From + CancelStride);
-    for (int back = 0; back < 3 && end < Bytes.size() && end > From + 1
-         && isContinuation(static_cast<uchar>(Bytes[end]));
-         ++back)
-        --end;
-    return end;
-}
-
 // Bytes through Decode a piece at a time, looking at Cancel between pieces; empty once cancelled.
 template<typename TDecode>
 QString decodeInPieces(QByteArrayView Bytes, const std::atomic<bool> *Cancel, TDecode Decode)
@@ -116,7 +104,7 @@ QString decodeInPieces(QByteArrayView Bytes, const std::atomic<bool> *Cancel, TD
     for (qsizetype from = 0; from < Bytes.size();) {
         if (IsCancelled(Cancel))
             return {};
-        const qsizetype end = pieceEnd(Bytes, from);
+        const qsizetype end = Utf8PieceEnd(Bytes, from);
         if (!Decode(Bytes.sliced(from, end - from), text))
             return {};
         from = end;
@@ -253,6 +241,16 @@ bool encodeLatin1(QStringView Text, QByteArray &Bytes)
 }
 
 } // namespace
+
+qsizetype Utf8PieceEnd(QByteArrayView Bytes, qsizetype From)
+{
+    qsizetype end = std::min(Bytes.size(), From + CancelStride);
+    for (int back = 0; back < 3 && end < Bytes.size() && end > From + 1
+         && isContinuation(static_cast<uchar>(Bytes[end]));
+         ++back)
+        --end;
+    return end;
+}
 
 QString ExtractFileNameOnly(const QString &FileName)
 {

@@ -36,6 +36,10 @@ inline constexpr qsizetype MaxFileNameBytes = 255;
 // single-byte code page and reads as Latin-1.
 enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Latin1 };
 
+// Where the piece of Bytes from From that is decoded next ends: about CancelStride bytes on, moved
+// back to the start of a UTF-8 sequence, so that no well-formed sequence is cut.
+[[nodiscard]] qsizetype Utf8PieceEnd(QByteArrayView Bytes, qsizetype From);
+
 // Writes Text with every line ended by CR LF, as UTF-8 without a byte-order mark, through a
 // temporary file that replaces FileName only when complete. A failure is logged and returned.
 [[nodiscard]] bool SaveTextToFile(const QString &Text, const QString &FileName);

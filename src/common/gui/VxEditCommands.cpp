@@ -55,7 +55,8 @@ struct TSearchBox final
 {
     explicit TSearchBox(TMemo *Memo, const TSearchMemory &Search, const QString &Name,
                         const QString &Title)
-        : box(Memo->window())
+        : memo(Memo)
+        , box(Memo->window())
     {
         box.setObjectName(Name);
         box.setWindowTitle(Title);
@@ -100,11 +101,20 @@ struct TSearchBox final
         buttons->addStretch(1);
         box.exec();
         Search.What = what->text();
-        Search.Options.MatchCase = matchCase->isChecked();
-        Search.Options.WholeWord = wholeWord->isChecked();
+        TSearchOptions chosen = options();
         // The replace box has no direction: Find's stays as it was chosen there.
-        if (up)
-            Search.Options.Down = !up->isChecked();
+        if (!up)
+            chosen.Down = Search.Options.Down;
+        Search.Options = chosen;
+    }
+
+    // Find Next, the box's default button: the next match of what is sought, as chosen.
+    void addFindNext()
+    {
+        QPushButton *findNext = button(u"btnFindNext"_s, u"&Find Next"_s);
+        findNext->setDefault(true);
+        QObject::connect(findNext, &QPushButton::clicked, &box,
+                         [this] { FindNext(memo, what->text(), options()); });
     }
 
     [[nodiscard]] TSearchOptions options() const
@@ -116,6 +126,7 @@ struct TSearchBox final
         return o;
     }
 
+    TMemo *memo;
     QDialog box;
     QLineEdit *what = nullptr;
     QCheckBox *wholeWord = nullptr;
@@ -140,10 +151,7 @@ void FindInMemo(TMemo *Memo, TSearchMemory &Search)
     directions->addWidget(find.up);
     directions->addWidget(down);
     find.choices->addWidget(direction);
-    QPushButton *findNext = find.button(u"btnFindNext"_s, u"&Find Next"_s);
-    findNext->setDefault(true);
-    QObject::connect(findNext, &QPushButton::clicked, &find.box,
-                     [Memo, &find] { FindNext(Memo, find.what->text(), find.options()); });
+    find.addFindNext();
     find.exec(Search);
 }
 
@@ -157,13 +165,10 @@ void ReplaceInMemo(TMemo *Memo, TSearchMemory &Search)
     auto *with = new QLineEdit(Search.With, &replace.box);
     with->setObjectName(u"ReplaceEdit"_s);
     replace.fields->addRow(u"Re&place with:"_s, with);
-    QPushButton *findNext = replace.button(u"btnFindNext"_s, u"&Find Next"_s);
-    findNext->setDefault(true);
+    replace.addFindNext();
     QPushButton *replaceOne = replace.button(u"btnReplace"_s, u"&Replace"_s);
     QPushButton *replaceAll = replace.button(u"btnReplaceAll"_s, u"Replace &All"_s);
 
-    QObject::connect(findNext, &QPushButton::clicked, &replace.box,
-                     [Memo, &replace] { FindNext(Memo, replace.what->text(), replace.options()); });
     QObject::connect(replaceOne, &QPushButton::clicked, &replace.box, [Memo, &replace, with] {
         const QString what = replace.what->text();
         // The selection is replaced only when it is what is sought, as Find Next selects it.

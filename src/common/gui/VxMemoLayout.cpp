@@ -221,19 +221,19 @@ QTextLayout *TVxMemoLayout::layout(TVxMemoPiece Piece)
     const qsizetype start = pieceStart(Piece.Line, Piece.Piece);
     const qsizetype end = pieceEnd(Piece.Line, Piece.Piece);
     const auto found = m_layouts.find(Piece);
+    if (found != m_layouts.end() && !found->second.Stale && found->second.Start == start
+        && found->second.End == end)
+        return found->second.Layout.get();
+    const QString text = m_buffer.mid(m_buffer.lineStart(Piece.Line) + start, end - start);
     if (found != m_layouts.end()) {
         TLaid &laid = found->second;
-        if (!laid.Stale && laid.Start == start && laid.End == end)
-            return laid.Layout.get();
         // Typing in a long line moves the pieces after it without changing them.
-        if (laid.Layout->text()
-            == m_buffer.mid(m_buffer.lineStart(Piece.Line) + start, end - start)) {
+        if (laid.Layout->text() == text) {
             laid = { std::move(laid.Layout), start, end, false };
             return laid.Layout.get();
         }
         erase(found);
     }
-    const QString text = m_buffer.mid(m_buffer.lineStart(Piece.Line) + start, end - start);
     // Walking far without painting (a search, a hidden editor) must not pile up layouts.
     if (qsizetype(m_layouts.size()) >= MaxLayouts)
         keepOnly({ Piece.Line - MaxLayouts / 4, 0 }, { Piece.Line + MaxLayouts / 4, INT_MAX },

@@ -122,7 +122,6 @@ private:
     // A new cut: after a break opportunity shortly before K piece lengths, else at a
     // character boundary there.
     [[nodiscard]] qsizetype freshCut(qsizetype Line, int K) const;
-    [[nodiscard]] QString pieceText(TVxMemoPiece Piece) const;
     std::unique_ptr<QTextLayout> make(TVxMemoPiece Piece, const QString &Text);
     void erase(TLayouts::iterator At);
     // Makes room for Count more characters, dropping the layouts furthest from Near.

@@ -26,8 +26,6 @@ TPageStack::TPageStack(QWidget *parent)
     : QWidget(parent)
 { }
 
-TPageStack::~TPageStack() = default;
-
 int TPageStack::indexOf(const QWidget *Page) const
 {
     return static_cast<int>(m_pages.indexOf(const_cast<QWidget *>(Page)));

@@ -12,7 +12,6 @@ class TPageStack final : public QWidget
 {
 public:
     explicit TPageStack(QWidget *parent = nullptr);
-    ~TPageStack() override;
     Q_DISABLE_COPY_MOVE(TPageStack)
 
     [[nodiscard]] int count() const { return static_cast<int>(m_pages.size()); }

@@ -117,8 +117,6 @@ void TfrmPron::UpdateButtons()
 
 void TfrmPron::btnOkClick()
 {
-    if (!btnOk->isEnabled())
-        return;
     if (!PronunciationFits(Pron())) {
         MsgError(PronunciationTooLongText());
         return;

@@ -431,10 +431,10 @@ int SpeechText::findSentences(int count) const
         qsizetype i = scan.offset;
         // Stops after each sentence found, so a long text is searched only as far as asked.
         const size_t found = sentenceEnd();
+        const qint64 sentenceSpoken = m_sentences.empty() ? 0 : m_sentences.back().spoken;
         for (; i < text.size() && sentenceEnd() == found; ++i) {
             const char16_t c = chars[i];
-            const qint64 heard
-                = spokenAt(current, i) - (m_sentences.empty() ? 0 : m_sentences.back().spoken);
+            const qint64 heard = spokenAt(current, i) - sentenceSpoken;
             if (heard >= LongestSentence && !QChar::isLowSurrogate(c)) {
                 scan.ended = true;
                 scan.afterStop = false;

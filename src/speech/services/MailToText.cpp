@@ -130,10 +130,10 @@ bool isTextType(GMimeObject *part, const char *subtype)
     return type && g_mime_content_type_is_type(type, "text", subtype);
 }
 
-// The body of a text part, its transfer encoding undone and its character set made UTF-8 as
-// the library's own text of a part is, up to its first NUL; decoded a few kilobytes at a time
-// into a stream that stops once cancelled.
-QByteArray decodedBody(GMimeObject *part, const std::atomic<bool> *cancel)
+// The body of a text part as text, its transfer encoding undone and its character set made
+// UTF-8 as the library's own text of a part is, up to its first NUL; decoded a few kilobytes at
+// a time into a stream that stops once cancelled.
+QString decodedBody(GMimeObject *part, const std::atomic<bool> *cancel)
 {
     GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
     if (!content)
@@ -158,13 +158,14 @@ QByteArray decodedBody(GMimeObject *part, const std::atomic<bool> *cancel)
     const auto *data = reinterpret_cast<const char *>(buffer->data);
     const auto size = qsizetype(buffer->len);
     const void *nul = size > 0 ? std::memchr(data, 0, std::size_t(size)) : nullptr;
-    return QByteArray(data, nul ? static_cast<const char *>(nul) - data : size);
+    return Utf8ToText(QByteArrayView(data, nul ? static_cast<const char *>(nul) - data : size),
+                      cancel);
 }
 
 // The body of a text part as lines; HTML is reduced to the text a reader hears.
 QString textOfPart(GMimeObject *part, const std::atomic<bool> *cancel)
 {
-    const QString text = Utf8ToText(decodedBody(part, cancel), cancel);
+    const QString text = decodedBody(part, cancel);
     return isTextType(part, "html") ? HtmlToPlainText(text, cancel)
                                     : NormalizeLineBreaks(text, cancel);
 }
@@ -241,6 +242,18 @@ bool isAddressField(QByteArrayView Line)
                        [&](QByteArrayView known) { return isField(Line, known); });
 }
 
+bool isBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+// Where the line of Mail from From ends, its line break included.
+qsizetype lineEnd(QByteArrayView Mail, qsizetype From)
+{
+    const qsizetype end = Mail.indexOf('\n', From);
+    return end < 0 ? Mail.size() : end + 1;
+}
+
 // The mail with every address field that starts more groups than any real mail does left
 // empty, so the library never nests deeply; everything else reaches it as it was. Any line
 // that looks like such a field counts, in a part's headers too, with the lines that continue it.
@@ -251,12 +264,8 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail, const std::atomic<bo
     constexpr qsizetype MostGroupStarts = 100;
     QByteArray bounded;
     qsizetype copied = 0;
-    const auto lineEnd = [&](qsizetype from) {
-        const qsizetype end = Mail.indexOf('\n', from);
-        return end < 0 ? Mail.size() : end + 1;
-    };
     for (qsizetype at = 0; at < Mail.size();) {
-        const qsizetype firstEnd = lineEnd(at);
+        const qsizetype firstEnd = lineEnd(Mail, at);
         if (cancelled(firstEnd - at))
             return {};
         qsizetype end = firstEnd;
@@ -264,8 +273,8 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail, const std::atomic<bo
             at = end;
             continue;
         }
-        while (end < Mail.size() && (Mail[end] == ' ' || Mail[end] == '\t'))
-            end = lineEnd(end);
+        while (end < Mail.size() && isBlank(Mail[end]))
+            end = lineEnd(Mail, end);
         const QByteArrayView field = QByteArrayView(Mail).sliced(at, end - at);
         if (field.count(':') - 1 > MostGroupStarts) {
             const qsizetype colon = field.indexOf(':');
@@ -287,27 +296,18 @@ QByteArray withoutDeepAddressGroups(const QByteArray &Mail, const std::atomic<bo
 constexpr qsizetype LongSubject = 64 * 1024;
 constexpr qsizetype SubjectPiece = 16 * 1024;
 
-bool isBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
 // The raw value of the mail's own Subject field, when it is longer than LongSubject, taken out
 // of Mail with the lines that continue it; a null array otherwise, Mail left as it was. Only
 // the mail's own header, up to its first empty line, is looked at.
 QByteArray takeLongSubject(QByteArray &Mail)
 {
-    const auto lineEnd = [&](qsizetype from) {
-        const qsizetype end = Mail.indexOf('\n', from);
-        return end < 0 ? Mail.size() : end + 1;
-    };
     for (qsizetype at = 0; at < Mail.size();) {
-        qsizetype end = lineEnd(at);
+        qsizetype end = lineEnd(Mail, at);
         const QByteArrayView line = QByteArrayView(Mail).sliced(at, end - at);
         if (line == "\n" || line == "\r\n")
             break;
         while (end < Mail.size() && isBlank(Mail[end]))
-            end = lineEnd(end);
+            end = lineEnd(Mail, end);
         if (end - at > LongSubject && isField(line, "subject")) {
             const qsizetype value = at + fieldColon(line) + 1;
             const QByteArray raw = Mail.sliced(value, end - value);

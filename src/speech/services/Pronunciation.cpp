@@ -2,6 +2,7 @@
 
 #include "TextScan.h"
 #include "VxAssert.h"
+#include "VxCancel.h"
 #include "VxConfig.h"
 #include "VxLog.h"
 #include "VxNumbers.h"
@@ -193,8 +194,6 @@ std::vector<TSegment> segmentsOf(const TPronunciationMap &Map)
     return segments;
 }
 
-// Upper case, one character for one character, so positions in the folded copy are
-// positions in the text. A character whose upper case would change length stays as it is.
 // The upper case of a character that is no half of a surrogate pair.
 QChar foldUnit(QChar C)
 {
@@ -203,6 +202,8 @@ QChar foldUnit(QChar C)
     return C.toUpper();
 }
 
+// Upper case, one character for one character, so positions in the folded copy are
+// positions in the text. A character whose upper case would change length stays as it is.
 QString foldCase(QStringView Text)
 {
     QString out(Text.size(), Qt::Uninitialized);
@@ -210,9 +211,7 @@ QString foldCase(QStringView Text)
     const qsizetype n = Text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = Text[i];
-        if (c.unicode() < 128) {
-            dst[i] = foldUnit(c);
-        } else if (c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate()) {
+        if (c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate()) {
             const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, Text[i + 1]));
             const bool pair = QChar::requiresSurrogates(upper);
             dst[i] = pair ? QChar(QChar::highSurrogate(upper)) : c;
@@ -1118,7 +1117,7 @@ TPronunciationResult ApplyPronunciations(const QString &Text, const QStringList 
     qsizetype next = 0;
     std::vector<orv::system::SpokenRuns::Run> runs;
     while (!result.cut) {
-        if (Cancel && Cancel->load(std::memory_order_relaxed))
+        if (IsCancelled(Cancel))
             return {};
         runs.clear();
         if (!source.next(runs))

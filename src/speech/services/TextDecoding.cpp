@@ -1,8 +1,7 @@
 #include "TextDecoding.h"
 
 #include "VxCancel.h"
-
-#include <algorithm>
+#include "VxTextFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,12 +34,7 @@ QString Utf8ToText(QByteArrayView bytes, const std::atomic<bool> *Cancel)
     for (qsizetype from = 0; from < bytes.size();) {
         if (IsCancelled(Cancel))
             return {};
-        // A piece ends where a character starts, so none is cut in two.
-        qsizetype end = std::min(bytes.size(), from + CancelStride);
-        for (int back = 0; back < 3 && end < bytes.size() && end > from + 1
-             && (static_cast<uchar>(bytes[end]) & 0xC0) == 0x80;
-             ++back)
-            --end;
+        const qsizetype end = Utf8PieceEnd(bytes, from);
         text += QString::fromUtf8(bytes.sliced(from, end - from));
         from = end;
     }
